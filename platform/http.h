@@ -1,0 +1,57 @@
+#pragma once
+// The HTTP client the app stands on. A request is handed over whole (the service client has
+// already encoded its body) and its completion is called later, on the UI thread, between
+// frames; the runtime behind it decides how (a network stack, or a script in tests).
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace rehearse {
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct FormField {
+  std::string name;
+  std::string value;
+  bool operator==(const FormField&) const = default;
+};
+
+struct FilePart {
+  std::string field;
+  std::string fileName;
+  Bytes bytes;
+  std::string contentType = "application/octet-stream";
+  bool operator==(const FilePart&) const = default;
+};
+
+struct HttpRequest {
+  std::string method;  // "GET" or "POST"
+  std::string url;
+  // What goes on the wire: empty for a GET.
+  std::string contentType;
+  Bytes body;
+  // The same form as the caller built it, kept beside the encoded body so that a recording
+  // runtime can show fields in order without parsing the body again.
+  std::vector<FormField> fields;
+  std::optional<FilePart> file;
+};
+
+struct HttpResponse {
+  // False when no HTTP reply arrived at all (refused, unreachable, TLS failure, cut off).
+  bool replied = false;
+  int status = 0;
+  Bytes body;
+  // The client's own description of what went wrong; empty on a clean 2xx reply.
+  std::string errorText;
+};
+
+class Http {
+ public:
+  virtual ~Http() = default;
+  virtual void send(HttpRequest request, std::function<void(HttpResponse)> done) = 0;
+};
+
+}  // namespace rehearse

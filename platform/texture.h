@@ -1,0 +1,20 @@
+#pragma once
+// A decoded picture, RGBA8, rows top to bottom. Held by shared_ptr: images, raw images and
+// 3D materials share one decoded copy.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace rehearse {
+
+struct Texture {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> rgba;
+  std::string source;  // where it came from (a resource path or a URL), for logs and tests
+};
+
+using TexturePtr = std::shared_ptr<Texture>;
+
+}  // namespace rehearse
