@@ -1,0 +1,31 @@
+#pragma once
+// The complete set of persistent settings keys. Each key is used with one type only; the type
+// is given beside it so that a call site with the wrong accessor stands out in review.
+#include <string_view>
+
+namespace rehearse::prefs {
+
+// Sign-in state.
+inline constexpr std::string_view token = "token";    // text
+inline constexpr std::string_view userid = "userid";  // text
+inline constexpr std::string_view language = "language";  // text: "EN", "TC", "SC"
+
+// Interpreting VR hand-off, written as one group by the practice selection.
+inline constexpr std::string_view VRVoiceURL = "VRVoiceURL";  // text
+inline constexpr std::string_view VRScene = "VRScene";        // text
+inline constexpr std::string_view ex = "ex";                  // text: "ex1", "ex2", "ex3"
+inline constexpr std::string_view level = "level";            // text: "elementary", "advanced"
+inline constexpr std::string_view module = "module";          // integer, 1-based
+
+// Outcome of a VR practice, read back by the panel controllers every frame.
+inline constexpr std::string_view pendingUploadAudio = "pendingUploadAudio";  // text
+inline constexpr std::string_view PSVRExitAction = "PSVRExitAction";          // text
+inline constexpr std::string_view PSVRQuitAction = "PSVRQuitAction";          // text
+
+// Public-speaking VR hand-off, written as one group when the practice record arrives.
+inline constexpr std::string_view PSVRID = "PSVRID";              // integer
+inline constexpr std::string_view PSVRScene = "PSVRScene";        // text
+inline constexpr std::string_view noOfSlides = "noOfSlides";      // integer
+inline constexpr std::string_view recordLength = "recordLength";  // integer, minutes
+
+}  // namespace rehearse::prefs

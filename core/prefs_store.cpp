@@ -1,0 +1,168 @@
+#include "core/prefs_store.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "core/utc_time.h"
+#include "engine/log.h"
+
+namespace rehearse {
+namespace {
+
+constexpr const char* storeFileName = "prefs.json";
+constexpr mode_t ownerOnly = 0600;
+
+std::string systemError(std::string_view what, const std::filesystem::path& path) {
+  return std::string(what) + " " + path.string() + ": " + std::strerror(errno);
+}
+
+// Writes all of `text`, retrying short writes and interrupted calls.
+bool writeAll(int fd, std::string_view text) {
+  while (!text.empty()) {
+    ssize_t n = ::write(fd, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+// The rename is only durable once the folder entry itself has reached the disk.
+bool syncFolder(const std::filesystem::path& folder) {
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok = ::fsync(fd) == 0;
+  ::close(fd);
+  return ok;
+}
+
+// A free name beside the store file; two failures within one second must not collide.
+std::filesystem::path asideName(const std::filesystem::path& file) {
+  std::string base = file.string() + ".corrupt-" + utcTimeText("%Y%m%dT%H%M%SZ");
+  std::filesystem::path candidate = base;
+  for (int n = 1; std::filesystem::exists(candidate); ++n) candidate = base + "-" + std::to_string(n);
+  return candidate;
+}
+
+}  // namespace
+
+PrefsStore::PrefsStore(std::filesystem::path dataFolder)
+    : folder_(std::move(dataFolder)), file_(folder_ / storeFileName) {
+  std::error_code ec;
+  if (std::filesystem::create_directories(folder_, ec))
+    std::filesystem::permissions(folder_, std::filesystem::perms::owner_all, ec);
+  load();
+}
+
+std::string PrefsStore::getString(std::string_view key) const {
+  auto it = values_.find(key);
+  if (it == values_.end()) return {};
+  auto* text = std::get_if<std::string>(&it->second);
+  return text ? *text : std::string();
+}
+
+void PrefsStore::setString(std::string_view key, std::string value) {
+  values_.insert_or_assign(std::string(key), std::move(value));
+}
+
+std::int32_t PrefsStore::getInt(std::string_view key) const {
+  auto it = values_.find(key);
+  if (it == values_.end()) return 0;
+  auto* number = std::get_if<std::int32_t>(&it->second);
+  return number ? *number : 0;
+}
+
+void PrefsStore::setInt(std::string_view key, std::int32_t value) {
+  values_.insert_or_assign(std::string(key), value);
+}
+
+void PrefsStore::load() {
+  std::error_code ec;
+  if (!std::filesystem::exists(file_, ec)) return;  // first launch
+
+  std::ifstream in(file_, std::ios::binary);
+  if (!in) return setAside(systemError("cannot open", file_));
+  std::stringstream text;
+  text << in.rdbuf();
+  if (in.bad()) return setAside(systemError("cannot read", file_));
+
+  auto tree = nlohmann::json::parse(text.str(), nullptr, /*allow_exceptions=*/false);
+  if (!tree.is_object()) return setAside("not a JSON object: " + file_.string());
+  for (auto& [key, value] : tree.items()) {
+    if (value.is_string()) {
+      values_.emplace(key, value.get<std::string>());
+    } else if (value.is_number_integer() && value >= std::numeric_limits<std::int32_t>::min() &&
+               value <= std::numeric_limits<std::int32_t>::max()) {
+      values_.emplace(key, value.get<std::int32_t>());
+    } else {
+      return setAside("value of \"" + key + "\" is neither text nor a 32-bit integer: " +
+                      file_.string());
+    }
+  }
+}
+
+void PrefsStore::setAside(std::string_view why) {
+  values_.clear();
+  auto aside = asideName(file_);
+  std::error_code ec;
+  std::filesystem::rename(file_, aside, ec);
+  if (ec) {
+    saveBlocked_ = true;
+    log::error("PrefsStore: " + std::string(why) + "; could not move it aside (" + ec.message() +
+               "), settings will not be saved");
+    return;
+  }
+  log::error("PrefsStore: " + std::string(why) + "; moved aside to " + aside.string() +
+             ", starting with empty settings");
+}
+
+bool PrefsStore::save() {
+  if (saveBlocked_) {
+    log::error("PrefsStore: not saved, the unreadable store file is still in place: " + file_.string());
+    return false;
+  }
+  nlohmann::json tree = nlohmann::json::object();
+  for (auto& [key, value] : values_) std::visit([&](auto& v) { tree[key] = v; }, value);
+  // Replacement keeps a text that is not valid UTF-8 from aborting the whole save.
+  std::string text = tree.dump(1, '\t', false, nlohmann::json::error_handler_t::replace) + "\n";
+
+  auto temp = file_;
+  temp += ".tmp";
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, ownerOnly);
+  if (fd < 0) {
+    log::error("PrefsStore: " + systemError("cannot create", temp));
+    return false;
+  }
+  // A temp file left by an earlier crash may carry a wider mode; the store never does.
+  bool written = ::fchmod(fd, ownerOnly) == 0 && writeAll(fd, text) && ::fsync(fd) == 0;
+  std::string failure = written ? "" : systemError("cannot write", temp);
+  if (::close(fd) != 0 && written) {
+    written = false;
+    failure = systemError("cannot close", temp);
+  }
+  if (!written) {
+    ::unlink(temp.c_str());
+    log::error("PrefsStore: " + failure);
+    return false;
+  }
+  if (::rename(temp.c_str(), file_.c_str()) != 0) {
+    log::error("PrefsStore: " + systemError("cannot rename over", file_));
+    ::unlink(temp.c_str());
+    return false;
+  }
+  if (!syncFolder(folder_)) {
+    log::error("PrefsStore: " + systemError("cannot sync folder", folder_));
+    return false;
+  }
+  return true;
+}
+
+}  // namespace rehearse

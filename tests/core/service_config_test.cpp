@@ -1,0 +1,104 @@
+#include "core/service_config.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "test_support.h"
+
+namespace rehearse {
+namespace {
+
+using Environment = std::map<std::string, std::string>;
+
+ConfigSources sources(Environment environment, std::vector<std::string> arguments = {},
+                      std::optional<std::filesystem::path> defaultFile = std::nullopt) {
+  ConfigSources s;
+  s.defaultConfigFile = std::move(defaultFile);
+  s.environment = [environment](const std::string& name) -> std::optional<std::string> {
+    auto it = environment.find(name);
+    return it == environment.end() ? std::nullopt : std::optional<std::string>(it->second);
+  };
+  s.arguments = std::move(arguments);
+  return s;
+}
+
+TEST(ServiceConfig, DevelopmentServiceOnLoopbackByDefault) {
+  auto load = loadServiceConfig(sources({}));
+  EXPECT_TRUE(load.problems.empty());
+  EXPECT_EQ(load.config.ServiceBaseUrl, "http://127.0.0.1:8787/service/");
+  EXPECT_EQ(load.config.SiteBaseUrl, "http://127.0.0.1:8787/site/");
+  EXPECT_EQ(load.config.LegacyBaseUrl, "http://127.0.0.1:8787/legacy/");
+  EXPECT_EQ(load.config.LegacyUserId, "");
+  EXPECT_EQ(load.config.ExtraCaFile, "");
+}
+
+TEST(ServiceConfig, FileThenEnvironmentThenCommandLine) {
+  test::TempFolder folder;
+  test::writeFile(folder / "rehearse.conf",
+                  "# the staging service\n"
+                  "ServiceBaseUrl = https://file.example/service\n"
+                  "  SiteBaseUrl=https://file.example/site/  \n"
+                  "\n"
+                  "LegacyBaseUrl = http://file.example/legacy\n"
+                  "LegacyUserId = 0123456789abc\n"
+                  "ExtraCaFile = /etc/rehearse/ca.pem\n");
+  Environment environment{{"REHEARSE_SITE_BASE_URL", "https://env.example/site"},
+                          {"REHEARSE_LEGACY_BASE_URL", "http://env.example/legacy/"}};
+  std::vector<std::string> arguments{"--legacy-base-url=http://flag.example/old", "-platform", "offscreen",
+                                     "--extra-ca-file", "/tmp/ca.pem"};
+  auto load = loadServiceConfig(sources(environment, arguments, folder / "rehearse.conf"));
+  EXPECT_TRUE(load.problems.empty()) << load.problems.front();
+  EXPECT_EQ(load.config.ServiceBaseUrl, "https://file.example/service/");
+  EXPECT_EQ(load.config.SiteBaseUrl, "https://env.example/site/");
+  EXPECT_EQ(load.config.LegacyBaseUrl, "http://flag.example/old/");
+  EXPECT_EQ(load.config.LegacyUserId, "0123456789abc");
+  EXPECT_EQ(load.config.ExtraCaFile, "/tmp/ca.pem");
+}
+
+TEST(ServiceConfig, NamedConfigFileWinsOverTheDefaultOne) {
+  test::TempFolder folder;
+  test::writeFile(folder / "default.conf", "ServiceBaseUrl = https://default.example/\n");
+  test::writeFile(folder / "named.conf", "ServiceBaseUrl = https://named.example/\n");
+  auto byEnvironment = loadServiceConfig(
+      sources({{"REHEARSE_CONFIG", (folder / "named.conf").string()}}, {}, folder / "default.conf"));
+  EXPECT_EQ(byEnvironment.config.ServiceBaseUrl, "https://named.example/");
+  auto byFlag = loadServiceConfig(sources({{"REHEARSE_CONFIG", "/nowhere.conf"}},
+                                          {"--config=" + (folder / "named.conf").string()},
+                                          folder / "default.conf"));
+  EXPECT_EQ(byFlag.config.ServiceBaseUrl, "https://named.example/");
+  EXPECT_TRUE(byFlag.problems.empty());
+}
+
+TEST(ServiceConfig, ProblemsAreReportedAndTheRestIsUsed) {
+  test::TempFolder folder;
+  test::writeFile(folder / "rehearse.conf",
+                  "ServiceBaseURL = https://typo.example/\n"
+                  "just words\n"
+                  "SiteBaseUrl =\n"
+                  "LegacyUserId = abc\n");
+  auto load = loadServiceConfig(sources({}, {"--legacy-user-id"}, folder / "rehearse.conf"));
+  EXPECT_EQ(load.config.ServiceBaseUrl, "http://127.0.0.1:8787/service/");
+  EXPECT_EQ(load.config.SiteBaseUrl, "http://127.0.0.1:8787/site/");
+  EXPECT_EQ(load.config.LegacyUserId, "abc");
+  ASSERT_EQ(load.problems.size(), 4u);
+  EXPECT_EQ(load.problems[0], "rehearse.conf line 1: unknown setting ServiceBaseURL");
+  EXPECT_EQ(load.problems[1], "rehearse.conf line 2: expected \"Name = value\"");
+  EXPECT_EQ(load.problems[2], "SiteBaseUrl is empty; kept http://127.0.0.1:8787/site/");
+  EXPECT_EQ(load.problems[3], "--legacy-user-id needs a value");
+}
+
+TEST(ServiceConfig, MissingFileIsAProblemOnlyWhenNamed) {
+  EXPECT_TRUE(loadServiceConfig(sources({}, {}, "/nonexistent/rehearse.conf")).problems.empty());
+  auto named = loadServiceConfig(sources({}, {"--config", "/nonexistent/other.conf"}));
+  ASSERT_EQ(named.problems.size(), 1u);
+  EXPECT_EQ(named.problems[0], "cannot read config file /nonexistent/other.conf");
+}
+
+TEST(ServiceConfig, TrailingSlashAddedOnlyWhenMissing) {
+  EXPECT_EQ(withTrailingSlash("https://s/a"), "https://s/a/");
+  EXPECT_EQ(withTrailingSlash("https://s/a/"), "https://s/a/");
+}
+
+}  // namespace
+}  // namespace rehearse
