@@ -1,0 +1,108 @@
+#include "service/page_support.h"
+#include "service/routes.h"
+#include "service/slide_sets.h"
+
+namespace rehearse::service {
+namespace {
+
+constexpr int kMaxMinutes = 60;
+
+struct LandingView {
+    ServiceContext& ctx;
+    const httplib::Request& req;
+    const FormFields& form;
+    Lang lang;
+    User user;
+};
+
+std::string option(const std::string& value, std::string_view label) {
+    return "<option value=\"" + escapeHtml(value) + "\">" + escapeHtml(label) + "</option>";
+}
+
+std::string createForm(const LandingView& v) {
+    std::string html = "<form method=\"post\" action=\"vr_landing.php\">\n" + identityInputs(v.form, v.lang) +
+                       "<input type=\"hidden\" name=\"action\" value=\"create\">\n";
+    html += "<label for=\"slides\">" + escapeHtml(text("vr.slides", v.lang)) + "</label>\n<select id=\"slides\" name=\"slides\">";
+    for (const auto& set : loadSlideSets(v.ctx.content, v.ctx.urlsFor(v.req), v.lang)) html += option(set.id, set.title);
+    html += "</select>\n<label for=\"scene\">" + escapeHtml(text("vr.room", v.lang)) + "</label>\n<select id=\"scene\" name=\"scene\">" +
+            option("business", text("vr.business", v.lang)) + option("hall", text("vr.hall", v.lang)) + "</select>\n";
+    html += "<label for=\"esttime\">" + escapeHtml(text("vr.time", v.lang)) +
+            "</label>\n<input id=\"esttime\" name=\"esttime\" type=\"number\" min=\"1\" max=\"" +
+            std::to_string(kMaxMinutes) + "\" value=\"5\" required>\n";
+    html += "<p><button type=\"submit\">" + escapeHtml(text("vr.create", v.lang)) + "</button></p>\n</form>\n";
+    return html;
+}
+
+std::string recordingsList(const LandingView& v) {
+    auto recordings = v.ctx.recordings.listForPractices(v.user.id);
+    if (recordings.empty()) return {};
+    auto urls = v.ctx.urlsFor(v.req);
+    std::string html = "<h2>" + escapeHtml(text("vr.recordings", v.lang)) + "</h2>\n";
+    for (const auto& rec : recordings) {
+        html += "<div class=\"post\"><p class=\"meta\">" + escapeHtml(rec.saved) + "</p><audio controls preload=\"none\" src=\"" +
+                escapeHtml(urls.service() + "recordings/" + rec.file) + "\"></audio>\n<form method=\"post\" action=\"vr_landing.php\">" +
+                identityInputs(v.form, v.lang) + "<input type=\"hidden\" name=\"action\" value=\"share\">" +
+                "<input type=\"hidden\" name=\"recordingid\" value=\"" + std::to_string(rec.id) + "\"><button type=\"submit\">" +
+                escapeHtml(text("vr.share", v.lang)) + "</button></form></div>\n";
+    }
+    return html;
+}
+
+std::string landing(const LandingView& v, const std::string& notice, bool error) {
+    std::string body;
+    if (!notice.empty()) body += std::string("<p class=\"") + (error ? "error" : "meta") + "\">" + escapeHtml(notice) + "</p>\n";
+    body += createForm(v) + recordingsList(v);
+    body += "<p>" + anchor("forum://open", text("goforum", v.lang)) + "</p>";
+    return htmlPage(v.lang, text("vr", v.lang), body);
+}
+
+// The page sends the new record to the app with the "practice" command; the script does
+// it at once inside the app, the link is there for a second try.
+std::string created(const LandingView& v, std::int64_t id) {
+    std::string href = "practice://create?recordid=" + std::to_string(id);
+    std::string body = "<p>" + escapeHtml(text("vr.created", v.lang)) + "</p>\n<p>" + anchor(href, text("vr.start", v.lang)) +
+                       "</p>\n<p>" + anchor("forum://open", text("goforum", v.lang)) + "</p>";
+    return htmlPage(v.lang, text("vr", v.lang), body, "window.location.href = \"" + href + "\";");
+}
+
+void createPractice(const LandingView& v, httplib::Response& res) {
+    auto sets = loadSlideSets(v.ctx.content, v.ctx.urlsFor(v.req), v.lang);
+    auto set = findSlideSet(sets, v.form.value("slides"));
+    std::string scene = v.form.value("scene");
+    auto minutes = v.form.integer("esttime");
+    if (!set || (scene != "business" && scene != "hall") || !minutes || *minutes < 1 || *minutes > kMaxMinutes) {
+        replyPage(res, 400, landing(v, std::string(text("vr.invalid", v.lang)), true));
+        return;
+    }
+    replyPage(res, 200, created(v, v.ctx.practices.create(v.user.id, set->id, scene, *minutes)));
+}
+
+void sharePractice(const LandingView& v, httplib::Response& res) {
+    auto id = v.form.integer("recordingid");
+    if (!id || !v.ctx.forum.share("publicspeaking", *id, v.user.id)) {
+        replyPage(res, 404, landing(v, std::string(text("notfound", v.lang)), true));
+        return;
+    }
+    replyPage(res, 200, landing(v, std::string(text("vr.shared", v.lang)), false));
+}
+
+void vrLanding(ServiceContext& ctx, const httplib::Request& req, httplib::Response& res) {
+    auto form = FormFields::from(req);
+    Lang lang = langFrom(form.value("lang"));
+    auto user = requirePageUser(ctx, form, lang, res);
+    if (!user) return;
+    LandingView view{ctx, req, form, lang, *user};
+    std::string action = req.method == "POST" ? form.value("action") : "";
+    if (action == "create") createPractice(view, res);
+    else if (action == "share") sharePractice(view, res);
+    else replyPage(res, 200, landing(view, {}, false));
+}
+
+}  // namespace
+
+void addPracticePages(httplib::Server& server, ServiceContext& ctx) {
+    server.Get("/site/speaking/vr_landing.php", bound(ctx, vrLanding));
+    server.Post("/site/speaking/vr_landing.php", bound(ctx, vrLanding));
+}
+
+}  // namespace rehearse::service

@@ -1,0 +1,112 @@
+#include "service/service.h"
+
+#include "service/json_reply.h"
+#include "service/request_log.h"
+#include "service/routes.h"
+#include "service/service_context.h"
+#include "service/upload_receiver.h"
+
+#include <httplib.h>
+
+#include <iostream>
+#include <stdexcept>
+
+namespace rehearse::service {
+namespace {
+
+// Enough workers that a burst of uploads is read side by side rather than queued.
+constexpr std::size_t kWorkerThreads = 32;
+// Room for the text parts and multipart framing around a file of the full limit.
+constexpr std::size_t kFormOverhead = 1024 * 1024;
+
+std::unique_ptr<httplib::Server> makeServer(const ServiceConfig& config) {
+    if (!config.tls()) return std::make_unique<httplib::Server>();
+    auto server = std::make_unique<httplib::SSLServer>(config.tlsCert.c_str(), config.tlsKey.c_str());
+    if (!server->is_valid())
+        throw std::runtime_error("cannot load the TLS pair " + config.tlsCert.string() + " / " +
+                                 config.tlsKey.string());
+    return server;
+}
+
+bool answersInJson(const std::string& path) {
+    return path.starts_with("/service/api/") || path.starts_with("/site/api/") || path.starts_with("/legacy/");
+}
+
+std::string statusText(const ServiceConfig& config, int status) {
+    switch (status) {
+    case 404: return "not found";
+    case 413: return "upload too large: the limit is " + megabytes(config.uploadLimit);
+    case 400: return "bad request";
+    default: return "request failed (HTTP " + std::to_string(status) + ")";
+    }
+}
+
+}  // namespace
+
+Service::Service(ServiceConfig config) {
+    if (!config.log) config.log = [](const std::string& line) { std::clog << line << std::endl; };
+    ctx_ = std::make_unique<ServiceContext>(std::move(config));
+    server_ = makeServer(ctx_->config);
+    configure();
+}
+
+Service::~Service() { stop(); }
+
+void Service::configure() {
+    auto& server = *server_;
+    const auto& config = ctx_->config;
+    server.new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
+    server.set_payload_max_length(config.uploadLimit + kFormOverhead);
+    installRequestLog(server, config.log);
+    server.set_error_handler(httplib::Server::HandlerWithResponse([this](const httplib::Request& req, httplib::Response& res) {
+        if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
+        std::string message = statusText(ctx_->config, res.status);
+        if (answersInJson(req.path)) {
+            int status = res.status;
+            replyStatus(res, status, message);
+        } else {
+            res.set_content(message + "\n", "text/plain; charset=utf-8");
+        }
+        return httplib::Server::HandlerResponse::Handled;
+    }));
+    server.set_exception_handler([this](const httplib::Request& req, httplib::Response& res, std::exception_ptr ep) {
+        std::string what = "unknown error";
+        try {
+            if (ep) std::rethrow_exception(ep);
+        } catch (const std::exception& e) {
+            what = e.what();
+        } catch (...) {
+        }
+        ctx_->config.log("error in " + printable(req.path) + ": " + printable(what));
+        replyStatus(res, 500, "internal error");
+    });
+    addAccountApi(server, *ctx_);
+    addRecordingApi(server, *ctx_);
+    addPracticeApi(server, *ctx_);
+    addDocumentRoutes(server, *ctx_);
+    addAccountPages(server, *ctx_);
+    addUserPages(server, *ctx_);
+    addCoursePages(server, *ctx_);
+    addPracticePages(server, *ctx_);
+    addLegacyRoutes(server, *ctx_);
+    addMediaRoutes(server, *ctx_);
+}
+
+int Service::start() {
+    const auto& config = ctx_->config;
+    int port = config.port == 0 ? server_->bind_to_any_port(config.host)
+                                : (server_->bind_to_port(config.host, config.port) ? config.port : -1);
+    if (port <= 0)
+        throw std::runtime_error("cannot listen on " + config.host + ":" + std::to_string(config.port));
+    ctx_->port = port;
+    thread_ = std::thread([this] { server_->listen_after_bind(); });
+    return port;
+}
+
+void Service::stop() {
+    if (!thread_.joinable()) return;
+    server_->stop();
+    thread_.join();
+}
+
+}  // namespace rehearse::service
