@@ -1,0 +1,94 @@
+#include "audio/mp3_decoder.h"
+
+#include <mpg123.h>
+
+#include <memory>
+#include <vector>
+
+namespace rehearse {
+namespace {
+
+struct HandleDeleter {
+  void operator()(mpg123_handle* handle) const {
+    mpg123_close(handle);
+    mpg123_delete(handle);
+  }
+};
+using Handle = std::unique_ptr<mpg123_handle, HandleDeleter>;
+
+std::nullopt_t fail(std::string* error, std::string text) {
+  if (error) *error = "MP3 decoding: " + std::move(text);
+  return std::nullopt;
+}
+
+Handle noHandle(std::string* error, std::string text) {
+  fail(error, std::move(text));
+  return nullptr;
+}
+
+// Float output at every rate the library knows, so the clip needs no conversion of its own.
+Handle openFeed(std::string* error) {
+  static const int initialised = mpg123_init();
+  if (initialised != MPG123_OK) return noHandle(error, mpg123_plain_strerror(initialised));
+  int code = MPG123_OK;
+  Handle handle(mpg123_new(nullptr, &code));
+  if (!handle) return noHandle(error, mpg123_plain_strerror(code));
+  // The library's own complaints go to this function's error text, not to standard error.
+  mpg123_param(handle.get(), MPG123_ADD_FLAGS, MPG123_QUIET, 0);
+  mpg123_format_none(handle.get());
+  const long* rates = nullptr;
+  std::size_t count = 0;
+  mpg123_rates(&rates, &count);
+  for (std::size_t i = 0; i < count; ++i)
+    mpg123_format(handle.get(), rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_FLOAT_32);
+  if (mpg123_open_feed(handle.get()) != MPG123_OK) return noHandle(error, mpg123_strerror(handle.get()));
+  return handle;
+}
+
+// Takes the stream's format when it first appears; a later, different one cannot go into one
+// clip.
+bool takeFormat(mpg123_handle* handle, AudioClip& clip, bool& known, std::string* error) {
+  long rate = 0;
+  int channels = 0;
+  int encoding = 0;
+  mpg123_getformat(handle, &rate, &channels, &encoding);
+  if (known && (rate != clip.frequency || channels != clip.channels)) {
+    fail(error, "the stream changes its format midway");
+    return false;
+  }
+  known = true;
+  clip.frequency = static_cast<int>(rate);
+  clip.channels = channels;
+  if (const off_t length = mpg123_length(handle); length > 0)
+    clip.samples.reserve(std::size_t(length) * channels);
+  return true;
+}
+
+}  // namespace
+
+std::optional<AudioClip> decodeMp3(std::span<const std::uint8_t> bytes, std::string* error) {
+  Handle handle = openFeed(error);
+  if (!handle) return std::nullopt;
+  if (mpg123_feed(handle.get(), bytes.data(), bytes.size()) != MPG123_OK)
+    return fail(error, mpg123_strerror(handle.get()));
+
+  AudioClip clip;
+  bool formatKnown = false;
+  std::vector<float> block(16 * 1024);
+  for (;;) {
+    std::size_t done = 0;
+    const int code = mpg123_read(handle.get(), block.data(), block.size() * sizeof(float), &done);
+    clip.samples.insert(clip.samples.end(), block.begin(), block.begin() + done / sizeof(float));
+    if (code == MPG123_NEW_FORMAT) {
+      if (!takeFormat(handle.get(), clip, formatKnown, error)) return std::nullopt;
+    } else if (code == MPG123_NEED_MORE || code == MPG123_DONE) {
+      break;  // all bytes were fed at once, so needing more is the end of the stream
+    } else if (code != MPG123_OK) {
+      return fail(error, mpg123_strerror(handle.get()));
+    }
+  }
+  if (!formatKnown || clip.samples.empty()) return fail(error, "no MPEG audio frames");
+  return clip;
+}
+
+}  // namespace rehearse

@@ -1,0 +1,18 @@
+#pragma once
+// The decoding of MP3 bytes (a downloaded file, a saved recording) into an audio clip.
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "platform/audio_clip.h"
+
+namespace rehearse {
+
+// Float samples at the stream's own rate and channel count. When the stream carries an
+// encoder's info frame, the decoder's delay and padding are trimmed, so the clip has exactly
+// the encoded length. Bytes that hold no MPEG audio, or whose format changes midway, give
+// nothing and the reason in `error`.
+std::optional<AudioClip> decodeMp3(std::span<const std::uint8_t> bytes, std::string* error = nullptr);
+
+}  // namespace rehearse
