@@ -1,0 +1,34 @@
+#include "engine/audio_source.h"
+
+#include "engine/runtime.h"
+
+namespace rehearse {
+
+AudioVoice* AudioSource::voice() {
+  if (!voice_ && runtime().platform().audio) voice_ = runtime().platform().audio->createVoice();
+  return voice_.get();
+}
+
+void AudioSource::play() {
+  if (!clip) return;
+  if (auto* v = voice()) {
+    v->setVolume(volume);
+    v->play(clip, 0);
+  }
+}
+void AudioSource::pause() {
+  if (auto* v = voice()) v->pause();
+}
+void AudioSource::stop() {
+  if (auto* v = voice()) v->stop();
+}
+bool AudioSource::isPlaying() { return voice_ && voice_->isPlaying(); }
+double AudioSource::time() { return voice_ ? voice_->time() : 0; }
+
+void AudioSource::onDestroy() { voice_.reset(); }
+
+void AudioSource::describe(ComponentTable<AudioSource>& t) {
+  t.field("loop", &AudioSource::loop).field("volume", &AudioSource::volume);
+}
+
+}  // namespace rehearse

@@ -1,0 +1,33 @@
+#pragma once
+// Plays an audio clip; holds the clip that a recording, a download or the speech
+// recogniser works on.
+#include <memory>
+
+#include "engine/component.h"
+#include "engine/component_type.h"
+#include "platform/audio_clip.h"
+#include "platform/audio_output.h"
+
+namespace rehearse {
+
+class AudioSource : public Component {
+ public:
+  AudioClipPtr clip;
+  bool loop = false;
+  float volume = 1;
+
+  void play();
+  void pause();
+  void stop();
+  bool isPlaying();
+  double time();
+
+  void onDestroy() override;
+  static void describe(ComponentTable<AudioSource>& t);
+
+ private:
+  AudioVoice* voice();
+  std::unique_ptr<AudioVoice> voice_;
+};
+
+}  // namespace rehearse

@@ -1,0 +1,165 @@
+#pragma once
+// Asynchronous steps: C++20 coroutines that a component starts and the frame loop resumes.
+//
+//   Step HomeEvents::signIn() {
+//     panelLoading->setActive(true);
+//     Reply reply = co_await service.postForm(signInURL, form);
+//     panelLoading->setActive(false);
+//   }
+//   ...
+//   start(signIn());
+//
+// A Step is the move-only owner of its coroutine frame: dropping it destroys the suspended
+// frame. The component that started a step owns it, so destroying the component cancels
+// every step it has pending and nothing ever resumes into a destroyed object.
+//
+// Steps never resume from inside someone else's call stack: a wait or a completion only
+// marks the step ready, and the frame loop resumes it in its resume phase, on the UI thread.
+#include <coroutine>
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace rehearse {
+
+class Scheduler;
+
+using StepId = std::uint64_t;
+
+class Step {
+ public:
+  struct promise_type {
+    Scheduler* scheduler = nullptr;
+    StepId id = 0;
+    // Set when this step runs as the child of another step that awaits it.
+    std::coroutine_handle<> parent;
+    bool finished = false;
+
+    Step get_return_object() { return Step(std::coroutine_handle<promise_type>::from_promise(*this)); }
+    std::suspend_always initial_suspend() noexcept { return {}; }
+    auto final_suspend() noexcept {
+      struct FinalAwaiter {
+        bool await_ready() noexcept { return false; }
+        std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type> h) noexcept {
+          h.promise().finished = true;
+          if (auto parent = h.promise().parent) return parent;
+          return std::noop_coroutine();
+        }
+        void await_resume() noexcept {}
+      };
+      return FinalAwaiter{};
+    }
+    void return_void() {}
+    void unhandled_exception();
+  };
+
+  using Handle = std::coroutine_handle<promise_type>;
+
+  Step() = default;
+  Step(Step&& other) noexcept;
+  Step& operator=(Step&& other) noexcept;
+  Step(const Step&) = delete;
+  Step& operator=(const Step&) = delete;
+  ~Step();
+
+  bool done() const { return !handle_ || handle_.promise().finished; }
+  StepId id() const { return handle_ ? handle_.promise().id : 0; }
+
+  // Runs the step up to its first suspension, under the given scheduler.
+  void begin(Scheduler& scheduler);
+
+  // Awaiting a step inside another runs it as a child: it shares the parent's scheduler and
+  // owner, and the parent goes on when the child ends.
+  bool await_ready() const noexcept { return done(); }
+  std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type> parent);
+  void await_resume() const noexcept {}
+
+ private:
+  explicit Step(Handle h) : handle_(h) {}
+  void reset();
+  Handle handle_;
+};
+
+// Keeps the set of live steps and the ones ready to resume. Wake-ups are by id, looked up
+// again when they run, so a step destroyed in the meantime is simply not found.
+class Scheduler {
+ public:
+  explicit Scheduler(const double* clock) : clock_(clock), token_(std::make_shared<Scheduler*>(this)) {}
+  Scheduler(const Scheduler&) = delete;
+  Scheduler& operator=(const Scheduler&) = delete;
+
+  StepId enroll(std::coroutine_handle<> handle);
+  void withdraw(StepId id);
+
+  void wakeAt(StepId id, double time);
+  void wake(StepId id);
+
+  // Resumes every step whose time has come or whose completion arrived before this call.
+  // Steps woken while this runs wait for the next call.
+  void resumeReady();
+
+  double now() const { return *clock_; }
+  std::size_t liveCount() const;
+
+  // Producers that may outlive the scheduler (a reply arriving after the runtime is gone)
+  // hold this instead of a plain pointer.
+  std::weak_ptr<Scheduler*> token() const { return token_; }
+
+ private:
+  struct Timer {
+    StepId id;
+    double time;
+  };
+  const double* clock_;
+  std::shared_ptr<Scheduler*> token_;
+  StepId next_ = 1;
+  std::vector<std::pair<StepId, std::coroutine_handle<>>> live_;
+  std::vector<Timer> timers_;
+  std::vector<StepId> ready_;
+};
+
+// co_await wait(seconds): resumes in the first frame at or after that much virtual time.
+struct Wait {
+  double seconds;
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(std::coroutine_handle<Step::promise_type> h) const;
+  void await_resume() const noexcept {}
+};
+
+inline Wait wait(double seconds) { return Wait{seconds}; }
+
+// A one-shot result that a producer completes later (a request, a scene load, XR set-up).
+// Copies share one state. One step awaits it; the value is moved out to that step.
+template <class T>
+class Completion {
+ public:
+  Completion() : state_(std::make_shared<State>()) {}
+
+  void complete(T value) {
+    if (state_->value) return;  // one shot: a second completion is ignored
+    state_->value.emplace(std::move(value));
+    if (auto scheduler = state_->scheduler.lock()) (*scheduler)->wake(state_->waiter);
+  }
+  bool done() const { return state_->value.has_value(); }
+  const T& value() const { return *state_->value; }
+
+  bool await_ready() const noexcept { return done(); }
+  void await_suspend(std::coroutine_handle<Step::promise_type> h) {
+    state_->scheduler = h.promise().scheduler->token();
+    state_->waiter = h.promise().id;
+  }
+  T await_resume() { return std::move(*state_->value); }
+
+ private:
+  struct State {
+    std::optional<T> value;
+    std::weak_ptr<Scheduler*> scheduler;
+    StepId waiter = 0;
+  };
+  std::shared_ptr<State> state_;
+};
+
+}  // namespace rehearse

@@ -1,0 +1,57 @@
+#pragma once
+// The scene's handle on an in-app web view. The native view is made on first use, so a
+// controller that sets the view up in its own start step finds it ready whatever the order
+// in which components start. Events fan out to every handler added.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/component.h"
+#include "engine/component_type.h"
+#include "platform/web_view.h"
+
+namespace rehearse {
+
+class RectTransform;
+
+class WebView : public Component {
+ public:
+  // The rectangle of the UI whose frame the view takes at the next updateFrame.
+  RectTransform* referenceRectTransform = nullptr;
+
+  void setReferenceRect(RectTransform* rect) { referenceRectTransform = rect; }
+  void updateFrame();
+  void load(const std::string& url);
+  void reload();
+  std::string url();
+  void show(Fade fade, Edge edge, double duration);
+  void hide(Fade fade, Edge edge, double duration);
+  bool visible();
+  void addUrlScheme(const std::string& scheme);
+  void setHorizontalScrollBarEnabled(bool enabled);
+  void setVerticalScrollBarEnabled(bool enabled);
+  void setBouncesEnabled(bool enabled);
+  void setBackgroundColor(Color color);
+  void setBackButtonEnabled(bool enabled);
+  void setOpacity(float opacity);
+  void setUserInteractionEnabled(bool enabled);
+
+  std::vector<std::function<void(const WebViewMessage&)>> onMessageReceived;
+  std::vector<std::function<void(const std::string&)>> onPageStarted;
+  std::vector<std::function<void(int, const std::string&)>> onPageFinished;
+  std::vector<std::function<void(int, const std::string&, const std::string&)>> onPageFailed;
+
+  NativeWebView& native();
+  void onDestroy() override;
+  static void describe(ComponentTable<WebView>& t);
+
+ private:
+  std::unique_ptr<NativeWebView> native_;
+};
+
+// Splits a command URL as pages send it: "close://menu?x=1" has scheme "close", path "menu"
+// and the argument x = "1". Text without "://" is not a command.
+bool parseWebViewMessage(const std::string& url, WebViewMessage& out);
+
+}  // namespace rehearse

@@ -1,0 +1,96 @@
+#include "runtime/sim/sim_http.h"
+
+#include <algorithm>
+
+namespace rehearse {
+
+SimReply SimReply::ok(std::string_view body, double delay) { return withStatus(200, body, delay); }
+
+SimReply SimReply::withStatus(int code, std::string_view body, double delay) {
+  SimReply r;
+  r.status = code;
+  r.body.assign(body.begin(), body.end());
+  r.delay = delay;
+  if (code >= 400) r.errorText = "HTTP/1.1 " + std::to_string(code);
+  return r;
+}
+
+SimReply SimReply::bytes(Bytes body, double delay) {
+  SimReply r;
+  r.body = std::move(body);
+  r.delay = delay;
+  return r;
+}
+
+SimReply SimReply::connectionFailure(std::string errorText, double delay) {
+  SimReply r;
+  r.replied = false;
+  r.status = 0;
+  r.errorText = std::move(errorText);
+  r.delay = delay;
+  return r;
+}
+
+std::string SentRequest::field(const std::string& name) const {
+  for (auto& f : request.fields)
+    if (f.name == name) return f.value;
+  return {};
+}
+
+std::vector<std::string> SentRequest::fieldNames() const {
+  std::vector<std::string> names;
+  for (auto& f : request.fields) names.push_back(f.name);
+  return names;
+}
+
+void SimHttp::reply(const std::string& url, SimReply r) { standing_[url] = std::move(r); }
+
+void SimHttp::replyOnce(const std::string& url, SimReply r) { once_[url].push_back(std::move(r)); }
+
+void SimHttp::replyPrefix(const std::string& prefix, SimReply r) { prefixes_.emplace_back(prefix, std::move(r)); }
+
+std::vector<SentRequest> SimHttp::requestsTo(const std::string& url) const {
+  std::vector<SentRequest> out;
+  for (auto& s : sent_)
+    if (s.request.url == url) out.push_back(s);
+  return out;
+}
+
+SimReply SimHttp::replyFor(const std::string& url) {
+  if (auto it = once_.find(url); it != once_.end() && !it->second.empty()) {
+    SimReply r = std::move(it->second.front());
+    it->second.pop_front();
+    return r;
+  }
+  if (auto it = standing_.find(url); it != standing_.end()) return it->second;
+  // The longest matching prefix wins, so a test can script a folder and one file in it.
+  const SimReply* best = nullptr;
+  std::size_t bestLength = 0;
+  for (auto& [prefix, r] : prefixes_)
+    if (url.rfind(prefix, 0) == 0 && prefix.size() >= bestLength) {
+      best = &r;
+      bestLength = prefix.size();
+    }
+  if (best) return *best;
+  return SimReply::connectionFailure("Connection refused: no scripted reply for " + url);
+}
+
+void SimHttp::send(HttpRequest request, std::function<void(HttpResponse)> done) {
+  SimReply r = replyFor(request.url);
+  sent_.push_back({request, *clock_});
+  HttpResponse response{r.replied, r.status, r.body, r.errorText};
+  inFlight_.push_back({*clock_ + r.delay, std::move(response), std::move(done)});
+}
+
+void SimHttp::deliver() {
+  // Replies are delivered in the order they fall due; one sent while delivering waits for
+  // the next frame.
+  std::vector<InFlight> due;
+  std::vector<InFlight> later;
+  for (auto& f : inFlight_) (f.due <= *clock_ + 1e-9 ? due : later).push_back(std::move(f));
+  inFlight_ = std::move(later);
+  std::stable_sort(due.begin(), due.end(), [](const InFlight& a, const InFlight& b) { return a.due < b.due; });
+  for (auto& f : due) f.done(std::move(f.response));
+}
+
+}  // namespace rehearse

@@ -1,0 +1,72 @@
+#pragma once
+// Scripted HTTP: replies per URL (status and body, or a connection failure with the client's
+// error text), each after a delay of virtual time, and a record of every request sent.
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/http.h"
+
+namespace rehearse {
+
+struct SimReply {
+  bool replied = true;
+  int status = 200;
+  Bytes body;
+  std::string errorText;
+  double delay = 0;
+
+  static SimReply ok(std::string_view body, double delay = 0);
+  static SimReply withStatus(int status, std::string_view body, double delay = 0);
+  static SimReply bytes(Bytes body, double delay = 0);
+  static SimReply connectionFailure(std::string errorText, double delay = 0);
+};
+
+struct SentRequest {
+  HttpRequest request;
+  double time = 0;
+  std::string field(const std::string& name) const;  // first field of that name, or empty
+  std::vector<std::string> fieldNames() const;
+};
+
+class SimHttp : public Http {
+ public:
+  explicit SimHttp(const double* clock) : clock_(clock) {}
+
+  // The reply for every request to exactly this URL from now on.
+  void reply(const std::string& url, SimReply reply);
+  // The reply for the next request to this URL only; queued before the standing one.
+  void replyOnce(const std::string& url, SimReply reply);
+  // The reply for any URL that starts with the prefix and has no reply of its own.
+  void replyPrefix(const std::string& prefix, SimReply reply);
+  // Requests without a scripted reply fail as a refused connection.
+
+  const std::vector<SentRequest>& requests() const { return sent_; }
+  std::vector<SentRequest> requestsTo(const std::string& url) const;
+  std::size_t pending() const { return inFlight_.size(); }
+  void clearRequests() { sent_.clear(); }
+
+  void send(HttpRequest request, std::function<void(HttpResponse)> done) override;
+  // Delivers the replies that are due; the harness calls it at the start of every frame.
+  void deliver();
+
+ private:
+  SimReply replyFor(const std::string& url);
+  struct InFlight {
+    double due;
+    HttpResponse response;
+    std::function<void(HttpResponse)> done;
+  };
+  const double* clock_;
+  std::map<std::string, SimReply> standing_;
+  std::map<std::string, std::deque<SimReply>> once_;
+  std::vector<std::pair<std::string, SimReply>> prefixes_;
+  std::vector<SentRequest> sent_;
+  std::vector<InFlight> inFlight_;
+};
+
+}  // namespace rehearse

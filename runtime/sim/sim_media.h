@@ -1,0 +1,144 @@
+#pragma once
+// Simulated video players, microphone and audio output that run on the virtual clock.
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/audio_output.h"
+#include "platform/microphone.h"
+#include "platform/video.h"
+
+namespace rehearse {
+
+struct SimVideoInfo {
+  std::uint64_t frameCount = 300;
+  double frameRate = 30;
+  double prepareDelay = 0;  // virtual seconds until prepared
+  bool fails = false;       // never prepares
+};
+
+class SimVideoPlayer : public NativeVideoPlayer {
+ public:
+  SimVideoPlayer(std::string name, const double* clock, const std::map<std::string, SimVideoInfo>* catalogue)
+      : name_(std::move(name)), clock_(clock), catalogue_(catalogue) {}
+
+  std::vector<std::string> calls;  // "setUrl:...", "prepare", "play", "pause", "stop", "speed:1.5", ...
+
+  void setUrl(const std::string& url) override;
+  std::string url() const override { return url_; }
+  void prepare() override;
+  bool isPrepared() const override { return prepared_; }
+  void play() override;
+  void pause() override;
+  void stop() override;
+  bool isPlaying() const override { return playing_; }
+  std::int64_t frame() const override { return prepared_ ? std::int64_t(position_ * info().frameRate) : -1; }
+  void setFrame(std::int64_t frame) override;
+  std::uint64_t frameCount() const override { return prepared_ ? info().frameCount : 0; }
+  double frameRate() const override { return prepared_ ? info().frameRate : 0; }
+  double time() const override { return position_; }
+  void setTime(double seconds) override { position_ = seconds; }
+  float playbackSpeed() const override { return speed_; }
+  void setPlaybackSpeed(float speed) override;
+  TexturePtr texture() const override { return texture_; }
+  void setOnPrepared(std::function<void()> fn) override { onPrepared_ = std::move(fn); }
+  void setOnEnded(std::function<void()> fn) override { onEnded_ = std::move(fn); }
+
+  void advance(double dt);
+  const std::string& name() const { return name_; }
+
+ private:
+  SimVideoInfo info() const;
+  std::string name_;
+  const double* clock_;
+  const std::map<std::string, SimVideoInfo>* catalogue_;
+  std::string url_;
+  bool preparing_ = false, prepared_ = false, playing_ = false;
+  double prepareAt_ = 0;
+  double position_ = 0;
+  float speed_ = 1;
+  TexturePtr texture_ = std::make_shared<Texture>();
+  std::function<void()> onPrepared_, onEnded_;
+};
+
+class SimVideoHost : public VideoHost {
+ public:
+  explicit SimVideoHost(const double* clock) : clock_(clock) {}
+  // Frame counts and rates by URL; other URLs get SimVideoInfo's defaults.
+  std::map<std::string, SimVideoInfo> videos;
+
+  std::unique_ptr<NativeVideoPlayer> create(const std::string& name) override;
+  SimVideoPlayer* player(const std::string& name) const;
+  void advance(double dt);
+
+ private:
+  const double* clock_;
+  std::vector<SimVideoPlayer*> players_;
+};
+
+// Plays a prepared sound (a WAV file's samples or anything a test makes) into the clip as
+// virtual time passes.
+class SimMicrophone : public Microphone {
+ public:
+  std::vector<std::string> deviceNames{"Sim Microphone"};
+  // Mono samples the "room" produces, at `sourceRate`; silence after they run out.
+  std::vector<float> source;
+  int sourceRate = 44100;
+  bool opens = true;
+
+  std::vector<std::string> devices() const override { return deviceNames; }
+  AudioClipPtr start(const std::string& device, bool loop, int lengthSeconds, int frequency) override;
+  void end(const std::string& device) override;
+  bool isRecording(const std::string&) const override { return recording_; }
+  int position(const std::string&) const override { return int(written_); }
+
+  void advance(double dt);
+  int starts = 0;
+
+  // Reads a 16-bit PCM WAV file into `source`; false if it is not one.
+  bool loadWav(const std::string& path);
+
+ private:
+  AudioClipPtr clip_;
+  bool recording_ = false;
+  bool loop_ = false;
+  double written_ = 0;
+  std::size_t sourceAt_ = 0;
+};
+
+class SimAudioVoice : public AudioVoice {
+ public:
+  void play(AudioClipPtr clip, double from) override {
+    clip_ = std::move(clip);
+    time_ = from;
+    playing_ = true;
+    ++plays;
+  }
+  void pause() override { playing_ = false; }
+  void stop() override {
+    playing_ = false;
+    time_ = 0;
+  }
+  bool isPlaying() const override { return playing_; }
+  double time() const override { return time_; }
+  void setVolume(float v) override { volume = v; }
+  void advance(double dt);
+  const AudioClipPtr& clip() const { return clip_; }
+  int plays = 0;
+  float volume = 1;
+
+ private:
+  AudioClipPtr clip_;
+  bool playing_ = false;
+  double time_ = 0;
+};
+
+class SimAudioOutput : public AudioOutput {
+ public:
+  std::unique_ptr<AudioVoice> createVoice() override;
+  void advance(double dt);
+  std::vector<SimAudioVoice*> voices;
+};
+
+}  // namespace rehearse
