@@ -1,0 +1,18 @@
+#include "core/app_core.h"
+
+#include "engine/runtime.h"
+#include "platform/device.h"
+
+namespace rehearse {
+
+AppCore::AppCore(Platform& platform, ServiceConfig config, AudioDecoder audioDecoder)
+    : prefs_(platform.device->persistentDataPath()),
+      service_(*platform.http, std::move(config), platform.device->persistentDataPath(),
+               std::move(audioDecoder)) {}
+
+void AppCore::install(Runtime& runtime) {
+  runtime.setContext<PrefsStore>(&prefs_);
+  runtime.setContext<ServiceClient>(&service_);
+}
+
+}  // namespace rehearse

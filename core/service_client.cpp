@@ -1,0 +1,149 @@
+#include "core/service_client.h"
+
+#include <fstream>
+#include <iterator>
+
+#include "core/form_encoding.h"
+#include "core/image_decoding.h"
+#include "core/tls_trust.h"
+#include "engine/log.h"
+
+namespace rehearse {
+namespace {
+
+constexpr std::string_view fileScheme = "file://";
+
+bool isInside(const std::filesystem::path& path, const std::filesystem::path& folder) {
+  auto [folderEnd, pathAt] = std::mismatch(folder.begin(), folder.end(), path.begin(), path.end());
+  return folderEnd == folder.end();
+}
+
+HttpResponse refused(std::string errorText) {
+  HttpResponse response;
+  response.errorText = std::move(errorText);
+  return response;
+}
+
+}  // namespace
+
+Reply classify(std::string url, HttpResponse response) {
+  Reply reply;
+  reply.url = std::move(url);
+  reply.status = response.status;
+  reply.body = std::move(response.body);
+  reply.errorText = std::move(response.errorText);
+  if (!response.replied) {
+    reply.outcome = RequestOutcome::connectionFailure;
+    if (reply.errorText.empty()) reply.errorText = "No reply from " + reply.url;
+  } else if (response.status >= 400) {
+    reply.outcome = RequestOutcome::httpError;
+    if (reply.errorText.empty()) reply.errorText = "HTTP " + std::to_string(response.status);
+  } else {
+    reply.outcome = RequestOutcome::success;
+  }
+  return reply;
+}
+
+ServiceClient::ServiceClient(Http& http, ServiceConfig config, std::filesystem::path dataFolder,
+                             AudioDecoder audioDecoder)
+    : http_(http),
+      config_(std::move(config)),
+      dataFolder_(std::move(dataFolder)),
+      audioDecoder_(std::move(audioDecoder)) {
+  if (config_.ExtraCaFile.empty()) return;
+  auto* trust = dynamic_cast<TlsTrust*>(&http_);
+  std::string error;
+  if (!trust)
+    log::error("ExtraCaFile " + config_.ExtraCaFile + " is set, but this HTTP client has no TLS set-up");
+  else if (!trust->addTrustedCaFile(config_.ExtraCaFile, error))
+    log::error("ExtraCaFile " + config_.ExtraCaFile + " not used: " + error);
+}
+
+Completion<Reply> ServiceClient::postForm(std::string url, std::vector<FormField> fields,
+                                          std::optional<FilePart> file) {
+  HttpRequest request;
+  request.method = "POST";
+  request.url = std::move(url);
+  if (file) {
+    auto form = encodeMultipartForm(fields, *file);
+    request.contentType = std::move(form.contentType);
+    request.body = std::move(form.body);
+  } else {
+    auto body = encodeUrlForm(fields);
+    request.contentType = urlEncodedContentType;
+    request.body.assign(body.begin(), body.end());
+  }
+  request.fields = std::move(fields);
+  request.file = std::move(file);
+  return send(std::move(request), {});
+}
+
+Completion<Reply> ServiceClient::getText(std::string url) { return get(std::move(url), {}); }
+
+Completion<Reply> ServiceClient::getBytes(std::string url) { return get(std::move(url), {}); }
+
+Completion<Reply> ServiceClient::getImage(std::string url) {
+  return get(std::move(url), [](Reply& reply) {
+    reply.texture = decodeImage(reply.body, reply.url);
+    if (reply.texture) return;
+    reply.outcome = RequestOutcome::dataProcessingFailure;
+    reply.errorText = "Cannot decode the picture from " + reply.url + " (PNG or JPEG expected)";
+  });
+}
+
+Completion<Reply> ServiceClient::getAudio(std::string url) {
+  return get(std::move(url), [decoder = audioDecoder_](Reply& reply) {
+    if (decoder) reply.clip = decoder(reply.body, reply.url);
+    if (reply.clip) return;
+    reply.outcome = RequestOutcome::dataProcessingFailure;
+    reply.errorText = decoder ? "Cannot decode the audio from " + reply.url + " (MP3 expected)"
+                              : "No MP3 decoder for " + reply.url;
+  });
+}
+
+Completion<Reply> ServiceClient::get(std::string url, Finish finish) {
+  HttpRequest request;
+  request.method = "GET";
+  request.url = std::move(url);
+  return send(std::move(request), std::move(finish));
+}
+
+Completion<Reply> ServiceClient::send(HttpRequest request, Finish finish) {
+  Completion<Reply> done;
+  // Decoding runs only on a clean reply: an error page is not a picture or a clip.
+  auto finished = [done, finish = std::move(finish)](std::string url, HttpResponse response) mutable {
+    Reply reply = classify(std::move(url), std::move(response));
+    if (reply.outcome == RequestOutcome::success && finish) finish(reply);
+    done.complete(std::move(reply));
+  };
+  if (request.method == "GET" && request.url.starts_with(fileScheme)) {
+    auto response = readLocalFile(request.url);
+    finished(request.url, std::move(response));
+    return done;
+  }
+  std::string url = request.url;
+  http_.send(std::move(request), [finished, url](HttpResponse response) mutable {
+    finished(url, std::move(response));
+  });
+  return done;
+}
+
+HttpResponse ServiceClient::readLocalFile(const std::string& url) const {
+  std::filesystem::path given = url.substr(fileScheme.size());
+  std::error_code ec;
+  // Resolving ".." and links first, so that neither can lead out of the folder.
+  auto path = std::filesystem::weakly_canonical(given, ec);
+  auto folder = std::filesystem::weakly_canonical(dataFolder_, ec);
+  if (ec || dataFolder_.empty() || !given.is_absolute() || !isInside(path, folder))
+    return refused("Not served: " + url + " is outside the app's data folder");
+  std::ifstream in(path, std::ios::binary);
+  if (!std::filesystem::is_regular_file(path, ec) || !in) return refused("Cannot open " + path.string());
+  HttpResponse response;
+  response.body.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (in.bad()) return refused("Cannot read " + path.string());
+  response.replied = true;
+  response.status = 200;
+  return response;
+}
+
+}  // namespace rehearse

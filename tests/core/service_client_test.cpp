@@ -1,0 +1,285 @@
+#include "core/service_client.h"
+
+#include <gtest/gtest.h>
+
+#include "core/form_encoding.h"
+#include "core/tls_trust.h"
+#include "runtime/sim/sim_http.h"
+#include "test_images.h"
+#include "test_support.h"
+
+namespace rehearse {
+namespace {
+
+using test::LogCapture;
+using test::TempFolder;
+
+Bytes asBytes(std::string_view text) { return Bytes(text.begin(), text.end()); }
+
+// Decodes the fake format "MP3:" + anything into a one-sample clip.
+AudioClipPtr fakeMp3Decoder(const Bytes& body, const std::string& url) {
+  if (std::string(body.begin(), body.end()).rfind("MP3:", 0) != 0) return nullptr;
+  auto clip = std::make_shared<AudioClip>();
+  clip->name = url;
+  clip->samples = {0.5f};
+  return clip;
+}
+
+class ServiceClientTest : public testing::Test {
+ protected:
+  double clock = 0;
+  SimHttp http{&clock};
+  TempFolder data;
+  ServiceClient client{http, ServiceConfig{}, data.path(), fakeMp3Decoder};
+
+  Reply finish(Completion<Reply> done) {
+    http.deliver();
+    EXPECT_TRUE(done.done());
+    return done.done() ? done.value() : Reply{};
+  }
+};
+
+enum class Kind { text, bytes, image, audio };
+
+struct OutcomeCase {
+  const char* name;
+  Kind kind;
+  SimReply reply;
+  RequestOutcome outcome;
+  const char* errorText;
+};
+
+void PrintTo(const OutcomeCase& c, std::ostream* out) { *out << c.name; }
+
+class Outcome : public ServiceClientTest, public testing::WithParamInterface<OutcomeCase> {};
+
+TEST_P(Outcome, IsClassifiedWithTheClientsErrorText) {
+  const auto& c = GetParam();
+  const std::string url = "https://s/thing";
+  http.reply(url, c.reply);
+  Completion<Reply> done;
+  switch (c.kind) {
+    case Kind::text: done = client.getText(url); break;
+    case Kind::bytes: done = client.getBytes(url); break;
+    case Kind::image: done = client.getImage(url); break;
+    case Kind::audio: done = client.getAudio(url); break;
+  }
+  Reply reply = finish(done);
+  EXPECT_EQ(reply.outcome, c.outcome);
+  EXPECT_EQ(reply.url, url);
+  EXPECT_EQ(reply.errorText, c.errorText);
+  EXPECT_EQ(reply.texture != nullptr, c.kind == Kind::image && c.outcome == RequestOutcome::success);
+  EXPECT_EQ(reply.clip != nullptr, c.kind == Kind::audio && c.outcome == RequestOutcome::success);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Outcome,
+    testing::Values(
+        OutcomeCase{"ConnectionFailure", Kind::text, SimReply::connectionFailure("Host not found"),
+                    RequestOutcome::connectionFailure, "Host not found"},
+        OutcomeCase{"Status200", Kind::text, SimReply::ok("{}"), RequestOutcome::success, ""},
+        OutcomeCase{"Status404", Kind::text, SimReply::withStatus(404, "gone"), RequestOutcome::httpError,
+                    "HTTP/1.1 404"},
+        OutcomeCase{"Status500", Kind::text, SimReply::withStatus(500, "{}"), RequestOutcome::httpError,
+                    "HTTP/1.1 500"},
+        OutcomeCase{"Status399", Kind::bytes, SimReply::withStatus(399, "x"), RequestOutcome::success, ""},
+        OutcomeCase{"ImageDecodes", Kind::image, SimReply::bytes(test::samplePng()), RequestOutcome::success, ""},
+        OutcomeCase{"ImageDoesNotDecode", Kind::image, SimReply::ok("<html>sorry</html>"),
+                    RequestOutcome::dataProcessingFailure,
+                    "Cannot decode the picture from https://s/thing (PNG or JPEG expected)"},
+        OutcomeCase{"ImageWithErrorStatus", Kind::image, SimReply::withStatus(404, ""), RequestOutcome::httpError,
+                    "HTTP/1.1 404"},
+        OutcomeCase{"AudioDecodes", Kind::audio, SimReply::ok("MP3:frames"), RequestOutcome::success, ""},
+        OutcomeCase{"AudioDoesNotDecode", Kind::audio, SimReply::ok("RIFF...."),
+                    RequestOutcome::dataProcessingFailure, "Cannot decode the audio from https://s/thing (MP3 expected)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ServiceClientTest, ErrorStatusKeepsTheBodyForFlowsThatReadIt) {
+  http.reply("https://s/api/login.php", SimReply::withStatus(500, R"({"status_message":"Server busy"})"));
+  Reply reply = finish(client.postForm("https://s/api/login.php", {{"email", "a"}}));
+  EXPECT_EQ(reply.outcome, RequestOutcome::httpError);
+  EXPECT_EQ(reply.status, 500);
+  EXPECT_EQ(reply.text(), R"({"status_message":"Server busy"})");
+  EXPECT_FALSE(formPostFailed(reply));
+}
+
+TEST_F(ServiceClientTest, MissingErrorTextIsSupplied) {
+  HttpResponse none;
+  EXPECT_EQ(classify("https://s/x", none).errorText, "No reply from https://s/x");
+  HttpResponse status;
+  status.replied = true;
+  status.status = 503;
+  EXPECT_EQ(classify("https://s/x", status).errorText, "HTTP 503");
+}
+
+TEST_F(ServiceClientTest, AudioWithoutADecoderIsADataProcessingFailure) {
+  ServiceClient bare(http, ServiceConfig{}, data.path());
+  http.reply("https://s/a.mp3", SimReply::ok("MP3:frames"));
+  Reply reply = finish(bare.getAudio("https://s/a.mp3"));
+  EXPECT_EQ(reply.outcome, RequestOutcome::dataProcessingFailure);
+  EXPECT_EQ(reply.errorText, "No MP3 decoder for https://s/a.mp3");
+  bare.setAudioDecoder(fakeMp3Decoder);
+  EXPECT_TRUE(finish(bare.getAudio("https://s/a.mp3")).clip);
+}
+
+// The outcome test of every flow kind, against every outcome.
+struct TestCase {
+  const char* name;
+  bool (*failed)(const Reply&);
+  bool onConnectionFailure, onHttpError, onDataProcessingFailure, onSuccess;
+};
+
+void PrintTo(const TestCase& c, std::ostream* out) { *out << c.name; }
+
+class FlowOutcomeTest : public testing::TestWithParam<TestCase> {};
+
+TEST_P(FlowOutcomeTest, TreatsExactlyItsOutcomesAsFailure) {
+  auto with = [](RequestOutcome outcome) {
+    Reply reply;
+    reply.outcome = outcome;
+    return reply;
+  };
+  const auto& c = GetParam();
+  EXPECT_EQ(c.failed(with(RequestOutcome::connectionFailure)), c.onConnectionFailure);
+  EXPECT_EQ(c.failed(with(RequestOutcome::httpError)), c.onHttpError);
+  EXPECT_EQ(c.failed(with(RequestOutcome::dataProcessingFailure)), c.onDataProcessingFailure);
+  EXPECT_EQ(c.failed(with(RequestOutcome::success)), c.onSuccess);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FlowOutcomeTest,
+    testing::Values(TestCase{"FormPost", formPostFailed, true, false, false, false},
+                    TestCase{"BytesGet", bytesGetFailed, true, false, false, false},
+                    TestCase{"AudioGet", audioGetFailed, true, true, true, false},
+                    TestCase{"SpeakingUpload", speakingUploadFailed, false, false, false, false},
+                    TestCase{"DocumentGet", documentGetFailed, true, true, false, false},
+                    TestCase{"ImageGet", imageGetFailed, true, true, true, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ServiceClientTest, FormPostIsUrlEncodedInTheCallersOrder) {
+  http.reply("https://s/api/profile.php", SimReply::ok("{}"));
+  std::vector<FormField> fields{{"token", "t k"}, {"deviceid", "d&1"}, {"userid", "42"}};
+  finish(client.postForm("https://s/api/profile.php", fields));
+  ASSERT_EQ(http.requests().size(), 1u);
+  const HttpRequest& sent = http.requests()[0].request;
+  EXPECT_EQ(sent.method, "POST");
+  EXPECT_EQ(sent.contentType, "application/x-www-form-urlencoded");
+  EXPECT_EQ(std::string(sent.body.begin(), sent.body.end()), "token=t+k&deviceid=d%261&userid=42");
+  EXPECT_EQ(sent.fields, fields);
+  EXPECT_FALSE(sent.file);
+}
+
+TEST_F(ServiceClientTest, FormPostWithAFileIsMultipart) {
+  http.reply("https://s/api/upload_audio.php", SimReply::ok("{}"));
+  FilePart audio{"audio", "presentation0.mp3", asBytes("MP3:frames")};
+  finish(client.postForm("https://s/api/upload_audio.php", {{"vrmode", "no"}}, audio));
+  const HttpRequest& sent = http.requests().at(0).request;
+  const std::string prefix = "multipart/form-data; boundary=";
+  ASSERT_EQ(sent.contentType.rfind(prefix, 0), 0u);
+  std::string body(sent.body.begin(), sent.body.end());
+  EXPECT_EQ(body.rfind("--" + sent.contentType.substr(prefix.size()) + "\r\n", 0), 0u);
+  EXPECT_NE(body.find("Content-Type: application/octet-stream\r\n\r\nMP3:frames\r\n"), std::string::npos);
+  EXPECT_EQ(sent.file, audio);
+}
+
+TEST_F(ServiceClientTest, RequestsRunIndependently) {
+  http.reply("https://s/a", SimReply::ok("A", 2.0));
+  http.reply("https://s/b", SimReply::ok("B", 1.0));
+  auto a = client.getText("https://s/a");
+  auto b = client.getText("https://s/b");
+  clock = 1.0;
+  http.deliver();
+  EXPECT_FALSE(a.done());
+  ASSERT_TRUE(b.done());
+  EXPECT_EQ(b.value().text(), "B");
+  clock = 2.0;
+  http.deliver();
+  ASSERT_TRUE(a.done());
+  EXPECT_EQ(a.value().text(), "A");
+}
+
+TEST_F(ServiceClientTest, ReplyAfterTheClientIsGoneHarmsNothing) {
+  http.reply("https://s/a.mp3", SimReply::ok("MP3:x", 1.0));
+  Completion<Reply> done;
+  {
+    ServiceClient shortLived(http, ServiceConfig{}, data.path(), fakeMp3Decoder);
+    done = shortLived.getAudio("https://s/a.mp3");
+  }
+  clock = 1.0;
+  http.deliver();
+  ASSERT_TRUE(done.done());
+  EXPECT_TRUE(done.value().clip);
+}
+
+TEST_F(ServiceClientTest, LocalFileInTheDataFolderIsReadWithoutTheNetwork) {
+  test::writeFile(data / "presentation0.mp3", "MP3:recorded");
+  auto audio = client.getAudio("file://" + data.path().string() + "/presentation0.mp3");
+  ASSERT_TRUE(audio.done());  // nothing to wait for
+  EXPECT_EQ(audio.value().outcome, RequestOutcome::success);
+  EXPECT_EQ(audio.value().clip->name, "file://" + data.path().string() + "/presentation0.mp3");
+  EXPECT_TRUE(http.requests().empty());
+}
+
+TEST_F(ServiceClientTest, LocalFilesOutsideTheDataFolderAreNotServed) {
+  TempFolder elsewhere;
+  test::writeFile(elsewhere / "secret.txt", "not for pages");
+  test::writeFile(data / "notes.txt", "mine");
+  std::filesystem::create_symlink(elsewhere / "secret.txt", data / "link.txt");
+  for (std::string path : {(elsewhere / "secret.txt").string(), data.path().string() + "/../" +
+                               elsewhere.path().filename().string() + "/secret.txt",
+                           (data / "link.txt").string(), (data / "missing.txt").string(), data.path().string(),
+                           std::string("relative/notes.txt")}) {
+    auto done = client.getBytes("file://" + path);
+    ASSERT_TRUE(done.done());
+    EXPECT_EQ(done.value().outcome, RequestOutcome::connectionFailure) << path;
+    EXPECT_TRUE(done.value().body.empty()) << path;
+  }
+  EXPECT_EQ(client.getBytes("file://" + (data / "notes.txt").string()).value().text(), "mine");
+  EXPECT_TRUE(http.requests().empty());
+}
+
+class TrustingHttp : public SimHttp, public TlsTrust {
+ public:
+  using SimHttp::SimHttp;
+  std::vector<std::filesystem::path> added;
+  bool accept = true;
+  bool addTrustedCaFile(const std::filesystem::path& pemFile, std::string& error) override {
+    added.push_back(pemFile);
+    if (!accept) error = "no certificate in file";
+    return accept;
+  }
+};
+
+ServiceConfig withExtraCa() {
+  ServiceConfig config;
+  config.ExtraCaFile = "/etc/rehearse/ca.pem";
+  return config;
+}
+
+TEST(ServiceClientTls, ExtraCaFileIsHandedToTheHttpOnce) {
+  double clock = 0;
+  TrustingHttp http(&clock);
+  ServiceConfig config = withExtraCa();
+  LogCapture log;
+  ServiceClient client(http, config, {});
+  EXPECT_EQ(http.added, std::vector<std::filesystem::path>{"/etc/rehearse/ca.pem"});
+  EXPECT_FALSE(log.hasError());
+
+  http.accept = false;
+  ServiceClient refused(http, config, {});
+  EXPECT_TRUE(log.hasError());
+}
+
+TEST(ServiceClientTls, ExtraCaFileWithAnHttpWithoutTlsIsAnError) {
+  double clock = 0;
+  SimHttp http(&clock);
+  LogCapture log;
+  ServiceClient client(http, withExtraCa(), {});
+  EXPECT_TRUE(log.hasError());
+  LogCapture quiet;
+  ServiceClient withoutCa(http, ServiceConfig{}, {});
+  EXPECT_FALSE(quiet.hasError());
+}
+
+}  // namespace
+}  // namespace rehearse
