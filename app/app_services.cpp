@@ -5,21 +5,21 @@
 
 namespace rehearse {
 
-AppServices::AppServices(Platform& platform, ServiceConfig cfg, const std::filesystem::path& dataFolder)
-    : config(std::move(cfg)), prefs(dataFolder), service(*platform.http, config, dataFolder) {
-  service.setAudioDecoder([](const Bytes& body, const std::string& url) -> AudioClipPtr {
-    std::string error;
-    auto clip = decodeMp3(body, &error);
-    if (!clip) return nullptr;
-    auto shared = std::make_shared<AudioClip>(std::move(*clip));
-    shared->name = url;
-    return shared;
-  });
+namespace {
+AudioClipPtr decodeMp3Clip(const Bytes& body, const std::string& url) {
+  auto clip = decodeMp3(body);
+  if (!clip) return nullptr;
+  auto shared = std::make_shared<AudioClip>(std::move(*clip));
+  shared->name = url;
+  return shared;
 }
+}  // namespace
+
+AppServices::AppServices(Platform& platform, ServiceConfig cfg)
+    : config(std::move(cfg)), core(platform, config, &decodeMp3Clip), prefs(core.prefs()), service(core.service()) {}
 
 void AppServices::attach(Runtime& runtime) {
-  runtime.setContext<PrefsStore>(&prefs);
-  runtime.setContext<ServiceClient>(&service);
+  core.install(runtime);
   runtime.setContext<ServiceConfig>(&config);
 }
 

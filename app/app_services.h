@@ -1,13 +1,11 @@
 #pragma once
 // The services every controller shares, made once per run of the app and handed to the
-// runtime as context: the settings store, the service client and its configuration.
+// runtime as context: the core's settings store and service client (with the app's MP3
+// decoder wired in) and the configuration they were made from.
 // The Qt app and the behaviour tests build the same bundle, so what a test drives is what
 // the app runs.
-#include <filesystem>
-#include <memory>
 
-#include "core/prefs_store.h"
-#include "core/service_client.h"
+#include "core/app_core.h"
 #include "core/service_config.h"
 #include "platform/platform.h"
 
@@ -16,11 +14,13 @@ namespace rehearse {
 class Runtime;
 
 struct AppServices {
-  AppServices(Platform& platform, ServiceConfig config, const std::filesystem::path& dataFolder);
+  // The store and local files live in the platform device's persistent data folder.
+  AppServices(Platform& platform, ServiceConfig config);
 
   ServiceConfig config;
-  PrefsStore prefs;
-  ServiceClient service;
+  AppCore core;
+  PrefsStore& prefs;
+  ServiceClient& service;
 
   // Makes the services reachable as runtime.context<PrefsStore>(), <ServiceClient>() and
   // <ServiceConfig>().
