@@ -1,0 +1,6 @@
+#pragma once
+// The audio subsystem's component types for scene files.
+namespace rehearse {
+class ComponentRegistry;
+void registerAudioComponents(ComponentRegistry& registry);
+}  // namespace rehearse

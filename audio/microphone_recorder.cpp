@@ -1,0 +1,54 @@
+#include "audio/microphone_recorder.h"
+
+#include "engine/audio_source.h"
+
+namespace rehearse {
+namespace {
+
+bool hasDevice(const Microphone* microphone) { return microphone && !microphone->devices().empty(); }
+
+}  // namespace
+
+MicrophoneRecorder::Events& MicrophoneRecorder::events() {
+  static Events events;
+  return events;
+}
+
+void MicrophoneRecorder::initialise() {
+  if (!hasDevice(microphone_)) {
+    events().error.raise("Microphone not found.");
+    return;
+  }
+  device_ = microphone_->devices().front();
+  ready_ = true;
+  events().initialised.raise(true);
+}
+
+void MicrophoneRecorder::startCapture(bool loop, int lengthSeconds, int frequency) {
+  // Without a device there is nothing to capture from; the clip is dropped so that a later
+  // save cannot pass an earlier recording off as this one.
+  if (!hasDevice(microphone_)) {
+    clip_ = nullptr;
+    events().error.raise("Microphone not found.");
+    return;
+  }
+  if (device_.empty()) device_ = microphone_->devices().front();
+  clip_ = microphone_->start(device_, loop, lengthSeconds, frequency);
+  recording_ = clip_ != nullptr;
+  recorded_ = false;
+  if (!clip_) events().error.raise("Microphone could not be opened.");
+}
+
+void MicrophoneRecorder::stopCapture() {
+  if (microphone_ && !device_.empty()) microphone_->end(device_);
+  recording_ = false;
+  recorded_ = true;
+  events().finished.raise(clip_);
+}
+
+void MicrophoneRecorder::playClip(const AudioClipPtr& clip, AudioSource& source) {
+  source.clip = clip;
+  source.play();
+}
+
+}  // namespace rehearse

@@ -1,0 +1,53 @@
+#pragma once
+// The microphone recorder: a plain object over the platform's microphone capture that keeps
+// the current recording and tells every listener of the class about it.
+#include <string>
+
+#include "audio/class_wide_event.h"
+#include "platform/audio_clip.h"
+#include "platform/microphone.h"
+
+namespace rehearse {
+
+class AudioSource;
+
+class MicrophoneRecorder {
+ public:
+  // Class-wide: every recorder raises into the same events, so two scenes' managers hear
+  // each other's recorders. Each is raised inside the operation that causes it.
+  struct Events {
+    ClassWideEvent<bool> initialised;
+    ClassWideEvent<const AudioClipPtr&> finished;
+    ClassWideEvent<const std::string&> error;
+    // Raised by a recorder's own file saving, which this app does not use.
+    ClassWideEvent<const std::string&> saved;
+  };
+  static Events& events();
+
+  explicit MicrophoneRecorder(Microphone* microphone) : microphone_(microphone) {}
+
+  // Takes device 0; without one, raises error "Microphone not found." and stays not ready.
+  void initialise();
+  // A new clip of lengthSeconds × frequency frames becomes the current clip, even mid-capture;
+  // the previous clip raises no finished event.
+  void startCapture(bool loop, int lengthSeconds, int frequency);
+  // The clip keeps the length fixed at start; what the capture did not reach stays silent.
+  void stopCapture();
+  void playRecorded(AudioSource& source) const { playClip(clip_, source); }
+  static void playClip(const AudioClipPtr& clip, AudioSource& source);
+
+  bool ready() const { return ready_; }
+  bool recording() const { return recording_; }
+  bool recorded() const { return recorded_; }
+  const AudioClipPtr& clip() const { return clip_; }
+
+ private:
+  Microphone* microphone_;
+  std::string device_;
+  bool ready_ = false;
+  bool recording_ = false;
+  bool recorded_ = false;
+  AudioClipPtr clip_;
+};
+
+}  // namespace rehearse

@@ -1,0 +1,159 @@
+#include "audio/sound_recording_manager.h"
+
+#include "audio/recording_file.h"
+#include "audio/wav_to_mp3.h"
+#include "core/request_outcome.h"
+#include "core/service_client.h"
+#include "engine/audio_source.h"
+#include "engine/log.h"
+#include "engine/runtime.h"
+#include "platform/device.h"
+#include "platform/keyboard.h"
+
+namespace rehearse {
+namespace {
+
+constexpr int captureRate = 44100;
+constexpr int recordingBitRate = 64;
+
+// Outside the class: inside it, `log` names the manager's own text.
+void logLine(std::string_view line) { log::info(line); }
+void logError(std::string_view line) { log::error(line); }
+
+}  // namespace
+
+// ---- recorder and its class-wide events -------------------------------------------------
+
+MicrophoneRecorder& SoundRecordingManager::ensureRecorder() {
+  if (!recorder_) recorder_ = std::make_unique<MicrophoneRecorder>(runtime().platform().microphone);
+  return *recorder_;
+}
+
+void SoundRecordingManager::subscribe() {
+  auto& events = MicrophoneRecorder::events();
+  subscriptions_.init = events.initialised.subscribe([this](bool success) { OnInit(success); });
+  subscriptions_.finish = events.finished.subscribe([this](const AudioClipPtr& clip) { OnRecordingFinish(clip); });
+  subscriptions_.error = events.error.subscribe([this](const std::string& message) { OnError(message); });
+  subscriptions_.saved = events.saved.subscribe([this](const std::string& path) { OnRecordingSaved(path); });
+}
+
+void SoundRecordingManager::unsubscribe() {
+  auto& events = MicrophoneRecorder::events();
+  events.initialised.unsubscribe(subscriptions_.init);
+  events.finished.unsubscribe(subscriptions_.finish);
+  events.error.unsubscribe(subscriptions_.error);
+  events.saved.unsubscribe(subscriptions_.saved);
+  subscriptions_ = {};
+}
+
+void SoundRecordingManager::onStart() {
+  recorder_ = std::make_unique<MicrophoneRecorder>(runtime().platform().microphone);
+  subscribe();
+  audioSource = getComponent<AudioSource>();
+  recorder_->initialise();
+}
+
+// The events are class-wide: a manager that is gone must not hear them any more.
+void SoundRecordingManager::onDestroy() { unsubscribe(); }
+
+void SoundRecordingManager::OnInit(bool success) {
+  logLine(std::string("Success : ") + (success ? "True" : "False"));
+  log += "\nSuccess";
+}
+
+void SoundRecordingManager::OnError(const std::string& message) {
+  logLine("Error : " + message);
+  log += "\nError " + message;
+}
+
+void SoundRecordingManager::OnRecordingFinish(const AudioClipPtr& clip) {
+  if (autoPlay && audioSource) MicrophoneRecorder::playClip(clip, *audioSource);
+}
+
+void SoundRecordingManager::OnRecordingSaved(const std::string& path) {
+  logLine("File Saved at : " + path);
+  log += "\nFile save at : " + path;
+}
+
+// ---- operations --------------------------------------------------------------------------
+
+void SoundRecordingManager::startRecording(int duration) {
+  ensureRecorder().startCapture(false, duration, captureRate);
+  logLine("START RECORDING");
+}
+
+void SoundRecordingManager::stopRecording() {
+  ensureRecorder().stopCapture();
+  logLine("STOP RECORDING");
+}
+
+void SoundRecordingManager::listenRecording() {
+  if (!audioSource || !ensureRecorder().recorded()) return;
+  recorder_->playRecorded(*audioSource);
+}
+
+void SoundRecordingManager::saveRecording(int session) {
+  const std::string name = recordingFileName(session);
+  const AudioClipPtr clip = ensureRecorder().clip();
+  if (!clip) {
+    logError("Nothing has been recorded yet; " + name + " is left as it was");
+    return;
+  }
+  // The recording becomes the audio source's clip, stopped at once: the transcription of the
+  // practice reads it from there.
+  if (audioSource) {
+    recorder_->playRecorded(*audioSource);
+    audioSource->stop();
+  }
+  std::string error;
+  const auto mp3 = WavToMp3::ConvertWavToMp3(*clip, recordingBitRate, &error);
+  if (!mp3 || !writeFileReplacing(recordingFile(session), *mp3, &error))
+    logError("The recording could not be saved as " + name + ": " + error);
+}
+
+void SoundRecordingManager::uploadRecording(int session) { start(Upload(session)); }
+
+Step SoundRecordingManager::Upload(int session) {
+  const std::string name = recordingFileName(session);
+  auto bytes = readWholeFile(recordingFile(session));
+  if (!bytes) {
+    logError("No recording " + name + " to upload");
+    co_return;
+  }
+  auto& service = runtime().context<ServiceClient>();
+  const ServiceConfig& config = service.config();
+  std::vector<FormField> fields{FormField{"userId", config.LegacyUserId}};
+  FilePart file{"file", name, std::move(*bytes)};
+  Reply reply =
+      co_await service.postForm(config.LegacyBaseUrl + "uploadRecording.php", std::move(fields), std::move(file));
+  if (formPostFailed(reply)) {
+    logFailure(reply);
+    co_return;
+  }
+  logReply("Form upload complete! ", reply);
+}
+
+std::filesystem::path SoundRecordingManager::recordingFile(int session) const {
+  return runtime().platform().device->persistentDataPath() / recordingFileName(session);
+}
+
+// ---- keyboard shortcuts ------------------------------------------------------------------
+
+void SoundRecordingManager::onUpdate() {
+  const Keyboard* keys = runtime().platform().keyboard;
+  if (keys->keyDown('R')) startRecording(10);
+  if (keys->keyDown('S')) stopRecording();
+  if (keys->keyDown('P')) listenRecording();
+  if (keys->keyDown('U')) saveRecording(0);
+}
+
+void SoundRecordingManager::describe(ComponentTable<SoundRecordingManager>& t) {
+  t.field("autoPlay", &SoundRecordingManager::autoPlay)
+      .op("startRecording", &SoundRecordingManager::startRecording)
+      .op("stopRecording", &SoundRecordingManager::stopRecording)
+      .op("listenRecording", &SoundRecordingManager::listenRecording)
+      .op("saveRecording", &SoundRecordingManager::saveRecording)
+      .op("uploadRecording", &SoundRecordingManager::uploadRecording);
+}
+
+}  // namespace rehearse

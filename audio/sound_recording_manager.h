@@ -1,0 +1,60 @@
+#pragma once
+// Records the user's voice for the practice flows: drives the microphone recorder and the
+// audio source of its own object, plays the recording back and saves it as
+// "presentation" + session + ".mp3" in the persistent data folder.
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "audio/microphone_recorder.h"
+#include "engine/component.h"
+#include "engine/component_type.h"
+
+namespace rehearse {
+
+class AudioSource;
+
+class SoundRecordingManager : public Component {
+ public:
+  // Every finished recording is played at once through the audio source. Set in the scene.
+  bool autoPlay = false;
+  // What the recorder's events said, for whoever wants to look; nothing in the app reads it.
+  std::string log;
+
+  void startRecording(int duration);
+  void stopRecording();
+  void listenRecording();
+  // Encodes the current recording at 64 kbps and replaces the session's file. With nothing
+  // recorded yet, or when the file cannot be written, an error line is logged and the file
+  // already there stays as it was.
+  void saveRecording(int session);
+  // Sends the session's file to the legacy practice server.
+  void uploadRecording(int session);
+
+  const MicrophoneRecorder* recorder() const { return recorder_.get(); }
+
+  void onStart() override;
+  void onUpdate() override;
+  void onDestroy() override;
+  static void describe(ComponentTable<SoundRecordingManager>& t);
+
+ private:
+  Step Upload(int session);
+  void OnInit(bool success);
+  void OnError(const std::string& message);
+  void OnRecordingFinish(const AudioClipPtr& clip);
+  void OnRecordingSaved(const std::string& path);
+
+  MicrophoneRecorder& ensureRecorder();
+  void subscribe();
+  void unsubscribe();
+  std::filesystem::path recordingFile(int session) const;
+
+  std::unique_ptr<MicrophoneRecorder> recorder_;
+  AudioSource* audioSource = nullptr;
+  struct Subscriptions {
+    int init = 0, finish = 0, error = 0, saved = 0;
+  } subscriptions_;
+};
+
+}  // namespace rehearse

@@ -1,0 +1,268 @@
+#include "audio/sound_recording_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "audio_fixtures.h"
+#include "engine/audio_source.h"
+#include "recording_harness.h"
+
+namespace rehearse {
+namespace {
+
+using test::level;
+
+class RecordingManager : public testing::Test {
+ protected:
+  void SetUp() override {
+    sim().microphone().source = test::toneClip(30.0).samples;
+    ASSERT_EQ(sim().load("Recording"), "");
+    sim().frame();
+  }
+
+  SimHarness& sim() { return app.sim; }
+  SoundRecordingManager& manager() { return sim().component<SoundRecordingManager>("EventSystem"); }
+  AudioSource& source() { return sim().component<AudioSource>("EventSystem"); }
+  std::vector<std::uint8_t> fileBytes(int session) {
+    return readWholeFile(app.file(session)).value_or(std::vector<std::uint8_t>{});
+  }
+
+  test::RecordingHarness app{AUDIO_TEST_SCENES};
+};
+
+TEST_F(RecordingManager, InitialisesTheRecorderWhenItStarts) {
+  EXPECT_TRUE(sim().logged("Success : True"));
+  EXPECT_EQ(manager().log, "\nSuccess");
+  EXPECT_TRUE(manager().recorder()->ready());
+}
+
+TEST(RecordingManagerWithoutMicrophone, SaysSoAndStaysEnabled) {
+  test::RecordingHarness app{AUDIO_TEST_SCENES};
+  app.sim.microphone().deviceNames.clear();
+  ASSERT_EQ(app.sim.load("Recording"), "");
+  app.sim.frame();
+  auto& manager = app.sim.component<SoundRecordingManager>("EventSystem");
+  EXPECT_TRUE(app.sim.logged("Error : Microphone not found."));
+  EXPECT_FALSE(app.sim.logContains("Success"));
+  EXPECT_EQ(manager.log, "\nError Microphone not found.");
+  EXPECT_TRUE(manager.enabled);
+
+  // A capture cannot start, and there is then nothing to save.
+  manager.startRecording(5);
+  manager.saveRecording(0);
+  EXPECT_FALSE(std::filesystem::exists(app.file(0)));
+}
+
+// The clip keeps the length fixed at the start; what the capture did not reach is silent.
+TEST_F(RecordingManager, SavesTheFullRequestedLengthOfARecordingStoppedEarly) {
+  manager().startRecording(10);
+  sim().advance(3.0);
+  manager().stopRecording();
+  manager().saveRecording(0);
+
+  const auto saved = app.saved(0);
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->frames(), 10u * 44100);
+  EXPECT_NEAR(level(*saved, 0.2, 2.8), 0.5 / std::sqrt(2.0), 0.02);
+  EXPECT_LT(level(*saved, 3.2, 10.0), 0.001);
+  // The recording stays with the audio source, stopped, for the transcription to read.
+  EXPECT_EQ(source().clip, manager().recorder()->clip());
+  EXPECT_FALSE(source().isPlaying());
+}
+
+TEST_F(RecordingManager, SavesARunningCaptureAsItIsAndLetsItGoOn) {
+  manager().startRecording(4);
+  sim().advance(1.0);
+  manager().saveRecording(0);
+  const auto saved = app.saved(0);
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->frames(), 4u * 44100);
+  EXPECT_LT(level(*saved, 1.2, 4.0), 0.001);
+  EXPECT_TRUE(manager().recorder()->recording());
+  EXPECT_FALSE(manager().recorder()->recorded());
+}
+
+TEST_F(RecordingManager, ListenRecordingStaysSilentUntilTheCaptureIsStopped) {
+  manager().listenRecording();
+  EXPECT_FALSE(source().isPlaying()) << "before any capture";
+
+  manager().startRecording(2);
+  sim().advance(2.5);  // the capture has run its full length, which raises nothing by itself
+  manager().listenRecording();
+  EXPECT_FALSE(source().isPlaying()) << "during the capture";
+
+  manager().stopRecording();
+  manager().listenRecording();
+  EXPECT_TRUE(source().isPlaying());
+  EXPECT_EQ(source().clip, manager().recorder()->clip());
+}
+
+TEST_F(RecordingManager, StartingDuringACaptureReplacesTheClipWithoutAFinishedEvent) {
+  std::vector<AudioClipPtr> finished;
+  const int handler =
+      MicrophoneRecorder::events().finished.subscribe([&](const AudioClipPtr& clip) { finished.push_back(clip); });
+
+  manager().startRecording(10);
+  const AudioClipPtr first = manager().recorder()->clip();
+  sim().advance(1.0);
+  manager().startRecording(5);
+  EXPECT_NE(manager().recorder()->clip(), first);
+  EXPECT_EQ(manager().recorder()->clip()->frames(), 5u * 44100);
+  EXPECT_EQ(sim().microphone().starts, 2);
+  EXPECT_TRUE(finished.empty());
+
+  manager().stopRecording();
+  EXPECT_EQ(finished, std::vector<AudioClipPtr>{manager().recorder()->clip()});
+  MicrophoneRecorder::events().finished.unsubscribe(handler);
+}
+
+// A VR scene's manager lives beside the panel scene's: both hear every recorder, and each
+// plays a finished clip only when its own autoPlay is set.
+TEST_F(RecordingManager, TwoManagersBothHearEveryRecorder) {
+  ASSERT_EQ(sim().runtime().loadSceneNow("RecordingOverlay"), "");
+  sim().frame();
+  auto& vrSource = sim().component<AudioSource>("VRController");
+  const auto texts = sim().logTexts();
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), "Success : True"), 1 + 2);
+  EXPECT_EQ(manager().log, "\nSuccess\nSuccess");
+
+  manager().startRecording(3);
+  sim().advance(1.0);
+  manager().stopRecording();
+  EXPECT_TRUE(vrSource.isPlaying());
+  EXPECT_EQ(vrSource.clip, manager().recorder()->clip());
+  EXPECT_FALSE(source().isPlaying());
+
+  // A manager that has gone hears nothing more.
+  sim().runtime().unloadScene("RecordingOverlay");
+  sim().frame();
+  manager().startRecording(3);
+  manager().stopRecording();
+  EXPECT_EQ(manager().log, "\nSuccess\nSuccess");
+}
+
+TEST_F(RecordingManager, SavingTwiceLeavesTheSecondRecording) {
+  manager().startRecording(1);
+  sim().advance(1.0);
+  manager().stopRecording();
+  manager().saveRecording(0);
+  manager().startRecording(2);
+  sim().advance(2.0);
+  manager().stopRecording();
+  manager().saveRecording(0);
+
+  const auto saved = app.saved(0);
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->frames(), 2u * 44100);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(sim().dataDir()), {}), 1)
+      << "only presentation0.mp3, no temporary file";
+}
+
+// Nothing recorded yet, or a file that cannot be written: an error is logged and the
+// recording saved before stays whole.
+TEST_F(RecordingManager, LeavesThePreviousFileWhenItCannotSave) {
+  const std::string previous = "an earlier recording";
+  std::ofstream(app.file(0)) << previous;
+  manager().saveRecording(0);
+  EXPECT_EQ(fileBytes(0), std::vector<std::uint8_t>(previous.begin(), previous.end()));
+  ASSERT_FALSE(sim().log().empty());
+  EXPECT_EQ(sim().log().back().level, LogLevel::Error);
+  EXPECT_NE(sim().log().back().text.find("presentation0.mp3"), std::string::npos);
+
+  manager().startRecording(1);
+  std::filesystem::create_directory(app.file(0).string() + ".tmp");  // blocks the write
+  manager().saveRecording(0);
+  EXPECT_EQ(fileBytes(0), std::vector<std::uint8_t>(previous.begin(), previous.end()));
+  EXPECT_EQ(sim().log().back().level, LogLevel::Error);
+}
+
+TEST_F(RecordingManager, KeysRecordStopListenAndSaveAsSessionZero) {
+  sim().pressKey('R');
+  sim().frame();
+  EXPECT_TRUE(manager().recorder()->recording());
+  EXPECT_EQ(manager().recorder()->clip()->frames(), 10u * 44100);
+  sim().advance(1.0);
+  sim().pressKey('S');
+  sim().pressKey('P');
+  sim().pressKey('U');
+  sim().frame();  // all three in one frame, in that order
+  EXPECT_FALSE(manager().recorder()->recording());
+  EXPECT_TRUE(sim().logged("STOP RECORDING"));
+  EXPECT_FALSE(source().isPlaying()) << "the save stops what listening started";
+  const auto saved = app.saved(0);
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->frames(), 10u * 44100);
+  EXPECT_GT(level(*saved, 0.2, 0.9), 0.3);
+}
+
+TEST_F(RecordingManager, LogsEachStepAfterTheRecorderHasActed) {
+  std::vector<std::string> seen;
+  const int handler = MicrophoneRecorder::events().finished.subscribe(
+      [&](const AudioClipPtr&) { seen.push_back("finished"); });
+  const int sink = log::addSink([&](LogLevel, std::string_view line) { seen.emplace_back(line); });
+  manager().startRecording(2);
+  manager().stopRecording();
+  log::removeSink(sink);
+  MicrophoneRecorder::events().finished.unsubscribe(handler);
+  EXPECT_EQ(seen, (std::vector<std::string>{"START RECORDING", "finished", "STOP RECORDING"}));
+}
+
+// ---- legacy upload --------------------------------------------------------------------
+
+class LegacyUpload : public RecordingManager {
+ protected:
+  const std::string url = "http://legacy.test/uploadRecording.php";
+  void saveSession(int session) {
+    manager().startRecording(1);
+    sim().advance(1.0);
+    manager().stopRecording();
+    manager().saveRecording(session);
+  }
+};
+
+TEST_F(LegacyUpload, SendsTheSessionsFileWithTheUserId) {
+  saveSession(2);
+  sim().http().reply(url, SimReply::ok("stored"));
+  manager().uploadRecording(2);
+
+  const auto sent = sim().http().requestsTo(url);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].request.method, "POST");
+  ASSERT_TRUE(sent[0].request.file);
+  EXPECT_EQ(sent[0].request.file->field, "file");
+  EXPECT_EQ(sent[0].request.file->fileName, "presentation2.mp3");
+  EXPECT_EQ(sent[0].request.file->bytes, fileBytes(2));
+  EXPECT_EQ(sent[0].field("userId"), "5f2b9c0d41a7e");
+  sim().frame();
+  EXPECT_TRUE(sim().logged("Form upload complete! stored"));
+}
+
+// Only a reply that never came is a failure; an error status is logged like a success.
+TEST_F(LegacyUpload, LogsTheReplyWhateverItsStatusAndTheErrorWhenNoneCame) {
+  saveSession(0);
+  const struct {
+    SimReply reply;
+    std::string logged;
+  } cases[] = {
+      {SimReply::withStatus(500, "server trouble"), "Form upload complete! server trouble"},
+      {SimReply::connectionFailure("Connection refused"), "Connection refused"},
+  };
+  for (const auto& c : cases) {
+    sim().http().replyOnce(url, c.reply);
+    manager().uploadRecording(0);
+    sim().frame();
+    EXPECT_TRUE(sim().logContains(c.logged)) << c.logged;
+  }
+  EXPECT_FALSE(sim().logContains("Form upload complete! Connection refused"));
+}
+
+TEST_F(LegacyUpload, SendsNothingWithoutARecordingFile) {
+  manager().uploadRecording(1);
+  sim().frame();
+  EXPECT_TRUE(sim().http().requests().empty());
+  EXPECT_TRUE(sim().logContains("presentation1.mp3"));
+}
+
+}  // namespace
+}  // namespace rehearse
