@@ -28,7 +28,6 @@ void replyFile(httplib::Response& res, const std::filesystem::path& file) {
         res.status = 404;
         return;
     }
-    res.status = 200;
     res.set_content_provider(size, mediaType(file), [in](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
         std::vector<char> buffer(std::min<std::size_t>(length, 64 * 1024));
         in->clear();

@@ -7,6 +7,7 @@
 #include "service/upload_receiver.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include <iostream>
 #include <stdexcept>
@@ -19,9 +20,25 @@ constexpr std::size_t kWorkerThreads = 32;
 // Room for the text parts and multipart framing around a file of the full limit.
 constexpr std::size_t kFormOverhead = 1024 * 1024;
 
+// cpp-httplib as Debian builds it listens with a backlog of 5, so a burst of connections
+// overflows the accept queue and the kernel drops some of them mid-request. Listening again on
+// the bound socket raises the backlog; the socket is only reachable from a subclass.
+struct Backlog {
+    virtual ~Backlog() = default;
+    virtual void widen() = 0;
+};
+
+template <class Base>
+class WideBacklogServer : public Base, public Backlog {
+public:
+    using Base::Base;
+    void widen() override { ::listen(this->svr_sock_, SOMAXCONN); }
+};
+
 std::unique_ptr<httplib::Server> makeServer(const ServiceConfig& config) {
-    if (!config.tls()) return std::make_unique<httplib::Server>();
-    auto server = std::make_unique<httplib::SSLServer>(config.tlsCert.c_str(), config.tlsKey.c_str());
+    if (!config.tls()) return std::make_unique<WideBacklogServer<httplib::Server>>();
+    auto server =
+        std::make_unique<WideBacklogServer<httplib::SSLServer>>(config.tlsCert.c_str(), config.tlsKey.c_str());
     if (!server->is_valid())
         throw std::runtime_error("cannot load the TLS pair " + config.tlsCert.string() + " / " +
                                  config.tlsKey.string());
@@ -98,6 +115,7 @@ int Service::start() {
                                 : (server_->bind_to_port(config.host, config.port) ? config.port : -1);
     if (port <= 0)
         throw std::runtime_error("cannot listen on " + config.host + ":" + std::to_string(config.port));
+    if (auto* backlog = dynamic_cast<Backlog*>(server_.get())) backlog->widen();
     ctx_->port = port;
     thread_ = std::thread([this] { server_->listen_after_bind(); });
     return port;
