@@ -73,6 +73,12 @@ void Service::configure() {
     auto& server = *server_;
     const auto& config = ctx_->config;
     server.new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
+    // The library's default also sets SO_REUSEPORT, which lets a second instance bind the same
+    // port and take half the requests; a port in use must be an error instead.
+    server.set_socket_options([](socket_t sock) {
+        int yes = 1;
+        ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     server.set_payload_max_length(config.uploadLimit + kFormOverhead);
     installRequestLog(server, config.log);
     server.set_error_handler(httplib::Server::HandlerWithResponse([this](const httplib::Request& req, httplib::Response& res) {

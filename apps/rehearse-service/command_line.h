@@ -22,7 +22,9 @@ inline constexpr const char* kUsage =
     "                        [--demo-email ADDRESS] [--demo-password PASSWORD]\n"
     "  --content defaults to build/sample of the source tree (made by ./dev setup)\n"
     "  demo account: --demo-email / $REHEARSE_DEMO_EMAIL (default demo@rehearse.test),\n"
-    "                --demo-password / $REHEARSE_DEMO_PASSWORD (default rehearse-demo)\n";
+    "                --demo-password / $REHEARSE_DEMO_PASSWORD (default rehearse-demo)\n"
+    "  point the app at 127.0.0.1, not at \"localhost\": the app treats page addresses that\n"
+    "  contain \"localhost\" as blank placeholders and never shows them\n";
 
 // The parsed command line, or an error text for the operator.
 std::variant<CommandLine, std::string> parseCommandLine(const std::vector<std::string>& args,

@@ -12,8 +12,9 @@ using namespace rehearse::service;
 int main(int argc, char** argv) {
     auto parsed = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc), argv[0]);
     if (auto* message = std::get_if<std::string>(&parsed)) {
-        std::cerr << *message;
-        return message->starts_with("usage:") ? 0 : 2;
+        bool help = message->starts_with("usage:");
+        (help ? std::cout : std::cerr) << *message;
+        return help ? 0 : 2;
     }
     auto& cl = std::get<CommandLine>(parsed);
 

@@ -116,6 +116,23 @@ TEST_F(Executable, SeedDemoStartsOnAnEmptyFolderAndTheMenuShowsTheSchemeLinks) {
     EXPECT_EQ(log.find("rehearse-demo"), std::string::npos);
 }
 
+TEST_F(Executable, ASecondInstanceOnABusyPortFailsInsteadOfSharingIt) {
+    ServiceConfig config;
+    config.dataDir = dir_.path() / "first";
+    config.contentDir = sampleContentDir();
+    config.port = 0;
+    config.log = [](const std::string&) {};
+    Service first(config);
+    int port = first.start();
+    // Bounded, so that a second instance which did bind shows up as a failure, not a hang.
+    std::string command = "timeout 10 " + std::string(REHEARSE_SERVICE_EXECUTABLE) + " --data " +
+                          (dir_.path() / "second").string() + " --port " + std::to_string(port) + " > " + (dir_.path() / "second.log").string() + " 2>&1";
+    int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+    EXPECT_NE(readFile(dir_.path() / "second.log").find("cannot listen on 127.0.0.1:" + std::to_string(port)),
+              std::string::npos);
+}
+
 TEST(ExecutableCommandLine, RefusesToStartWithoutDataOrContentFolder) {
     TempDir dir;
     for (std::string args : {std::string(" --content ") + dir.path().string(),
