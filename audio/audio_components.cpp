@@ -1,5 +1,6 @@
 #include "audio/audio_components.h"
 
+#include "audio/main_events.h"
 #include "audio/sound_recording_manager.h"
 #include "engine/component_type.h"
 
@@ -7,6 +8,7 @@ namespace rehearse {
 
 void registerAudioComponents(ComponentRegistry& registry) {
   registry.add<SoundRecordingManager>("SoundRecordingManager", &SoundRecordingManager::describe);
+  registry.add<MainEvents>("MainEvents", &MainEvents::describe);
 }
 
 }  // namespace rehearse

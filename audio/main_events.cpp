@@ -1,0 +1,175 @@
+#include "audio/main_events.h"
+
+#include <cmath>
+
+#include "audio/sound_recording_manager.h"
+#include "core/request_outcome.h"
+#include "core/service_client.h"
+#include "engine/audio_source.h"
+#include "engine/log.h"
+#include "engine/nodes3d.h"
+#include "engine/runtime.h"
+#include "engine/ui.h"
+#include "engine/video_player.h"
+#include "platform/keyboard.h"
+
+namespace rehearse {
+namespace {
+
+void setOpen(Object* object, bool open) {
+  if (object) object->setActive(open);
+}
+
+}  // namespace
+
+// ---- start and the timing list -----------------------------------------------------------
+
+void MainEvents::onStart() {
+  setOpen(phoneCameraScreen, false);
+  setOpen(recordingIndicator, false);
+  if (auto* cameras = runtime().findContext<Cameras>()) {
+    webcamTexture = cameras->openDefault();
+    if (auto* surface = phoneCameraScreen ? phoneCameraScreen->getComponent<RawImage>() : nullptr)
+      surface->texture = webcamTexture->texture();
+    webcamTexture->play();
+  }
+  start(requestWebContents());
+}
+
+void MainEvents::onDestroy() {
+  if (webcamTexture) webcamTexture->stop();
+}
+
+Step MainEvents::requestWebContents() {
+  auto& service = runtime().context<ServiceClient>();
+  Reply reply = co_await service.getText(service.config().LegacyBaseUrl + "practiceScene.php");
+  if (documentGetFailed(reply)) {
+    logFailure(reply);
+    co_return;
+  }
+  log::info(reply.text());
+  Json document = Json::parse(reply.text());
+  timeCodeJson = document["timeCode"];
+  log::info(document.text());
+}
+
+// ---- every frame -------------------------------------------------------------------------
+
+void MainEvents::onUpdate() {
+  showCameraSurfaceWhileLookingDown();
+  pauseAtPausePoint();
+  runSegmentTimer();
+  if (runtime().platform().keyboard->keyDown('A')) startPractice();
+}
+
+void MainEvents::showCameraSurfaceWhileLookingDown() {
+  const auto* camera = mainCamera ? mainCamera->getComponent<Transform>() : nullptr;
+  if (!camera) return;
+  const float tilt = camera->rotation.x;
+  setOpen(phoneCameraScreen, tilt >= 45 && tilt <= 90);
+}
+
+// Without a timing list (no reply yet, a failed request, a reply without "timeCode") there is
+// no pause point, and the track simply plays on.
+void MainEvents::pauseAtPausePoint() {
+  if (!voicePlaybackTrack || !voicePlaybackTrack->isPlaying()) return;
+  const Json segment = timeCodeJson[currentVoiceSession];
+  if (!segment["pauseAt"].exists() || segment["pauseAt"].number() > voicePlaybackTrack->time()) return;
+  voicePlaybackTrack->pause();
+  currentSessionRecordLength = static_cast<float>(segment["duration"].number());
+  recordTimeCount = 0.01f;
+  log::info("Start Record");
+  start(delayRecording());
+}
+
+Step MainEvents::delayRecording() {
+  co_await wait(0.2);
+  recordingManager().startRecording(static_cast<int>(currentSessionRecordLength));
+}
+
+void MainEvents::runSegmentTimer() {
+  if (recordTimeCount <= 0) return;
+  recordTimeCount += static_cast<float>(runtime().deltaTime());
+  // Nearest whole number with halves to even: shown in the first half of each second.
+  setOpen(recordingIndicator, std::nearbyint(recordTimeCount) <= recordTimeCount);
+  if (recordTimeCount >= currentSessionRecordLength) endSegment();
+}
+
+void MainEvents::endSegment() {
+  recordTimeCount = 0;
+  log::info("Stop Record");
+  setOpen(recordingIndicator, false);
+  recordingManager().stopRecording();
+  recordingManager().saveRecording(currentVoiceSession);
+  if (currentVoiceSession < static_cast<int>(timeCodeJson.count()) - 1) {
+    ++currentVoiceSession;
+    voicePlaybackTrack->unPause();
+  } else {
+    setOpen(startPracticeButton, true);
+    currentVoiceSession = 0;
+    voicePlaybackTrack->stop();
+  }
+}
+
+// ---- controls ----------------------------------------------------------------------------
+
+void MainEvents::startPractice() {
+  setExposure(1);
+  setOpen(startPracticeButton, false);
+  if (voicePlaybackTrack) voicePlaybackTrack->play();
+}
+
+// Neither stops nor saves a recording under way: only the track and the timer stop.
+void MainEvents::stopPractice() {
+  setExposure(0.2f);
+  if (voicePlaybackTrack) voicePlaybackTrack->stop();
+  recordTimeCount = 0;
+}
+
+void MainEvents::playVideo() {
+  if (auto* video = videoPlayer()) video->play();
+}
+
+void MainEvents::stopVideo() {
+  if (auto* video = videoPlayer()) video->stop();
+}
+
+void MainEvents::togglePlayVideo() {
+  auto* video = videoPlayer();
+  if (!video) return;
+  if (!video->isPlaying()) {
+    video->play();
+    return;
+  }
+  video->setTime(0);
+  video->stop();
+}
+
+// ---- what the scene gives this controller ------------------------------------------------
+
+SoundRecordingManager& MainEvents::recordingManager() const { return *getComponent<SoundRecordingManager>(); }
+
+VideoPlayer* MainEvents::videoPlayer() const {
+  return videoPlayerObject ? videoPlayerObject->getComponent<VideoPlayer>() : nullptr;
+}
+
+void MainEvents::setExposure(float exposure) {
+  if (auto* sky = getComponent<Skybox>()) sky->setFloat("_Exposure", exposure);
+}
+
+void MainEvents::describe(ComponentTable<MainEvents>& t) {
+  t.field("player", &MainEvents::player)
+      .field("phoneCameraScreen", &MainEvents::phoneCameraScreen)
+      .field("mainCamera", &MainEvents::mainCamera)
+      .field("voicePlaybackTrack", &MainEvents::voicePlaybackTrack)
+      .field("startPracticeButton", &MainEvents::startPracticeButton)
+      .field("recordingIndicator", &MainEvents::recordingIndicator)
+      .field("videoPlayerObject", &MainEvents::videoPlayerObject)
+      .op("startPractice", &MainEvents::startPractice)
+      .op("stopPractice", &MainEvents::stopPractice)
+      .op("playVideo", &MainEvents::playVideo)
+      .op("stopVideo", &MainEvents::stopVideo)
+      .op("togglePlayVideo", &MainEvents::togglePlayVideo);
+}
+
+}  // namespace rehearse
