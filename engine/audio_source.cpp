@@ -16,6 +16,13 @@ void AudioSource::play() {
     v->play(clip, 0);
   }
 }
+void AudioSource::unPause() {
+  if (!clip) return;
+  if (auto* v = voice()) {
+    v->setVolume(volume);
+    v->play(clip, v->time());
+  }
+}
 void AudioSource::pause() {
   if (auto* v = voice()) v->pause();
 }

@@ -18,6 +18,8 @@ class AudioSource : public Component {
 
   void play();
   void pause();
+  // Goes on from where pause() left the clip.
+  void unPause();
   void stop();
   bool isPlaying();
   double time();
