@@ -56,13 +56,24 @@ std::string landing(const LandingView& v, const std::string& notice, bool error)
     return htmlPage(v.lang, text("vr", v.lang), body);
 }
 
-// The page sends the new record to the app with the "practice" command; the script does
-// it at once inside the app, the link is there for a second try.
-std::string created(const LandingView& v, std::int64_t id) {
-    std::string href = "practice://create?recordid=" + std::to_string(id);
-    std::string body = "<p>" + escapeHtml(text("vr.created", v.lang)) + "</p>\n<p>" + anchor(href, text("vr.start", v.lang)) +
-                       "</p>\n<p>" + anchor("forum://open", text("goforum", v.lang)) + "</p>";
-    return htmlPage(v.lang, text("vr", v.lang), body, "window.location.href = \"" + href + "\";");
+// The app reloads this page after it has uploaded the practice's recording, so the page
+// reached after a form is always a GET (nothing is posted twice) and the "practice" command is
+// sent by itself only the first time the page shows a record; the link is there for more.
+std::string created(const LandingView& v, const Practice& practice) {
+    std::string id = std::to_string(practice.id);
+    std::string href = "practice://create?recordid=" + id;
+    std::string body = "<p>" + escapeHtml(text("vr.created", v.lang)) + " " + anchor(href, text("vr.start", v.lang)) +
+                       "</p>\n" + createForm(v) + recordingsList(v) + "<p>" +
+                       anchor("forum://open", text("goforum", v.lang)) + "</p>";
+    std::string script = "if (!sessionStorage.getItem(\"practice-" + id + "\")) {\n"
+                         "  sessionStorage.setItem(\"practice-" + id + "\", \"sent\");\n"
+                         "  window.location.href = \"" + href + "\";\n}";
+    return htmlPage(v.lang, text("vr", v.lang), body, script);
+}
+
+void redirectToLanding(const LandingView& v, httplib::Response& res, const std::string& query) {
+    res.set_redirect(v.ctx.urlsFor(v.req).site() + "speaking/vr_landing.php?" + query + "&" + identityQuery(v.form, v.lang),
+                     303);
 }
 
 void createPractice(const LandingView& v, httplib::Response& res) {
@@ -74,7 +85,8 @@ void createPractice(const LandingView& v, httplib::Response& res) {
         replyPage(res, 400, landing(v, std::string(text("vr.invalid", v.lang)), true));
         return;
     }
-    replyPage(res, 200, created(v, v.ctx.practices.create(v.user.id, set->id, scene, *minutes)));
+    auto id = v.ctx.practices.create(v.user.id, set->id, scene, *minutes);
+    redirectToLanding(v, res, "created=" + std::to_string(id));
 }
 
 void sharePractice(const LandingView& v, httplib::Response& res) {
@@ -83,7 +95,15 @@ void sharePractice(const LandingView& v, httplib::Response& res) {
         replyPage(res, 404, landing(v, std::string(text("notfound", v.lang)), true));
         return;
     }
-    replyPage(res, 200, landing(v, std::string(text("vr.shared", v.lang)), false));
+    redirectToLanding(v, res, "shared=1");
+}
+
+void showLanding(const LandingView& v, httplib::Response& res) {
+    auto createdId = v.form.integer("created");
+    auto practice = createdId ? v.ctx.practices.findOwn(*createdId, v.user.id) : std::nullopt;
+    if (practice) replyPage(res, 200, created(v, *practice));
+    else if (v.form.value("shared") == "1") replyPage(res, 200, landing(v, std::string(text("vr.shared", v.lang)), false));
+    else replyPage(res, 200, landing(v, {}, false));
 }
 
 void vrLanding(ServiceContext& ctx, const httplib::Request& req, httplib::Response& res) {
@@ -95,7 +115,7 @@ void vrLanding(ServiceContext& ctx, const httplib::Request& req, httplib::Respon
     std::string action = req.method == "POST" ? form.value("action") : "";
     if (action == "create") createPractice(view, res);
     else if (action == "share") sharePractice(view, res);
-    else replyPage(res, 200, landing(view, {}, false));
+    else showLanding(view, res);
 }
 
 }  // namespace

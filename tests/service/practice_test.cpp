@@ -17,12 +17,22 @@ protected:
         form.emplace("esttime", minutes);
         return client().Post("/site/speaking/vr_landing.php", form);
     }
+    // The form answers with a redirect to a GET of the landing page, which sends the command.
     std::string createdId(const SignedIn& who) {
         auto res = createPractice(who, "pitch", "business", "5");
-        EXPECT_TRUE(res && res->status == 200);
+        EXPECT_TRUE(res && res->status == 303);
+        if (!res) return {};
+        std::string location = res->get_header_value("Location");
+        std::string site = "http://127.0.0.1:" + std::to_string(port_) + "/site/";
+        EXPECT_TRUE(location.starts_with(site + "speaking/vr_landing.php?created=")) << location;
+        auto page = client().Get(location.substr(site.size() - 6));
+        EXPECT_TRUE(page && page->status == 200);
         std::smatch m;
-        static const std::regex command("practice://create\\?recordid=([0-9]+)");
-        if (!res || !std::regex_search(res->body, m, command)) return {};
+        static const std::regex command("href=\"practice://create\\?recordid=([0-9]+)\"");
+        if (!page || !std::regex_search(page->body, m, command)) return {};
+        EXPECT_NE(page->body.find("window.location.href = \"practice://create?recordid=" + m[1].str() + "\""),
+                  std::string::npos);
+        EXPECT_NE(page->body.find("href=\"forum://open\""), std::string::npos);
         return m[1];
     }
     httplib::Result record(const SignedIn& who, const std::string& id) {
@@ -76,6 +86,16 @@ TEST_F(Practice, CreatingAPracticeSendsThePracticeCommandAndTheRecordReadsAsTheA
     ASSERT_TRUE(slide);
     EXPECT_EQ(slide->status, 200);
     EXPECT_EQ(slide->get_header_value("Content-Type"), "image/jpeg");
+}
+
+TEST_F(Practice, TheLandingPageSendsTheCommandOnlyForTheCallersOwnNewRecord) {
+    auto ann = signUp("Ann", "ann@example.org");
+    auto bob = signUp("Bob", "bob@example.org");
+    auto id = createdId(ann);
+    auto page = client().Get("/site/speaking/vr_landing.php?created=" + id + "&" + bob.identity());
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->status, 200);
+    EXPECT_EQ(page->body.find("practice://"), std::string::npos);
 }
 
 TEST_F(Practice, RecordOfAnotherUserOrWithRefusedTokenIsNotGiven) {
@@ -135,7 +155,7 @@ TEST_F(Practice, SpeakingUploadNeedsTheCallersOwnPracticeAndCanBeSharedToTheSpea
     share.emplace("recordingid", std::to_string(recording->id));
     auto shared = client().Post("/site/speaking/vr_landing.php", share);
     ASSERT_TRUE(shared);
-    EXPECT_EQ(shared->status, 200);
+    EXPECT_EQ(shared->status, 303);
     auto forum = client().Get("/site/speaking/forum.php?" + bob.identity());
     ASSERT_TRUE(forum);
     EXPECT_NE(forum->body.find(recording->file), std::string::npos);
