@@ -46,7 +46,10 @@ void MicrophoneRecorder::stopCapture() {
   events().finished.raise(clip_);
 }
 
+// Stopping before any capture finishes with no clip; that must not take away what the source
+// holds.
 void MicrophoneRecorder::playClip(const AudioClipPtr& clip, AudioSource& source) {
+  if (!clip) return;
   source.clip = clip;
   source.play();
 }

@@ -24,6 +24,12 @@ class RecordingManager : public testing::Test {
   SimHarness& sim() { return app.sim; }
   SoundRecordingManager& manager() { return sim().component<SoundRecordingManager>("EventSystem"); }
   AudioSource& source() { return sim().component<AudioSource>("EventSystem"); }
+  // A capture of `length` seconds stopped after `seconds`.
+  void record(int length, double seconds) {
+    manager().startRecording(length);
+    sim().advance(seconds);
+    manager().stopRecording();
+  }
   std::vector<std::uint8_t> fileBytes(int session) {
     return readWholeFile(app.file(session)).value_or(std::vector<std::uint8_t>{});
   }
@@ -56,9 +62,7 @@ TEST(RecordingManagerWithoutMicrophone, SaysSoAndStaysEnabled) {
 
 // The clip keeps the length fixed at the start; what the capture did not reach is silent.
 TEST_F(RecordingManager, SavesTheFullRequestedLengthOfARecordingStoppedEarly) {
-  manager().startRecording(10);
-  sim().advance(3.0);
-  manager().stopRecording();
+  record(10, 3.0);
   manager().saveRecording(0);
 
   const auto saved = app.saved(0);
@@ -127,9 +131,7 @@ TEST_F(RecordingManager, TwoManagersBothHearEveryRecorder) {
   EXPECT_EQ(std::count(texts.begin(), texts.end(), "Success : True"), 1 + 2);
   EXPECT_EQ(manager().log, "\nSuccess\nSuccess");
 
-  manager().startRecording(3);
-  sim().advance(1.0);
-  manager().stopRecording();
+  record(3, 1.0);
   EXPECT_TRUE(vrSource.isPlaying());
   EXPECT_EQ(vrSource.clip, manager().recorder()->clip());
   EXPECT_FALSE(source().isPlaying());
@@ -142,14 +144,24 @@ TEST_F(RecordingManager, TwoManagersBothHearEveryRecorder) {
   EXPECT_EQ(manager().log, "\nSuccess\nSuccess");
 }
 
+// A stop before any capture finishes with no clip: an autoPlay manager keeps what its audio
+// source holds (in the panel scene, a clip the user is listening to).
+TEST_F(RecordingManager, AStopBeforeAnyCaptureLeavesTheSourcesClip) {
+  ASSERT_EQ(sim().runtime().loadSceneNow("RecordingOverlay"), "");
+  sim().frame();
+  auto& vrSource = sim().component<AudioSource>("VRController");
+  const auto held = std::make_shared<AudioClip>(test::toneClip(1.0));
+  vrSource.clip = held;
+  manager().stopRecording();
+  EXPECT_EQ(vrSource.clip, held);
+  manager().listenRecording();
+  EXPECT_FALSE(source().isPlaying());
+}
+
 TEST_F(RecordingManager, SavingTwiceLeavesTheSecondRecording) {
-  manager().startRecording(1);
-  sim().advance(1.0);
-  manager().stopRecording();
+  record(1, 1.0);
   manager().saveRecording(0);
-  manager().startRecording(2);
-  sim().advance(2.0);
-  manager().stopRecording();
+  record(2, 2.0);
   manager().saveRecording(0);
 
   const auto saved = app.saved(0);
@@ -214,9 +226,7 @@ class LegacyUpload : public RecordingManager {
  protected:
   const std::string url = "http://legacy.test/uploadRecording.php";
   void saveSession(int session) {
-    manager().startRecording(1);
-    sim().advance(1.0);
-    manager().stopRecording();
+    record(1, 1.0);
     manager().saveRecording(session);
   }
 };
