@@ -33,6 +33,7 @@ void MainEvents::onStart() {
       surface->texture = webcamTexture->texture();
     webcamTexture->play();
   }
+  if (!recordingManager()) log::error("MainEvents on " + object().path() + ": no SoundRecordingManager to record with");
   start(requestWebContents());
 }
 
@@ -84,7 +85,7 @@ void MainEvents::pauseAtPausePoint() {
 
 Step MainEvents::delayRecording() {
   co_await wait(0.2);
-  recordingManager().startRecording(static_cast<int>(currentSessionRecordLength));
+  if (auto* manager = recordingManager()) manager->startRecording(static_cast<int>(currentSessionRecordLength));
 }
 
 void MainEvents::runSegmentTimer() {
@@ -99,8 +100,10 @@ void MainEvents::endSegment() {
   recordTimeCount = 0;
   log::info("Stop Record");
   setOpen(recordingIndicator, false);
-  recordingManager().stopRecording();
-  recordingManager().saveRecording(currentVoiceSession);
+  if (auto* manager = recordingManager()) {
+    manager->stopRecording();
+    manager->saveRecording(currentVoiceSession);
+  }
   if (currentVoiceSession < static_cast<int>(timeCodeJson.count()) - 1) {
     ++currentVoiceSession;
     voicePlaybackTrack->unPause();
@@ -147,7 +150,9 @@ void MainEvents::togglePlayVideo() {
 
 // ---- what the scene gives this controller ------------------------------------------------
 
-SoundRecordingManager& MainEvents::recordingManager() const { return *getComponent<SoundRecordingManager>(); }
+// The scene gives this object a recording manager; without one the segments are timed but
+// nothing is recorded, and the start says so once.
+SoundRecordingManager* MainEvents::recordingManager() const { return getComponent<SoundRecordingManager>(); }
 
 VideoPlayer* MainEvents::videoPlayer() const {
   return videoPlayerObject ? videoPlayerObject->getComponent<VideoPlayer>() : nullptr;

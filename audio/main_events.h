@@ -51,7 +51,7 @@ class MainEvents : public Component {
   void runSegmentTimer();
   void endSegment();
 
-  SoundRecordingManager& recordingManager() const;
+  SoundRecordingManager* recordingManager() const;
   VideoPlayer* videoPlayer() const;
   void setExposure(float exposure);
 };
