@@ -5,10 +5,12 @@
 namespace rehearse::service {
 
 void ActivityLog::add(const ActivityEntry& e) {
-    SqlValue ex = nullptr;
-    if (e.ex) ex = *e.ex;
-    db_.execute("INSERT INTO activity_log (user_id, module, ex, category, op, logged) VALUES (?, ?, ?, ?, ?, ?)",
-                {e.userId, e.module, ex, e.category, e.op, utcTimestamp()});
+  SqlValue ex = nullptr;
+  if (e.ex) ex = *e.ex;
+  db_.execute(
+      "INSERT INTO activity_log (user_id, module, ex, category, op, logged) "
+      "VALUES (?, ?, ?, ?, ?, ?)",
+      {e.userId, e.module, ex, e.category, e.op, utcTimestamp()});
 }
 
 }  // namespace rehearse::service

@@ -9,9 +9,9 @@ struct ServiceContext;
 // The account --seed-demo makes. Its values are settings: command line first, then the
 // environment (REHEARSE_DEMO_EMAIL, REHEARSE_DEMO_PASSWORD), then these defaults.
 struct DemoAccount {
-    std::string email = "demo@rehearse.test";
-    std::string password = "rehearse-demo";
-    std::string name = "Demo Student";
+  std::string email = "demo@rehearse.test";
+  std::string password = "rehearse-demo";
+  std::string name = "Demo Student";
 };
 
 DemoAccount demoAccountFromEnvironment();

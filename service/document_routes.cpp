@@ -20,16 +20,17 @@ const std::pair<const char*, const char*> kDocuments[] = {
 }  // namespace
 
 void addDocumentRoutes(httplib::Server& server, ServiceContext& ctx) {
-    for (const auto& [address, file] : kDocuments) {
-        server.Get(address, [&ctx, name = std::string(file)](const httplib::Request& req, httplib::Response& res) {
-            auto doc = ctx.content.document(name, ctx.urlsFor(req));
-            if (!doc) {
-                res.status = 404;
-                return;
-            }
-            res.set_content(*doc, "application/json; charset=utf-8");
-        });
-    }
+  for (const auto& [address, file] : kDocuments) {
+    server.Get(address, [&ctx, name = std::string(file)](const httplib::Request& req,
+                                                         httplib::Response& res) {
+      auto doc = ctx.content.document(name, ctx.urlsFor(req));
+      if (!doc) {
+        res.status = 404;
+        return;
+      }
+      res.set_content(*doc, "application/json; charset=utf-8");
+    });
+  }
 }
 
 }  // namespace rehearse::service

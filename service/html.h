@@ -16,7 +16,8 @@ std::string escapeHtml(std::string_view text);
 
 // A small page for the in-app web views: viewport for phones, readable type, no scripts
 // unless the caller passes one.
-std::string htmlPage(Lang lang, std::string_view title, std::string_view body, std::string_view script = {});
+std::string htmlPage(Lang lang, std::string_view title, std::string_view body,
+                     std::string_view script = {});
 
 // A localised text of the pages by key; the key itself if there is none.
 std::string_view text(std::string_view key, Lang lang);

@@ -16,7 +16,8 @@ std::string anchor(const std::string& href, std::string_view label);
 void replyPage(httplib::Response& res, int status, const std::string& html);
 
 // The signed-in user, or a page that says the sign-in has expired and offers sign-out.
-std::optional<User> requirePageUser(ServiceContext& ctx, const FormFields& form, Lang lang, httplib::Response& res);
+std::optional<User> requirePageUser(ServiceContext& ctx, const FormFields& form, Lang lang,
+                                    httplib::Response& res);
 
 // "open" + "://" for HTTP, "opens" + "://" for HTTPS (and likewise "pop", "download"): the
 // app turns the command's rest back into an address with that scheme.

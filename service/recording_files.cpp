@@ -11,27 +11,28 @@ namespace rehearse::service {
 std::string newRecordingFileName() { return randomHex(16) + ".mp3"; }
 
 bool isRecordingFileName(const std::string& name) {
-    static const std::regex pattern("^[0-9a-f]{32}\\.mp3$");
-    return std::regex_match(name, pattern);
+  static const std::regex pattern("^[0-9a-f]{32}\\.mp3$");
+  return std::regex_match(name, pattern);
 }
 
-std::optional<std::int64_t> storeRecording(ServiceContext& ctx, Recording recording, ReceivedUpload& upload) {
-    recording.file = newRecordingFileName();
-    recording.size = static_cast<std::int64_t>(upload.size);
-    recording.duration = mp3DurationSeconds(upload.file.path());
-    recording.saved = utcTimestamp();
-    auto id = ctx.recordings.add(recording);
-    if (!upload.file.moveTo(ctx.recordingsDir / recording.file)) {
-        ctx.recordings.removeOwn(id, recording.userId);
-        return std::nullopt;
-    }
-    return id;
+std::optional<std::int64_t> storeRecording(ServiceContext& ctx, Recording recording,
+                                           ReceivedUpload& upload) {
+  recording.file = newRecordingFileName();
+  recording.size = static_cast<std::int64_t>(upload.size);
+  recording.duration = mp3DurationSeconds(upload.file.path());
+  recording.saved = utcTimestamp();
+  auto id = ctx.recordings.add(recording);
+  if (!upload.file.moveTo(ctx.recordingsDir / recording.file)) {
+    ctx.recordings.removeOwn(id, recording.userId);
+    return std::nullopt;
+  }
+  return id;
 }
 
 void removeRecordingFile(ServiceContext& ctx, const std::string& name) {
-    if (!isRecordingFileName(name)) return;
-    std::error_code ec;
-    std::filesystem::remove(ctx.recordingsDir / name, ec);
+  if (!isRecordingFileName(name)) return;
+  std::error_code ec;
+  std::filesystem::remove(ctx.recordingsDir / name, ec);
 }
 
 }  // namespace rehearse::service

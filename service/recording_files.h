@@ -16,7 +16,8 @@ bool isRecordingFileName(const std::string& name);
 
 // Commits the row first and only then moves the file into place; if the move fails the
 // row is taken back, so a listed recording always has its file.
-std::optional<std::int64_t> storeRecording(ServiceContext& ctx, Recording recording, ReceivedUpload& upload);
+std::optional<std::int64_t> storeRecording(ServiceContext& ctx, Recording recording,
+                                           ReceivedUpload& upload);
 void removeRecordingFile(ServiceContext& ctx, const std::string& name);
 
 }  // namespace rehearse::service

@@ -14,24 +14,26 @@ thread_local std::chrono::steady_clock::time_point requestStart;
 }  // namespace
 
 std::string printable(std::string_view text) {
-    std::string out;
-    for (unsigned char c : text) out += (c < 0x20 || c == 0x7F) ? '?' : static_cast<char>(c);
-    return out;
+  std::string out;
+  for (unsigned char c : text) out += (c < 0x20 || c == 0x7F) ? '?' : static_cast<char>(c);
+  return out;
 }
 
 void installRequestLog(httplib::Server& server, std::function<void(const std::string&)> sink) {
-    server.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
-        requestStart = std::chrono::steady_clock::now();
-        return httplib::Server::HandlerResponse::Unhandled;
-    });
-    server.set_logger([sink = std::move(sink)](const httplib::Request& req, const httplib::Response& res) {
-        auto micros = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
-                                                                             requestStart)
+  server.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
+    requestStart = std::chrono::steady_clock::now();
+    return httplib::Server::HandlerResponse::Unhandled;
+  });
+  server.set_logger(
+      [sink = std::move(sink)](const httplib::Request& req, const httplib::Response& res) {
+        auto micros = std::chrono::duration_cast<std::chrono::microseconds>(
+                          std::chrono::steady_clock::now() - requestStart)
                           .count();
         char ms[32];
         std::snprintf(ms, sizeof ms, "%.1fms", static_cast<double>(micros) / 1000.0);
-        sink(printable(req.method) + " " + printable(req.path) + " " + std::to_string(res.status) + " " + ms);
-    });
+        sink(printable(req.method) + " " + printable(req.path) + " " + std::to_string(res.status) +
+             " " + ms);
+      });
 }
 
 }  // namespace rehearse::service

@@ -10,7 +10,8 @@ namespace rehearse::service {
 // folder. `rawTarget` is the target as sent (still percent-encoded) so that encoded
 // separators can be refused before decoding turns them into real ones. Refused: "..", ".",
 // empty segments, backslashes, NUL, encoded "/" or "\", and anything that resolves outside.
-std::optional<std::filesystem::path> resolveUnder(const std::filesystem::path& folder, std::string_view rawTarget,
+std::optional<std::filesystem::path> resolveUnder(const std::filesystem::path& folder,
+                                                  std::string_view rawTarget,
                                                   std::string_view decodedRest);
 
 }  // namespace rehearse::service

@@ -24,113 +24,121 @@ constexpr std::size_t kFormOverhead = 1024 * 1024;
 // overflows the accept queue and the kernel drops some of them mid-request. Listening again on
 // the bound socket raises the backlog; the socket is only reachable from a subclass.
 struct Backlog {
-    virtual ~Backlog() = default;
-    virtual void widen() = 0;
+  virtual ~Backlog() = default;
+  virtual void widen() = 0;
 };
 
 template <class Base>
 class WideBacklogServer : public Base, public Backlog {
-public:
-    using Base::Base;
-    void widen() override { ::listen(this->svr_sock_, SOMAXCONN); }
+ public:
+  using Base::Base;
+  void widen() override { ::listen(this->svr_sock_, SOMAXCONN); }
 };
 
 std::unique_ptr<httplib::Server> makeServer(const ServiceConfig& config) {
-    if (!config.tls()) return std::make_unique<WideBacklogServer<httplib::Server>>();
-    auto server =
-        std::make_unique<WideBacklogServer<httplib::SSLServer>>(config.tlsCert.c_str(), config.tlsKey.c_str());
-    if (!server->is_valid())
-        throw std::runtime_error("cannot load the TLS pair " + config.tlsCert.string() + " / " +
-                                 config.tlsKey.string());
-    return server;
+  if (!config.tls()) return std::make_unique<WideBacklogServer<httplib::Server>>();
+  auto server = std::make_unique<WideBacklogServer<httplib::SSLServer>>(config.tlsCert.c_str(),
+                                                                        config.tlsKey.c_str());
+  if (!server->is_valid())
+    throw std::runtime_error("cannot load the TLS pair " + config.tlsCert.string() + " / " +
+                             config.tlsKey.string());
+  return server;
 }
 
 bool answersInJson(const std::string& path) {
-    return path.starts_with("/service/api/") || path.starts_with("/site/api/") || path.starts_with("/legacy/");
+  return path.starts_with("/service/api/") || path.starts_with("/site/api/") ||
+         path.starts_with("/legacy/");
 }
 
 std::string statusText(const ServiceConfig& config, int status) {
-    switch (status) {
-    case 404: return "not found";
-    case 413: return "upload too large: the limit is " + megabytes(config.uploadLimit);
-    case 400: return "bad request";
-    default: return "request failed (HTTP " + std::to_string(status) + ")";
-    }
+  switch (status) {
+    case 404:
+      return "not found";
+    case 413:
+      return "upload too large: the limit is " + megabytes(config.uploadLimit);
+    case 400:
+      return "bad request";
+    default:
+      return "request failed (HTTP " + std::to_string(status) + ")";
+  }
 }
 
 }  // namespace
 
 Service::Service(ServiceConfig config) {
-    if (!config.log) config.log = [](const std::string& line) { std::clog << line << std::endl; };
-    ctx_ = std::make_unique<ServiceContext>(std::move(config));
-    server_ = makeServer(ctx_->config);
-    configure();
+  if (!config.log) config.log = [](const std::string& line) { std::clog << line << std::endl; };
+  ctx_ = std::make_unique<ServiceContext>(std::move(config));
+  server_ = makeServer(ctx_->config);
+  configure();
 }
 
 Service::~Service() { stop(); }
 
 void Service::configure() {
-    auto& server = *server_;
-    const auto& config = ctx_->config;
-    server.new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
-    // The library's default also sets SO_REUSEPORT, which lets a second instance bind the same
-    // port and take half the requests; a port in use must be an error instead.
-    server.set_socket_options([](socket_t sock) {
-        int yes = 1;
-        ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    });
-    server.set_payload_max_length(config.uploadLimit + kFormOverhead);
-    installRequestLog(server, config.log);
-    server.set_error_handler(httplib::Server::HandlerWithResponse([this](const httplib::Request& req, httplib::Response& res) {
+  auto& server = *server_;
+  const auto& config = ctx_->config;
+  server.new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
+  // The library's default also sets SO_REUSEPORT, which lets a second instance bind the same
+  // port and take half the requests; a port in use must be an error instead.
+  server.set_socket_options([](socket_t sock) {
+    int yes = 1;
+    ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
+  server.set_payload_max_length(config.uploadLimit + kFormOverhead);
+  installRequestLog(server, config.log);
+  server.set_error_handler(httplib::Server::HandlerWithResponse(
+      [this](const httplib::Request& req, httplib::Response& res) {
         if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
         std::string message = statusText(ctx_->config, res.status);
         if (answersInJson(req.path)) {
-            int status = res.status;
-            replyStatus(res, status, message);
+          int status = res.status;
+          replyStatus(res, status, message);
         } else {
-            res.set_content(message + "\n", "text/plain; charset=utf-8");
+          res.set_content(message + "\n", "text/plain; charset=utf-8");
         }
         return httplib::Server::HandlerResponse::Handled;
-    }));
-    server.set_exception_handler([this](const httplib::Request& req, httplib::Response& res, std::exception_ptr ep) {
+      }));
+  server.set_exception_handler(
+      [this](const httplib::Request& req, httplib::Response& res, std::exception_ptr ep) {
         std::string what = "unknown error";
         try {
-            if (ep) std::rethrow_exception(ep);
+          if (ep) std::rethrow_exception(ep);
         } catch (const std::exception& e) {
-            what = e.what();
+          what = e.what();
         } catch (...) {
         }
         ctx_->config.log("error in " + printable(req.path) + ": " + printable(what));
         replyStatus(res, 500, "internal error");
-    });
-    addAccountApi(server, *ctx_);
-    addRecordingApi(server, *ctx_);
-    addPracticeApi(server, *ctx_);
-    addDocumentRoutes(server, *ctx_);
-    addAccountPages(server, *ctx_);
-    addUserPages(server, *ctx_);
-    addCoursePages(server, *ctx_);
-    addPracticePages(server, *ctx_);
-    addLegacyRoutes(server, *ctx_);
-    addMediaRoutes(server, *ctx_);
+      });
+  addAccountApi(server, *ctx_);
+  addRecordingApi(server, *ctx_);
+  addPracticeApi(server, *ctx_);
+  addDocumentRoutes(server, *ctx_);
+  addAccountPages(server, *ctx_);
+  addUserPages(server, *ctx_);
+  addCoursePages(server, *ctx_);
+  addPracticePages(server, *ctx_);
+  addLegacyRoutes(server, *ctx_);
+  addMediaRoutes(server, *ctx_);
 }
 
 int Service::start() {
-    const auto& config = ctx_->config;
-    int port = config.port == 0 ? server_->bind_to_any_port(config.host)
-                                : (server_->bind_to_port(config.host, config.port) ? config.port : -1);
-    if (port <= 0)
-        throw std::runtime_error("cannot listen on " + config.host + ":" + std::to_string(config.port));
-    if (auto* backlog = dynamic_cast<Backlog*>(server_.get())) backlog->widen();
-    ctx_->port = port;
-    thread_ = std::thread([this] { server_->listen_after_bind(); });
-    return port;
+  const auto& config = ctx_->config;
+  int port = config.port == 0
+                 ? server_->bind_to_any_port(config.host)
+                 : (server_->bind_to_port(config.host, config.port) ? config.port : -1);
+  if (port <= 0)
+    throw std::runtime_error("cannot listen on " + config.host + ":" + std::to_string(config.port));
+  if (auto* backlog = dynamic_cast<Backlog*>(server_.get())) backlog->widen();
+  ctx_->port = port;
+  thread_ = std::thread([this] { server_->listen_after_bind(); });
+  return port;
 }
 
 void Service::stop() {
-    if (!thread_.joinable()) return;
-    server_->stop();
-    thread_.join();
+  if (!thread_.joinable()) return;
+  server_->stop();
+  thread_.join();
 }
 
 }  // namespace rehearse::service

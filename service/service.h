@@ -16,24 +16,24 @@ struct ServiceContext;
 // The development service: one HTTP(S) server for the service, site, legacy and media
 // addresses, backed by SQLite in the data folder.
 class Service {
-public:
-    explicit Service(ServiceConfig config);
-    ~Service();
-    Service(const Service&) = delete;
-    Service& operator=(const Service&) = delete;
+ public:
+  explicit Service(ServiceConfig config);
+  ~Service();
+  Service(const Service&) = delete;
+  Service& operator=(const Service&) = delete;
 
-    // Binds and starts serving on a thread of its own; returns the bound port. Throws with
-    // a message when the address cannot be bound or the TLS pair cannot be loaded.
-    int start();
-    void stop();
-    ServiceContext& context() { return *ctx_; }
+  // Binds and starts serving on a thread of its own; returns the bound port. Throws with
+  // a message when the address cannot be bound or the TLS pair cannot be loaded.
+  int start();
+  void stop();
+  ServiceContext& context() { return *ctx_; }
 
-private:
-    void configure();
+ private:
+  void configure();
 
-    std::unique_ptr<ServiceContext> ctx_;
-    std::unique_ptr<httplib::Server> server_;
-    std::thread thread_;
+  std::unique_ptr<ServiceContext> ctx_;
+  std::unique_ptr<httplib::Server> server_;
+  std::thread thread_;
 };
 
 }  // namespace rehearse::service

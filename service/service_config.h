@@ -9,17 +9,17 @@ namespace rehearse::service {
 
 // Everything the service is told from outside; nothing here is read from a built-in secret.
 struct ServiceConfig {
-    std::filesystem::path dataDir;     // SQLite file and stored recordings
-    std::filesystem::path contentDir;  // catalogues, link tables, pages, media (generated)
-    std::string host = "127.0.0.1";
-    int port = 8787;                   // 0 picks a free port (tests)
-    std::filesystem::path tlsCert;     // both set: HTTPS
-    std::filesystem::path tlsKey;
-    std::size_t uploadLimit = 100u * 1024u * 1024u;
-    int passwordIterations = 310000;   // PBKDF2-HMAC-SHA256 work factor for new hashes
-    std::function<void(const std::string&)> log;  // one line per call; stderr when empty
+  std::filesystem::path dataDir;     // SQLite file and stored recordings
+  std::filesystem::path contentDir;  // catalogues, link tables, pages, media (generated)
+  std::string host = "127.0.0.1";
+  int port = 8787;                // 0 picks a free port (tests)
+  std::filesystem::path tlsCert;  // both set: HTTPS
+  std::filesystem::path tlsKey;
+  std::size_t uploadLimit = 100u * 1024u * 1024u;
+  int passwordIterations = 310000;              // PBKDF2-HMAC-SHA256 work factor for new hashes
+  std::function<void(const std::string&)> log;  // one line per call; stderr when empty
 
-    bool tls() const { return !tlsCert.empty() && !tlsKey.empty(); }
+  bool tls() const { return !tlsCert.empty() && !tlsKey.empty(); }
 };
 
 }  // namespace rehearse::service

@@ -4,14 +4,14 @@ namespace rehearse::service {
 namespace {
 
 std::filesystem::path prepared(const std::filesystem::path& dir) {
-    std::filesystem::create_directories(dir);
-    return dir;
+  std::filesystem::create_directories(dir);
+  return dir;
 }
 
 // Opening the database needs the data folder to exist first.
 const ServiceConfig& withDataDir(const ServiceConfig& cfg) {
-    std::filesystem::create_directories(cfg.dataDir);
-    return cfg;
+  std::filesystem::create_directories(cfg.dataDir);
+  return cfg;
 }
 
 }  // namespace
@@ -28,8 +28,9 @@ ServiceContext::ServiceContext(ServiceConfig cfg)
       recordingsDir(prepared(config.dataDir / "recordings")),
       incomingDir(prepared(config.dataDir / "incoming")),
       legacyDir(prepared(config.dataDir / "legacy" / "upload")) {
-    // Whatever was still arriving when the service last stopped is incomplete by definition.
-    for (const auto& entry : std::filesystem::directory_iterator(incomingDir)) std::filesystem::remove(entry.path());
+  // Whatever was still arriving when the service last stopped is incomplete by definition.
+  for (const auto& entry : std::filesystem::directory_iterator(incomingDir))
+    std::filesystem::remove(entry.path());
 }
 
 }  // namespace rehearse::service

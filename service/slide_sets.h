@@ -12,11 +12,11 @@ namespace rehearse::service {
 // A presentation the VR practice can show: its pictures are media path + index + "." +
 // extension, index from 0.
 struct SlideSet {
-    std::string id;
-    std::string title;  // in the requested language
-    std::string path;
-    int numberOfPages = 0;
-    std::string extension;
+  std::string id;
+  std::string title;  // in the requested language
+  std::string path;
+  int numberOfPages = 0;
+  std::string extension;
 };
 
 // From "slidesets.json" of the content folder; empty when it is missing.

@@ -11,9 +11,9 @@
 namespace rehearse::service {
 
 struct CommandLine {
-    ServiceConfig config;
-    bool seedDemo = false;
-    DemoAccount demo;
+  ServiceConfig config;
+  bool seedDemo = false;
+  DemoAccount demo;
 };
 
 inline constexpr const char* kUsage =

@@ -8,44 +8,51 @@ namespace rehearse::service::testing {
 namespace {
 
 TEST(PasswordHash, VerifiesOnlyTheSamePasswordAndSaltsEachHash) {
-    auto a = hashPassword("secret words", 1000);
-    auto b = hashPassword("secret words", 1000);
-    EXPECT_NE(a, b);
-    EXPECT_TRUE(verifyPassword("secret words", a));
-    EXPECT_FALSE(verifyPassword("secret word", a));
-    EXPECT_FALSE(verifyPassword("", a));
-    for (const char* broken : {"", "pbkdf2-sha256$x$00$00", "md5$1$00$00", "pbkdf2-sha256$1000$zz$00"})
-        EXPECT_FALSE(verifyPassword("secret words", broken)) << broken;
+  auto a = hashPassword("secret words", 1000);
+  auto b = hashPassword("secret words", 1000);
+  EXPECT_NE(a, b);
+  EXPECT_TRUE(verifyPassword("secret words", a));
+  EXPECT_FALSE(verifyPassword("secret word", a));
+  EXPECT_FALSE(verifyPassword("", a));
+  for (const char* broken :
+       {"", "pbkdf2-sha256$x$00$00", "md5$1$00$00", "pbkdf2-sha256$1000$zz$00"})
+    EXPECT_FALSE(verifyPassword("secret words", broken)) << broken;
 }
 
 TEST(Mp3Duration, SumsFrameDurationsAndSkipsTagsAndNoise) {
-    TempDir dir;
-    std::string id3 = std::string("ID3\x03\x00\x00\x00\x00\x00\x0A", 10) + std::string(10, 'T');
-    const std::pair<std::string, double> cases[] = {
-        {mp3Frames(10.0), 10.0},
-        {id3 + mp3Frames(2.0), 2.0},
-        {"noise" + mp3Frames(1.0), 1.0},
-        {std::string(5000, '\0'), 0.0},
-        {"", 0.0},
-    };
-    for (const auto& [bytes, seconds] : cases) {
-        writeFile(dir.path() / "a.mp3", bytes);
-        EXPECT_NEAR(mp3DurationSeconds(dir.path() / "a.mp3"), seconds, 0.03);
-    }
+  TempDir dir;
+  std::string id3 = std::string("ID3\x03\x00\x00\x00\x00\x00\x0A", 10) + std::string(10, 'T');
+  const std::pair<std::string, double> cases[] = {
+      {mp3Frames(10.0), 10.0},
+      {id3 + mp3Frames(2.0), 2.0},
+      {"noise" + mp3Frames(1.0), 1.0},
+      {std::string(5000, '\0'), 0.0},
+      {"", 0.0},
+  };
+  for (const auto& [bytes, seconds] : cases) {
+    writeFile(dir.path() / "a.mp3", bytes);
+    EXPECT_NEAR(mp3DurationSeconds(dir.path() / "a.mp3"), seconds, 0.03);
+  }
 }
 
 TEST(SafePath, ResolvesOnlyRegularFilesInsideTheFolder) {
-    TempDir dir;
-    writeFile(dir.path() / "media" / "a" / "b.txt", "b");
-    writeFile(dir.path() / "outside.txt", "o");
-    auto media = dir.path() / "media";
-    EXPECT_EQ(resolveUnder(media, "a/b.txt", "a/b.txt"), std::filesystem::canonical(media / "a" / "b.txt"));
-    const std::pair<const char*, const char*> refused[] = {
-        {"../outside.txt", "../outside.txt"}, {"a%2Fb.txt", "a/b.txt"}, {"a%5cb.txt", "a\\b.txt"},
-        {"a", "a"},                           {"", ""},                 {"a//b.txt", "a//b.txt"},
-        {"./a/b.txt", "./a/b.txt"},           {"a/b.txt%00", "a/b.txt"},
-    };
-    for (const auto& [raw, decoded] : refused) EXPECT_FALSE(resolveUnder(media, raw, decoded)) << raw;
+  TempDir dir;
+  writeFile(dir.path() / "media" / "a" / "b.txt", "b");
+  writeFile(dir.path() / "outside.txt", "o");
+  auto media = dir.path() / "media";
+  EXPECT_EQ(resolveUnder(media, "a/b.txt", "a/b.txt"),
+            std::filesystem::canonical(media / "a" / "b.txt"));
+  const std::pair<const char*, const char*> refused[] = {
+      {"../outside.txt", "../outside.txt"},
+      {"a%2Fb.txt", "a/b.txt"},
+      {"a%5cb.txt", "a\\b.txt"},
+      {"a", "a"},
+      {"", ""},
+      {"a//b.txt", "a//b.txt"},
+      {"./a/b.txt", "./a/b.txt"},
+      {"a/b.txt%00", "a/b.txt"},
+  };
+  for (const auto& [raw, decoded] : refused) EXPECT_FALSE(resolveUnder(media, raw, decoded)) << raw;
 }
 
 }  // namespace
