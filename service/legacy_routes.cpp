@@ -15,8 +15,9 @@ bool isSegmentName(const std::string& name) {
   return std::regex_match(name, pattern);
 }
 
-// The legacy server predates accounts: the app sends only the file and its LegacyUserId, so
-// that is all this endpoint can check. Uploads replace the segment file of the same name.
+// The legacy server predates accounts: the app sends only the file and its LegacyUserId
+// (empty unless configured), so there is nothing to check but the file. The id is kept with
+// the upload; an upload replaces the segment file of the same name.
 void uploadRecording(ServiceContext& ctx, const httplib::Request& req, httplib::Response& res,
                      const httplib::ContentReader& reader) {
   auto received =
@@ -27,7 +28,6 @@ void uploadRecording(ServiceContext& ctx, const httplib::Request& req, httplib::
   }
   auto& upload = std::get<ReceivedUpload>(received);
   FormFields form(upload.fields);
-  if (!requireFields(form, {"userId"}, res)) return;
   if (!isSegmentName(upload.fileName)) {
     replyStatus(res, 400, "file name must be presentation<number>.mp3");
     return;

@@ -27,12 +27,20 @@ TEST_F(Legacy, UploadedSegmentIsServedUnderItsName) {
   EXPECT_EQ(count("legacy_uploads"), 2);
 }
 
-TEST_F(Legacy, UploadsWithUnsafeNamesOrMissingFieldsAreRefused) {
+// The app's default configuration has an empty LegacyUserId.
+TEST_F(Legacy, UploadWithoutLegacyUserIdIsStoredToo) {
+  auto res = upload("presentation3.mp3", "segment three", "");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 200);
+  EXPECT_EQ(client().Get("/legacy/upload/presentation3.mp3")->body, "segment three");
+}
+
+TEST_F(Legacy, UploadsWithUnsafeNamesAreRefused) {
   const std::pair<std::string, std::string> cases[] = {
       {"../presentation0.mp3", "0123456789abc"},
       {"presentation0.mp3/../../x", "0123456789abc"},
       {"other.mp3", "0123456789abc"},
-      {"presentation0.mp3", ""},
+      {"presentation0", ""},
   };
   for (const auto& [name, user] : cases) {
     auto res = upload(name, "bytes", user);
