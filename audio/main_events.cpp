@@ -27,7 +27,7 @@ void setOpen(Object* object, bool open) {
 void MainEvents::onStart() {
   setOpen(phoneCameraScreen, false);
   setOpen(recordingIndicator, false);
-  if (auto* cameras = runtime().findContext<Cameras>()) {
+  if (auto* cameras = runtime().platform().cameras) {
     webcamTexture = cameras->openDefault();
     if (auto* surface = phoneCameraScreen ? phoneCameraScreen->getComponent<RawImage>() : nullptr)
       surface->texture = webcamTexture->texture();

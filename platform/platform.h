@@ -15,6 +15,7 @@ class AudioOutput;
 class ShareSheet;
 class Browser;
 class SpeechRecognizerFactory;
+class Cameras;
 
 struct Platform {
   Http* http = nullptr;
@@ -29,6 +30,7 @@ struct Platform {
   ShareSheet* shareSheet = nullptr;
   Browser* browser = nullptr;
   SpeechRecognizerFactory* speech = nullptr;
+  Cameras* cameras = nullptr;
 };
 
 }  // namespace rehearse

@@ -18,6 +18,7 @@
 #include "engine/component_type.h"
 #include "engine/log.h"
 #include "engine/runtime.h"
+#include "runtime/sim/sim_camera.h"
 #include "runtime/sim/sim_device.h"
 #include "runtime/sim/sim_http.h"
 #include "runtime/sim/sim_media.h"
@@ -80,6 +81,7 @@ class SimHarness {
   SimAudioOutput& audio() { return audio_; }
   SimBrowser& browser() { return browser_; }
   SimShareSheet& shareSheet() { return share_; }
+  SimCameras& cameras() { return cameras_; }
   Platform& platform() { return platform_; }
 
   const std::filesystem::path& dataDir() const { return dataDir_; }
@@ -104,6 +106,7 @@ class SimHarness {
   SimAudioOutput audio_;
   SimBrowser browser_;
   SimShareSheet share_;
+  SimCameras cameras_;
   Platform platform_;
   std::filesystem::path sceneFolder_;
   std::unique_ptr<Runtime> runtime_;

@@ -25,7 +25,6 @@ const std::string threeSegments = R"({"scene": "legacy", "voiceTrack": "ignored.
 // The scene opened over a scripted timing reply, with a voice track of silence.
 struct PracticeScene {
   explicit PracticeScene(SimReply timing) {
-    sim().runtime().setContext<Cameras>(&cameras);
     sim().microphone().source = test::toneClip(60.0).samples;
     sim().http().reply(timingUrl, std::move(timing));
     EXPECT_EQ(sim().load("LegacyPracticeScene"), "");
@@ -54,7 +53,7 @@ struct PracticeScene {
   }
 
   test::RecordingHarness app;
-  SimCameras cameras;
+  SimCameras& cameras = sim().cameras();
 };
 
 class LegacyPractice : public testing::Test, public PracticeScene {
