@@ -141,9 +141,16 @@ TEST_F(Practice, SpeakingUploadNeedsTheCallersOwnPracticeAndCanBeSharedToTheSpea
   auto ann = signUp("Ann", "ann@example.org");
   auto bob = signUp("Bob", "bob@example.org");
   auto id = createdId(ann);
-  auto refused = uploadSpeaking(bob, id);
-  ASSERT_TRUE(refused);
-  EXPECT_EQ(refused->status, 404);
+  SignedIn stale = ann;
+  stale.token = "stale";
+  const std::tuple<SignedIn, std::string, int> refusals[] = {
+      {bob, id, 404}, {stale, id, 401}, {ann, "", 400}, {ann, "x", 400}};
+  for (const auto& [who, recordid, status] : refusals) {
+    auto refused = uploadSpeaking(who, recordid);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, status) << recordid;
+    EXPECT_NE(nlohmann::json::parse(refused->body)["status_message"], "ok");
+  }
   EXPECT_EQ(count("recordings"), 0);
   EXPECT_EQ(filesIn(ctx_->incomingDir), 0u);
 

@@ -1,5 +1,7 @@
 #include "service_fixture.h"
 
+#include "service/api_support.h"
+
 namespace rehearse::service::testing {
 namespace {
 
@@ -171,19 +173,17 @@ TEST_F(RecordingApi, ShareToForumPostsOwnRecordsOnlyAndTheForumPageShowsThem) {
   EXPECT_EQ(otherModule->body.find("<audio"), std::string::npos);
 }
 
-TEST_F(RecordingApi, CallsWithoutRecordIdOrWithRefusedTokenAreRefused) {
+TEST_F(RecordingApi, SavedRecordCallsWithARefusedTokenChangeNothing) {
   auto ann = signUp("Ann", "ann@example.org");
   auto id = stored("x", ann);
   SignedIn stale = ann;
   stale.token = "stale";
   for (const char* path :
-       {"/service/api/delete_saved_record.php", "/service/api/interpreting_share_to_forum.php"}) {
-    EXPECT_NE(withRecord(path, stale, id)["status_message"], "ok") << path;
-    auto form = ann.credentials();
-    EXPECT_NE(post(path, form)["status_message"], "ok") << path;
-  }
-  EXPECT_NE(savedRecords(stale)["status_message"], "ok");
+       {"/service/api/delete_saved_record.php", "/service/api/interpreting_share_to_forum.php"})
+    EXPECT_EQ(withRecord(path, stale, id)["status_message"], kSignInRefused) << path;
+  EXPECT_EQ(savedRecords(stale)["status_message"], kSignInRefused);
   EXPECT_EQ(count("recordings"), 1);
+  EXPECT_EQ(count("forum_posts"), 0);
 }
 
 class UploadLimit : public RecordingApi {
@@ -205,6 +205,44 @@ TEST_F(UploadLimit, UploadOverTheLimitGetsAClearErrorAndStoresNothing) {
   auto atLimit = uploadAudio(ann, std::string(64 * 1024, 'a'));
   ASSERT_TRUE(atLimit);
   EXPECT_EQ(atLimit->status, 200);
+}
+
+}  // namespace
+}  // namespace rehearse::service::testing
+
+namespace rehearse::service::testing {
+namespace {
+
+// Each call names the field it misses; nothing is stored or changed.
+TEST_F(RecordingApi, CallsWithAMissingFieldNameIt) {
+  auto ann = signUp("Ann", "ann@example.org");
+  auto id = stored("kept", ann);
+  struct Case {
+    std::string path;
+    httplib::Params extra;
+    std::string missing;
+  } cases[] = {
+      {"/service/api/get_saved_record.php", {{"ex", "ex1_elementary"}}, "module"},
+      {"/service/api/get_saved_record.php", {{"module", "2"}}, "ex"},
+      {"/service/api/delete_saved_record.php", {{"module", "2"}, {"ex", "ex1_elementary"}}, "recordid"},
+      {"/service/api/interpreting_share_to_forum.php", {{"module", "2"}}, "recordid"},
+      {"/service/api/userlog.php", {{"module", "2"}, {"op", "vr"}}, "category"},
+      {"/service/api/userlog.php", {{"category", "interpreting"}, {"op", "vr"}}, "module"},
+  };
+  for (const auto& c : cases) {
+    auto form = ann.credentials();
+    form.insert(c.extra.begin(), c.extra.end());
+    int status = 0;
+    auto reply = post(c.path, form, &status);
+    EXPECT_EQ(status, 400) << c.path;
+    EXPECT_EQ(reply["status_message"], "missing field: " + c.missing) << c.path;
+  }
+  auto record = client().Get("/service/api/get_speak_vr_practice_record.php?" + ann.identity());
+  ASSERT_TRUE(record);
+  EXPECT_EQ(nlohmann::json::parse(record->body)["status_message"], "missing field: recordid");
+  EXPECT_EQ(count("recordings"), 1);
+  EXPECT_EQ(count("forum_posts"), 0);
+  EXPECT_EQ(count("activity_log"), 0);
 }
 
 }  // namespace
