@@ -1,0 +1,192 @@
+// HomeEvents: start-up and sign-in.
+#include "entry/home_events.h"
+
+#include <sstream>
+
+#include "core/json.h"
+#include "core/prefs_keys.h"
+#include "core/prefs_store.h"
+#include "core/request_outcome.h"
+#include "core/service_client.h"
+#include "engine/log.h"
+#include "engine/runtime.h"
+#include "engine/ui.h"
+#include "engine/video_player.h"
+#include "engine/web_view.h"
+#include "entry/landing_events.h"
+#include "entry/layout_scale.h"
+#include "entry/panels.h"
+#include "entry/xr_shutdown.h"
+#include "platform/device.h"
+
+namespace rehearse {
+namespace {
+
+constexpr std::string_view cameraPermission = "android.permission.CAMERA";
+constexpr std::string_view microphonePermission = "android.permission.RECORD_AUDIO";
+// A shorter stored token is what a sign-out leaves behind, not a session.
+constexpr std::size_t minimumTokenLength = 4;
+
+}  // namespace
+
+void HomeEvents::onStart() {
+  takeUrlsFromConfig();
+  Device& device = *runtime().platform().device;
+  device.setKeepAwake(true);
+  device.setScreenOrientation(ScreenOrientation::Portrait);
+  requestAndroidPermissions();
+  showNoConnectionPicture();
+  switchXrOff(*runtime().platform().xr);
+  showPanelsOfSigningIn();
+  if (runtime().context<PrefsStore>().getString(prefs::token).size() >= minimumTokenLength) goLanding();
+  listenForTyping();
+  setUpWebViews();
+  showNoConnectionWithoutNetwork();
+}
+
+void HomeEvents::takeUrlsFromConfig() {
+  const std::string& base = runtime().context<ServiceClient>().config().ServiceBaseUrl;
+  signUpURL = base + "create_account.php";
+  forgotPasswordURL = base + "forgot_password.php";
+  signInURL = base + "api/login.php";
+}
+
+// Asked at every start and never awaited: a refusal is asked again at the next start.
+void HomeEvents::requestAndroidPermissions() {
+  Device& device = *runtime().platform().device;
+  if (device.platformKind() != PlatformKind::Android) return;
+  for (std::string_view permission : {cameraPermission, microphonePermission})
+    if (!device.hasPermission(std::string(permission))) device.requestPermission(std::string(permission));
+}
+
+void HomeEvents::showNoConnectionPicture() {
+  if (!panelNoConnectionBG) return;
+  panelNoConnectionBG->setPicture(runtime().context<PrefsStore>().getString(prefs::language) + "/noInternet");
+}
+
+void HomeEvents::showPanelsOfSigningIn() {
+  setPanelActive(panelLoading, false);
+  setPanelActive(panelSignIn, true);
+  setPanelActive(panelNoConnection, false);
+}
+
+void HomeEvents::listenForTyping() {
+  for (InputField* field : {inputEmail, inputPassword})
+    if (field) field->changeListeners.push_back([this](const std::string&) { ValueChangeCheck(); });
+}
+
+void HomeEvents::showNoConnectionWithoutNetwork() {
+  if (!runtime().platform().device->networkReachable()) setPanelActive(panelNoConnection, true);
+}
+
+void HomeEvents::onGui() {
+  if (!UIIsSet && inPortrait(runtime())) setUI();
+}
+
+// The focus direction does not matter: either change is a moment to look at the network.
+void HomeEvents::onApplicationFocus(bool) {
+  setPanelActive(panelNoConnection, !runtime().platform().device->networkReachable());
+}
+
+void HomeEvents::goSignIn() { start(signIn()); }
+
+// The sign-in form carries the password: it is never written to the log, and the reply is
+// logged with its token blanked (logReply).
+Step HomeEvents::signIn() {
+  std::vector<FormField> form{{"email", inputEmail ? inputEmail->text : std::string()},
+                              {"pw", inputPassword ? inputPassword->text : std::string()},
+                              {"deviceid", runtime().platform().device->deviceUniqueIdentifier()}};
+  auto pending = runtime().context<ServiceClient>().postForm(signInURL, std::move(form));
+  setPanelActive(panelLoading, true);
+  Reply reply = co_await pending;
+  if (formPostFailed(reply)) {
+    logFailure(reply);
+  } else {
+    logReply("Form upload complete! ", reply);
+    acceptSignInReply(reply.text());
+  }
+  setPanelActive(panelLoading, false);
+}
+
+void HomeEvents::acceptSignInReply(const std::string& replyText) {
+  Json reply = Json::parse(replyText);
+  std::string status = reply["status_message"].string();
+  if (status != "ok") {
+    if (message) message->text = status;
+    return;
+  }
+  PrefsStore& store = runtime().context<PrefsStore>();
+  store.setString(prefs::token, reply["token"].string());
+  store.setString(prefs::userid, reply["userid"].string());
+  store.save();
+  goLanding();
+}
+
+void HomeEvents::goSignUp() {
+  if (webview) openFullscreenPage(*webview, signUpURL);
+}
+
+void HomeEvents::goForgotPassword() {
+  if (webview) openFullscreenPage(*webview, forgotPasswordURL);
+}
+
+void HomeEvents::openFullscreenPage(WebView& view, const std::string& url) {
+  view.setReferenceRect(fullscreenWebviewRefRect);
+  view.updateFrame();
+  view.load(url);
+}
+
+void HomeEvents::goLanding() {
+  moveOut(panelSignIn);
+  if (auto* landing = getComponent<LandingEvents>())
+    landing->startMoveIn();
+  else
+    log::error("HomeEvents: no LandingEvents beside it on " + object().name());
+}
+
+void HomeEvents::noConnectionOKTapped() { setPanelActive(panelNoConnection, false); }
+
+void HomeEvents::setUI() {
+  if (canvas) {
+    std::ostringstream factors;
+    factors << widthFactor(*canvas) << ' ' << heightFactor(*canvas);
+    log::info(factors.str());
+  }
+  UIIsSet = true;
+}
+
+void HomeEvents::OnAwake() {
+  runtime().platform().device->setScreenOrientation(ScreenOrientation::Portrait);
+  setUI();
+}
+
+void HomeEvents::ValueChangeCheck() {
+  if (message) message->text.clear();
+}
+
+void HomeEvents::describe(ComponentTable<HomeEvents>& t) {
+  t.field("canvas", &HomeEvents::canvas)
+      .field("panelSignIn", &HomeEvents::panelSignIn)
+      .field("buttonSignIn", &HomeEvents::buttonSignIn)
+      .field("inputEmail", &HomeEvents::inputEmail)
+      .field("inputPassword", &HomeEvents::inputPassword)
+      .field("message", &HomeEvents::message)
+      .field("fullscreenWebviewRefRect", &HomeEvents::fullscreenWebviewRefRect)
+      .field("webview", &HomeEvents::webview)
+      .field("webview2", &HomeEvents::webview2)
+      .field("panelLoading", &HomeEvents::panelLoading)
+      .field("videoPlayer", &HomeEvents::videoPlayer)
+      .field("panelNoConnection", &HomeEvents::panelNoConnection)
+      .field("panelNoConnectionBG", &HomeEvents::panelNoConnectionBG)
+      .field("UIIsSet", &HomeEvents::UIIsSet)
+      .op("goSignIn", &HomeEvents::goSignIn)
+      .op("goSignUp", &HomeEvents::goSignUp)
+      .op("goForgotPassword", &HomeEvents::goForgotPassword)
+      .op("goLanding", &HomeEvents::goLanding)
+      .op("noConnectionOKTapped", &HomeEvents::noConnectionOKTapped)
+      .op("setUI", &HomeEvents::setUI)
+      .op("OnAwake", &HomeEvents::OnAwake)
+      .op("ValueChangeCheck", &HomeEvents::ValueChangeCheck);
+}
+
+}  // namespace rehearse

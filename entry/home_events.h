@@ -1,0 +1,97 @@
+#pragma once
+// The controller of the main scene's entry: the sign-in, loading and no-connection panels,
+// the reuse of a stored sign-in, and the shell of the two shared web views with their
+// URL-scheme commands. Its halves live in home_events.cpp (start-up and sign-in),
+// web_view_shell.cpp (set-up, commands, page events, hide steps) and
+// download_and_share.cpp.
+#include <string>
+
+#include "engine/component.h"
+#include "engine/component_type.h"
+#include "platform/web_view.h"
+
+namespace rehearse {
+
+class Button;
+class Canvas;
+class Image;
+class InputField;
+class RectTransform;
+class Text;
+class VideoPlayer;
+class WebView;
+
+class HomeEvents : public Component {
+ public:
+  // ---- set in the scene ----
+  Canvas* canvas = nullptr;
+  Object* panelSignIn = nullptr;
+  Button* buttonSignIn = nullptr;
+  InputField* inputEmail = nullptr;
+  InputField* inputPassword = nullptr;
+  Text* message = nullptr;
+  RectTransform* fullscreenWebviewRefRect = nullptr;
+  WebView* webview = nullptr;
+  WebView* webview2 = nullptr;
+  Object* panelLoading = nullptr;
+  VideoPlayer* videoPlayer = nullptr;
+  Object* panelNoConnection = nullptr;
+  Image* panelNoConnectionBG = nullptr;
+  bool UIIsSet = false;
+  // ---- from ServiceBaseUrl, when the controller starts ----
+  std::string signUpURL;
+  std::string forgotPasswordURL;
+  std::string signInURL;
+
+  void onStart() override;
+  void onGui() override;
+  void onApplicationFocus(bool focused) override;
+
+  // Bound to controls in the scene.
+  void goSignIn();
+  void goSignUp();
+  void goForgotPassword();
+  void goLanding();
+  void noConnectionOKTapped();
+  void setUI();
+  void OnAwake();
+  void ValueChangeCheck();
+
+  // The web-view shell.
+  void setUpWebViews();
+  void onMainViewCommand(const WebViewMessage& message);
+  void onSecondaryViewCommand(const WebViewMessage& message);
+  void onMainPageStarted(const std::string& url);
+  void onSecondaryPageStarted(const std::string& url);
+  void onMainPageFinished(int status, const std::string& url);
+  void onSecondaryPageFinished(int status, const std::string& url);
+  void onPageFailed(WebView& view, int code, const std::string& text, const std::string& url);
+  void downloadFileAndShare(const std::string& url);
+
+  static void describe(ComponentTable<HomeEvents>& t);
+
+ private:
+  void takeUrlsFromConfig();
+  void requestAndroidPermissions();
+  void showNoConnectionPicture();
+  void showPanelsOfSigningIn();
+  void listenForTyping();
+  void showNoConnectionWithoutNetwork();
+  Step signIn();
+  void acceptSignInReply(const std::string& replyText);
+  void openFullscreenPage(WebView& view, const std::string& url);
+
+  bool fromServicePage(WebView& view, const WebViewMessage& message) const;
+  void runSharedCommand(const WebViewMessage& message, const std::string& rest);
+  void signOutAndReload();
+  void onPageFinished(WebView& view, Fade otherPagesFade, const std::string& url);
+
+  Step hideWebview();
+  Step hideWebview2();
+  Step hideWebview3();
+  Step hideWebview4();
+  Step hideAfterDelay(WebView* view, Edge edge);
+  Step delayHideLoading();
+};
+
+}  // namespace rehearse

@@ -1,0 +1,56 @@
+#include "entry/page_origin.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+
+#include "core/service_config.h"
+
+namespace rehearse {
+namespace {
+
+std::string lowerCase(std::string_view text) {
+  std::string out(text);
+  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+  return out;
+}
+
+int defaultPort(std::string_view scheme) {
+  if (scheme == "http") return 80;
+  if (scheme == "https") return 443;
+  return 0;
+}
+
+}  // namespace
+
+std::optional<Origin> originOf(std::string_view url) {
+  auto separator = url.find("://");
+  if (separator == std::string_view::npos || separator == 0) return std::nullopt;
+  Origin origin;
+  origin.scheme = lowerCase(url.substr(0, separator));
+  std::string_view authority = url.substr(separator + 3);
+  authority = authority.substr(0, authority.find_first_of("/?#"));
+  if (auto at = authority.rfind('@'); at != std::string_view::npos) authority = authority.substr(at + 1);
+  // A colon after the closing bracket of an IPv6 literal, or anywhere in a name, starts the port.
+  auto bracket = authority.rfind(']');
+  auto colon = authority.rfind(':');
+  std::string_view host = authority;
+  origin.port = defaultPort(origin.scheme);
+  if (colon != std::string_view::npos && (bracket == std::string_view::npos || colon > bracket)) {
+    host = authority.substr(0, colon);
+    std::string_view port = authority.substr(colon + 1);
+    auto [end, error] = std::from_chars(port.data(), port.data() + port.size(), origin.port);
+    if (port.empty() || error != std::errc() || end != port.data() + port.size()) return std::nullopt;
+  }
+  if (host.empty()) return std::nullopt;
+  origin.host = lowerCase(host);
+  return origin;
+}
+
+bool isServicePage(std::string_view pageUrl, const ServiceConfig& config) {
+  auto page = originOf(pageUrl);
+  if (!page) return false;
+  return page == originOf(config.ServiceBaseUrl) || page == originOf(config.SiteBaseUrl);
+}
+
+}  // namespace rehearse

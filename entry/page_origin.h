@@ -1,0 +1,27 @@
+#pragma once
+// Which page a web-view command came from. Commands can sign the user out, open pages and hand
+// files to the share sheet, so they are taken only from pages of the app's own service: the
+// view's current page must share scheme, host and port with ServiceBaseUrl or SiteBaseUrl.
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace rehearse {
+
+struct ServiceConfig;
+
+struct Origin {
+  std::string scheme;  // lower case
+  std::string host;    // lower case, without user info
+  int port = 0;        // the scheme's default port when none is written
+
+  friend bool operator==(const Origin&, const Origin&) = default;
+};
+
+// Nothing for a text that is not an absolute URL with a host, or has a port that is not a
+// number.
+std::optional<Origin> originOf(std::string_view url);
+
+bool isServicePage(std::string_view pageUrl, const ServiceConfig& config);
+
+}  // namespace rehearse

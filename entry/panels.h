@@ -1,0 +1,33 @@
+#pragma once
+// Showing, hiding and animating panels, as every panel controller does it. A panel that a
+// scene leaves unset is simply not touched, so a scene without one of the optional panels
+// still runs. Move out ends with the panel inactive (UIAnimation's contract); a panel without
+// an animation is switched off at once so that the open-panel tests still hold.
+#include "engine/object.h"
+#include "engine/ui.h"
+
+namespace rehearse {
+
+inline void setPanelActive(Object* panel, bool active) {
+  if (panel) panel->setActive(active);
+}
+
+inline void moveIn(Object* panel) {
+  if (!panel) return;
+  if (auto* animation = panel->getComponent<UIAnimation>()) animation->moveIn();
+}
+
+inline void moveOut(Object* panel) {
+  if (!panel) return;
+  if (auto* animation = panel->getComponent<UIAnimation>())
+    animation->moveOut();
+  else
+    panel->setActive(false);
+}
+
+template <class C>
+Object* objectOf(C* component) {
+  return component ? &component->object() : nullptr;
+}
+
+}  // namespace rehearse

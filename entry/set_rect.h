@@ -1,0 +1,29 @@
+#pragma once
+// Scales one UI element of the portrait canvas to the canvas's width, once, at the first
+// portrait layout. `alignment` says what happens to its position:
+//   0  the vertical coordinate is scaled, the horizontal one kept (centred elements);
+//   1  both coordinates are scaled;
+//   2  the element is put at (0, 0) (elements that fill their parent);
+//   any other value leaves the position alone.
+#include "engine/component.h"
+#include "engine/component_type.h"
+
+namespace rehearse {
+
+class Canvas;
+
+class SetRect : public Component {
+ public:
+  // The canvas of the scene object named "Canvas" when the scene leaves it unset.
+  Canvas* canvas = nullptr;
+  int alignment = 0;
+  bool UIIsSet = false;
+
+  void onStart() override;
+  void onGui() override;
+  void setUI();
+
+  static void describe(ComponentTable<SetRect>& t);
+};
+
+}  // namespace rehearse

@@ -1,0 +1,204 @@
+// HomeEvents: the shell of the two shared web views. Pages talk to the app by navigating to
+// URLs with the schemes registered here; the view hands those to the app as commands.
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+#include "core/prefs_keys.h"
+#include "core/prefs_store.h"
+#include "core/redaction.h"
+#include "core/service_client.h"
+#include "engine/log.h"
+#include "engine/runtime.h"
+#include "engine/video_player.h"
+#include "engine/web_view.h"
+#include "entry/home_events.h"
+#include "entry/page_origin.h"
+#include "entry/panels.h"
+#include "platform/browser.h"
+
+namespace rehearse {
+namespace {
+
+const std::vector<std::string> mainViewSchemes{"close", "pop", "pops", "download", "downloads", "open", "opens", "signout"};
+const std::vector<std::string> secondaryViewSchemes{"close",    "reloadparent", "pop",    "pops",
+                                                    "download", "downloads",    "signout"};
+
+bool contains(const std::vector<std::string>& list, const std::string& value) {
+  return std::find(list.begin(), list.end(), value) != list.end();
+}
+
+bool contains(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
+
+// The target of a command without its scheme: the text between the first and the second
+// "://". Nothing when there is no "://" at all.
+std::optional<std::string> restOf(const std::string& rawMessage) {
+  auto first = rawMessage.find("://");
+  if (first == std::string::npos) return std::nullopt;
+  auto from = first + 3;
+  auto second = rawMessage.find("://", from);
+  return rawMessage.substr(from, second == std::string::npos ? std::string::npos : second - from);
+}
+
+void setUp(WebView& view, const std::vector<std::string>& schemes) {
+  view.setBackButtonEnabled(false);
+  view.setHorizontalScrollBarEnabled(false);
+  view.setVerticalScrollBarEnabled(false);
+  view.setBouncesEnabled(true);
+  view.setBackgroundColor({0, 0, 0, 0});
+  view.hide(Fade::No, Edge::None, 0.4);
+  for (auto& scheme : schemes) view.addUrlScheme(scheme);
+}
+
+void hideAtOnce(WebView& view) { view.hide(Fade::No, Edge::None, 0.4); }
+
+}  // namespace
+
+void HomeEvents::setUpWebViews() {
+  if (webview) {
+    setUp(*webview, mainViewSchemes);
+    webview->onMessageReceived.push_back([this](const WebViewMessage& m) { onMainViewCommand(m); });
+    webview->onPageFinished.push_back([this](int status, const std::string& url) { onMainPageFinished(status, url); });
+    webview->onPageStarted.push_back([this](const std::string& url) { onMainPageStarted(url); });
+    webview->onPageFailed.push_back(
+        [this](int code, const std::string& text, const std::string& url) { onPageFailed(*webview, code, text, url); });
+  }
+  if (webview2) {
+    setUp(*webview2, secondaryViewSchemes);
+    webview2->onMessageReceived.push_back([this](const WebViewMessage& m) { onSecondaryViewCommand(m); });
+    webview2->onPageFinished.push_back(
+        [this](int status, const std::string& url) { onSecondaryPageFinished(status, url); });
+    webview2->onPageStarted.push_back([this](const std::string& url) { onSecondaryPageStarted(url); });
+    webview2->onPageFailed.push_back(
+        [this](int code, const std::string& text, const std::string& url) { onPageFailed(*webview2, code, text, url); });
+  }
+}
+
+// ---- commands ------------------------------------------------------------------------------
+
+// A page of another site shown in a view (a link followed, an "opens" target) must not be
+// able to sign the user out, open pages or push files to the share sheet.
+bool HomeEvents::fromServicePage(WebView& view, const WebViewMessage& message) const {
+  std::string page = view.url();
+  if (isServicePage(page, runtime().context<ServiceClient>().config())) return true;
+  log::info("Command " + message.scheme + " ignored: it came from " + redactCredentials(page) +
+            ", which is not a page of the service");
+  return false;
+}
+
+void HomeEvents::onMainViewCommand(const WebViewMessage& message) {
+  if (!contains(mainViewSchemes, message.scheme) || !webview || !fromServicePage(*webview, message)) return;
+  auto rest = restOf(message.rawMessage);
+  if (!rest) return;
+  if (message.scheme == "close") {
+    start(contains(message.path, "menu") ? hideWebview2() : hideWebview());
+  } else if (message.scheme == "open" || message.scheme == "opens") {
+    if (webview2) openFullscreenPage(*webview2, (message.scheme == "open" ? "http://" : "https://") + *rest);
+  } else {
+    runSharedCommand(message, *rest);
+  }
+}
+
+void HomeEvents::onSecondaryViewCommand(const WebViewMessage& message) {
+  if (!contains(secondaryViewSchemes, message.scheme) || !webview2 || !fromServicePage(*webview2, message)) return;
+  auto rest = restOf(message.rawMessage);
+  if (!rest) return;
+  if (message.scheme == "close" || message.scheme == "reloadparent") {
+    start(contains(message.path, "menu") ? hideWebview4() : hideWebview3());
+    if (message.scheme == "reloadparent" && webview) webview->reload();
+  } else {
+    runSharedCommand(message, *rest);
+  }
+}
+
+// The commands both views share: "pop", "pops", "download", "downloads", "signout".
+void HomeEvents::runSharedCommand(const WebViewMessage& message, const std::string& rest) {
+  const std::string& scheme = message.scheme;
+  if (scheme == "pop" || scheme == "pops") {
+    runtime().platform().browser->openURL((scheme == "pop" ? "http://" : "https://") + rest);
+  } else if (scheme == "download" || scheme == "downloads") {
+    downloadFileAndShare((scheme == "download" ? "http://" : "https://") + rest);
+  } else if (scheme == "signout") {
+    signOutAndReload();
+  }
+}
+
+// Every controller of the scene starts afresh; the empty token brings back the sign-in panel.
+// The user id stays for the next sign-in to overwrite.
+void HomeEvents::signOutAndReload() {
+  PrefsStore& store = runtime().context<PrefsStore>();
+  store.setString(prefs::token, "");
+  store.save();
+  runtime().loadScene("HomeScene");
+}
+
+// ---- page events ---------------------------------------------------------------------------
+
+// Pages on "localhost" are blank placeholders: the view never shows them.
+void HomeEvents::onMainPageStarted(const std::string& url) {
+  if (contains(url, "localhost")) {
+    log::info("dummy html str");
+    hideAtOnce(*webview);
+    return;
+  }
+  setPanelActive(panelLoading, true);
+}
+
+void HomeEvents::onSecondaryPageStarted(const std::string& url) {
+  if (contains(url, "localhost")) {
+    log::info("dummy html str");
+    hideAtOnce(*webview2);
+    return;
+  }
+  if (videoPlayer) videoPlayer->pause();
+  setPanelActive(panelLoading, true);
+}
+
+void HomeEvents::onMainPageFinished(int, const std::string& url) { onPageFinished(*webview, Fade::No, url); }
+
+void HomeEvents::onSecondaryPageFinished(int, const std::string& url) { onPageFinished(*webview2, Fade::Yes, url); }
+
+// The account pages rise from the bottom, the menu slides in from the right (and its close
+// command slides it out there again); everything else appears in place.
+void HomeEvents::onPageFinished(WebView& view, Fade otherPagesFade, const std::string& url) {
+  start(delayHideLoading());
+  if (url == signUpURL || url == forgotPasswordURL) {
+    view.show(Fade::Yes, Edge::Bottom, 0.3);
+  } else if (contains(url, "menu.php")) {
+    view.show(Fade::Yes, Edge::Right, 0.3);
+  } else if (contains(url, "localhost")) {
+    log::info("dummy html fin");
+    hideAtOnce(view);
+  } else {
+    view.show(otherPagesFade, Edge::None, 0.2);
+  }
+}
+
+// A page that cannot load would otherwise leave the user under the loading panel, which only
+// a finished page hides: the panel goes as after a finished page, the view goes, and the
+// no-connection notice says why.
+void HomeEvents::onPageFailed(WebView& view, int code, const std::string& text, const std::string& url) {
+  log::info("Page failed (" + std::to_string(code) + " " + redactCredentials(text) + "): " + redactCredentials(url));
+  start(delayHideLoading());
+  hideAtOnce(view);
+  setPanelActive(panelNoConnection, true);
+}
+
+// ---- timed steps ---------------------------------------------------------------------------
+
+Step HomeEvents::hideWebview() { return hideAfterDelay(webview, Edge::Bottom); }
+Step HomeEvents::hideWebview2() { return hideAfterDelay(webview, Edge::Right); }
+Step HomeEvents::hideWebview3() { return hideAfterDelay(webview2, Edge::Bottom); }
+Step HomeEvents::hideWebview4() { return hideAfterDelay(webview2, Edge::Right); }
+
+Step HomeEvents::hideAfterDelay(WebView* view, Edge edge) {
+  co_await wait(0.1);
+  if (view) view->hide(Fade::Yes, edge, 0.2);
+}
+
+Step HomeEvents::delayHideLoading() {
+  co_await wait(0.3);
+  setPanelActive(panelLoading, false);
+}
+
+}  // namespace rehearse

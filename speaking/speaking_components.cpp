@@ -1,0 +1,12 @@
+#include "speaking/speaking_components.h"
+
+#include "engine/component_type.h"
+#include "speaking/public_speaking_events.h"
+
+namespace rehearse {
+
+void registerSpeakingComponents(ComponentRegistry& registry) {
+  registry.add<PublicSpeakingEvents>("PublicSpeakingEvents", &PublicSpeakingEvents::describe);
+}
+
+}  // namespace rehearse

@@ -1,0 +1,133 @@
+// Signing in: the form as typed, the stored session, refusals shown as the service words them,
+// connection failures, and the log that never holds a credential.
+#include "entry_fixture.h"
+
+namespace rehearse::test {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+class SignIn : public EntryTest {
+ protected:
+  void SetUp() override { launch(); }
+
+  void tapSignIn(SimReply reply) {
+    h.http().replyOnce(signInUrl, std::move(reply));
+    h.tap(at::signInButton);
+  }
+  std::string message() { return h.component<Text>(at::message).text; }
+};
+
+TEST_F(SignIn, SendsEmailPasswordAndDeviceIdInOrderExactlyAsTyped) {
+  h.device().deviceId = "device 42";
+  h.type(at::email, "  Ada@Example.org ");
+  h.type(at::password, "p&ss word=1");
+  tapSignIn(SimReply::ok(R"({"status_message":"no"})"));
+  auto sent = h.http().requestsTo(signInUrl);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].request.method, "POST");
+  EXPECT_THAT(sent[0].request.fields,
+              ElementsAre(FormField{"email", "  Ada@Example.org "}, FormField{"pw", "p&ss word=1"},
+                          FormField{"deviceid", "device 42"}));
+}
+
+TEST_F(SignIn, EmptyFieldsAreSentEmpty) {
+  tapSignIn(SimReply::ok(R"({"status_message":"Please enter your e-mail"})"));
+  auto sent = h.http().requestsTo(signInUrl);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].field("email"), "");
+  EXPECT_EQ(sent[0].field("pw"), "");
+}
+
+TEST_F(SignIn, LoadingPanelCoversTheWaitAndGoesWithTheReply) {
+  tapSignIn(SimReply::ok(R"({"status_message":"no"})", 1.0));
+  EXPECT_TRUE(h.isOpen(at::loading));
+  h.advance(0.9);
+  EXPECT_TRUE(h.isOpen(at::loading));
+  h.advance(0.2);
+  EXPECT_FALSE(h.isOpen(at::loading));
+}
+
+TEST_F(SignIn, OkStoresAndSavesTokenAndUserIdThenOpensLanding) {
+  h.http().reply(profileUrl, SimReply::ok(profileReply("ok")));
+  signInAs("tok-123", "u77");
+  EXPECT_EQ(storedOnDisk(prefs::token), "tok-123");
+  EXPECT_EQ(storedOnDisk(prefs::userid), "u77");
+  EXPECT_TRUE(h.isOpen(at::landing));
+  EXPECT_FALSE(h.isOpen(at::signInPanel));
+  EXPECT_EQ(h.http().requestsTo(profileUrl).size(), 1u);
+}
+
+TEST_F(SignIn, AnythingButExactlyOkIsARefusalShownUnchangedThatKeepsTheStoredSession) {
+  struct Case {
+    SimReply reply;
+    std::string shown;
+  };
+  std::vector<Case> cases{
+      {SimReply::ok(R"({"status_message":"Wrong password","token":"t-new","userid":"u-new"})"), "Wrong password"},
+      {SimReply::ok(R"({"status_message":"OK","token":"t-new","userid":"u-new"})"), "OK"},
+      {SimReply::ok(R"({"status_message":" ok"})"), " ok"},
+      {SimReply::withStatus(500, R"({"status_message":"Service busy, try later"})"), "Service busy, try later"},
+      {SimReply::ok("<html>not json</html>"), ""},
+  };
+  storeSession("old", "u-old");
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    h.component<Text>(at::message).text = "before";
+    tapSignIn(c.reply);
+    settle();
+    EXPECT_EQ(message(), c.shown);
+    EXPECT_TRUE(h.isOpen(at::signInPanel));
+    EXPECT_FALSE(h.isOpen(at::landing));
+    EXPECT_FALSE(h.isOpen(at::loading));
+    EXPECT_EQ(storedOnDisk(prefs::token), "old");
+    EXPECT_EQ(storedOnDisk(prefs::userid), "u-old");
+  }
+}
+
+TEST_F(SignIn, TypingOneCharacterInEitherFieldClearsTheMessage) {
+  for (const std::string& field : {at::email, at::password}) {
+    tapSignIn(SimReply::ok(R"({"status_message":"Wrong password"})"));
+    settle();
+    ASSERT_EQ(message(), "Wrong password");
+    h.type(field, "x");
+    EXPECT_EQ(message(), "") << field;
+  }
+}
+
+TEST_F(SignIn, AConnectionFailureOnlyLogsAndHidesLoading) {
+  h.component<Text>(at::message).text = "earlier message";
+  tapSignIn(SimReply::connectionFailure("Host service.test not found"));
+  settle();
+  EXPECT_TRUE(h.logged("Host service.test not found"));
+  EXPECT_EQ(message(), "earlier message");
+  EXPECT_FALSE(h.isOpen(at::loading));
+  EXPECT_TRUE(h.isOpen(at::signInPanel));
+  EXPECT_EQ(stored(prefs::token), "");
+}
+
+TEST_F(SignIn, EveryTapSendsOneMoreRequestEvenWhileOneIsRunning) {
+  h.http().reply(signInUrl, SimReply::ok(R"({"status_message":"no"})", 1.0));
+  h.tap(at::signInButton);
+  h.tap(at::signInButton);
+  h.advance(0.1);
+  h.tap(at::signInButton);
+  EXPECT_EQ(h.http().requestsTo(signInUrl).size(), 3u);
+}
+
+TEST_F(SignIn, TheLogHoldsTheReplyWithItsTokenBlankedAndNeverTheForm) {
+  h.type(at::email, "ada@example.org");
+  h.type(at::password, "s3cret-pw");
+  h.http().reply(profileUrl, SimReply::ok(profileReply("ok")));
+  signInAs("tok-SECRET-9", "u77");
+  EXPECT_TRUE(h.logged(R"(Form upload complete! {"status_message":"ok","token":"","userid":"u77"})"));
+  for (auto& line : h.logTexts()) {
+    EXPECT_THAT(line, Not(HasSubstr("tok-SECRET-9")));
+    EXPECT_THAT(line, Not(HasSubstr("s3cret-pw")));
+  }
+}
+
+}  // namespace
+}  // namespace rehearse::test
