@@ -66,6 +66,10 @@ std::vector<Recording> Recordings::listForPractices(std::int64_t userId) {
                 {userId}));
 }
 
+std::vector<Recording> Recordings::all() {
+  return toRecordings(db_.query(std::string("SELECT ") + kColumns + " FROM recordings"));
+}
+
 std::optional<std::string> Recordings::removeOwn(std::int64_t id, std::int64_t userId) {
   auto row = db_.queryOne("SELECT file FROM recordings WHERE id = ? AND user_id = ?", {id, userId});
   if (!row) return std::nullopt;

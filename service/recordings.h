@@ -34,6 +34,7 @@ class Recordings {
   std::vector<Recording> listForExercise(std::int64_t userId, std::int64_t module,
                                          const std::string& ex);
   std::vector<Recording> listForPractices(std::int64_t userId);
+  std::vector<Recording> all();
   // Deletes only the caller's own record; the stored file name when something was deleted.
   std::optional<std::string> removeOwn(std::int64_t id, std::int64_t userId);
 

@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 
 #include <iostream>
+#include <mutex>
 #include <stdexcept>
 
 namespace rehearse::service {
@@ -63,10 +64,17 @@ std::string statusText(const ServiceConfig& config, int status) {
   }
 }
 
+// Request threads log at the same time; each line goes out whole.
+void stderrLog(const std::string& line) {
+  static std::mutex mutex;
+  std::lock_guard lock(mutex);
+  std::clog << line << std::endl;
+}
+
 }  // namespace
 
 Service::Service(ServiceConfig config) {
-  if (!config.log) config.log = [](const std::string& line) { std::clog << line << std::endl; };
+  if (!config.log) config.log = stderrLog;
   ctx_ = std::make_unique<ServiceContext>(std::move(config));
   server_ = makeServer(ctx_->config);
   configure();

@@ -31,6 +31,10 @@ ServiceContext::ServiceContext(ServiceConfig cfg)
   // Whatever was still arriving when the service last stopped is incomplete by definition.
   for (const auto& entry : std::filesystem::directory_iterator(incomingDir))
     std::filesystem::remove(entry.path());
+  // A stop between a row's commit and its file's rename leaves a row without a file; a listed
+  // recording must always play, so such rows go.
+  for (const auto& rec : recordings.all())
+    if (!std::filesystem::exists(recordingsDir / rec.file)) recordings.removeOwn(rec.id, rec.userId);
 }
 
 }  // namespace rehearse::service

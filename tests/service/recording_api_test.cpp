@@ -247,3 +247,30 @@ TEST_F(RecordingApi, CallsWithAMissingFieldNameIt) {
 
 }  // namespace
 }  // namespace rehearse::service::testing
+
+namespace rehearse::service::testing {
+namespace {
+
+TEST_F(RecordingApi, ARestartDropsRowsWhoseFileNeverArrivedAndLeftoverPartialUploads) {
+  auto ann = signUp("Ann", "ann@example.org");
+  auto kept = stored("kept", ann);
+  auto lost = stored("lost", ann);
+  std::filesystem::remove(ctx_->recordingsDir / ctx_->recordings.find(std::stoll(lost))->file);
+  writeFile(ctx_->incomingDir / "cut.part", "half an upload");
+  auto config = ctx_->config;
+  service_->stop();
+  service_ = std::make_unique<Service>(config);
+  ctx_ = &service_->context();
+  port_ = service_->start();
+
+  auto form = ann.credentials();
+  form.emplace("module", "2");
+  form.emplace("ex", "ex1_elementary");
+  auto listed = post("/service/api/get_saved_record.php", form)["data"];
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(listed[0]["id"], kept);
+  EXPECT_EQ(filesIn(ctx_->incomingDir), 0u);
+}
+
+}  // namespace
+}  // namespace rehearse::service::testing
