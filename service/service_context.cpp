@@ -34,7 +34,8 @@ ServiceContext::ServiceContext(ServiceConfig cfg)
   // A stop between a row's commit and its file's rename leaves a row without a file; a listed
   // recording must always play, so such rows go.
   for (const auto& rec : recordings.all())
-    if (!std::filesystem::exists(recordingsDir / rec.file)) recordings.removeOwn(rec.id, rec.userId);
+    if (!std::filesystem::exists(recordingsDir / rec.file))
+      recordings.removeOwn(rec.id, rec.userId);
 }
 
 }  // namespace rehearse::service

@@ -19,6 +19,7 @@ struct Receiving {
   std::map<std::string, std::string> fields;
   std::string currentName;
   bool inFile = false;
+  bool repeated = false;  // a text part whose name came before; the first one counts
   bool sawFile = false;
   std::string fileName;
   std::uint64_t fileBytes = 0;
@@ -32,16 +33,15 @@ struct Receiving {
     inFile = part.name == rules.fileField && !part.filename.empty();
     if (inFile && sawFile)
       refuse(400, "only one file part \"" + rules.fileField + "\" is accepted");
-    if (inFile && !refusal)
-      openFile(part.filename);
-    else if (!inFile)
-      fields.try_emplace(part.name);
+    if (inFile && !refusal) openFile(part.filename);
+    repeated = !inFile && !fields.try_emplace(part.name).second;
     return true;
   }
 
   bool data(const char* bytes, std::size_t size) {
     if (refusal) return true;  // keep reading to the end; the answer waits for it
     if (inFile) return writeFile(bytes, size);
+    if (repeated) return true;
     textBytes += size;
     if (textBytes > kTextLimit)
       refuse(413, "form fields too large: the limit is " + megabytes(kTextLimit));

@@ -120,6 +120,8 @@ TEST_F(RecordingApi, MalformedOrIncompleteMultipartIsRefusedClearlyAndStoresNoth
       {"multipart/form-data", audio + "\r\n" + credentials + "--B--\r\n",
        "malformed"},  // no boundary
       {"application/x-www-form-urlencoded", "deviceid=x&token=y", "multipart/form-data"},
+      {"multipart/form-data; boundary=B",
+       audio + "\r\n" + audio + "\r\n" + credentials + "--B--\r\n", "only one file part"},
   };
   for (const auto& c : cases) {
     auto res = client().Post("/service/api/upload_audio.php", c.body, c.contentType.c_str());
@@ -224,7 +226,9 @@ TEST_F(RecordingApi, CallsWithAMissingFieldNameIt) {
   } cases[] = {
       {"/service/api/get_saved_record.php", {{"ex", "ex1_elementary"}}, "module"},
       {"/service/api/get_saved_record.php", {{"module", "2"}}, "ex"},
-      {"/service/api/delete_saved_record.php", {{"module", "2"}, {"ex", "ex1_elementary"}}, "recordid"},
+      {"/service/api/delete_saved_record.php",
+       {{"module", "2"}, {"ex", "ex1_elementary"}},
+       "recordid"},
       {"/service/api/interpreting_share_to_forum.php", {{"module", "2"}}, "recordid"},
       {"/service/api/userlog.php", {{"module", "2"}, {"op", "vr"}}, "category"},
       {"/service/api/userlog.php", {{"category", "interpreting"}, {"op", "vr"}}, "module"},
@@ -270,6 +274,28 @@ TEST_F(RecordingApi, ARestartDropsRowsWhoseFileNeverArrivedAndLeftoverPartialUpl
   ASSERT_EQ(listed.size(), 1u);
   EXPECT_EQ(listed[0]["id"], kept);
   EXPECT_EQ(filesIn(ctx_->incomingDir), 0u);
+}
+
+}  // namespace
+}  // namespace rehearse::service::testing
+
+namespace rehearse::service::testing {
+namespace {
+
+// A repeated field must not turn the first value into something else.
+TEST_F(RecordingApi, ARepeatedTextPartKeepsItsFirstValue) {
+  auto ann = signUp("Ann", "ann@example.org");
+  httplib::MultipartFormDataItems items = {
+      {"audio", "bytes", "presentation0.mp3", "application/octet-stream"},
+      {"deviceid", ann.deviceid, "", ""},
+      {"token", ann.token, "", ""},
+      {"token", "other", "", ""},
+      {"module", "2", "", ""},
+      {"ex", "ex1_elementary", "", ""},
+      {"userid", ann.userid, "", ""}};
+  auto res = client().Post("/service/api/upload_audio.php", items);
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 200) << res->body;
 }
 
 }  // namespace
