@@ -42,6 +42,11 @@ class SimWebView : public NativeWebView {
   void pageStarted(const std::string& url);
   void pageFinished(int status, const std::string& url);
   void pageFailed(int code, const std::string& text, const std::string& url);
+  // Hands the app a message as it stands, unparsed and whatever its scheme: for messages that
+  // sendCommand cannot make, such as one whose raw text lacks "://".
+  void deliver(const WebViewMessage& message) {
+    if (events_.message) events_.message(message);
+  }
   // Page as loaded: the current URL becomes `url` without events (for origin checks).
   void setCurrentUrl(const std::string& url) { url_ = url; }
 

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -104,6 +105,11 @@ class EntryTest : public ::testing::Test {
                                               R"(","userid":")" + userid + R"("})"));
     h.tap(at::signInButton);
     settle();
+  }
+
+  long timesLogged(const std::string& text) {
+    auto lines = h.logTexts();
+    return std::count(lines.begin(), lines.end(), text);
   }
 
   std::string stored(std::string_view key) { return services.prefs.getString(key); }
