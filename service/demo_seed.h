@@ -17,7 +17,8 @@ struct DemoAccount {
 DemoAccount demoAccountFromEnvironment();
 
 // Creates the demo account unless one with that e-mail exists already (its password is then
-// left as it is). Returns a line for the operator, without the password.
+// left as it is), with one saved recording shared to the interpreting forum. Returns a line
+// for the operator, without the password.
 std::string seedDemo(ServiceContext& ctx, const DemoAccount& account);
 
 }  // namespace rehearse::service

@@ -43,9 +43,14 @@ class Executable : public ::testing::Test {
   }
 
   void launch(int port) {
-    std::vector<std::string> args = {
-        REHEARSE_SERVICE_EXECUTABLE,  "--data", (dir_.path() / "data").string(),
-        "--content", sampleContentDir().string(), "--port", std::to_string(port), "--seed-demo"};
+    std::vector<std::string> args = {REHEARSE_SERVICE_EXECUTABLE,
+                                     "--data",
+                                     (dir_.path() / "data").string(),
+                                     "--content",
+                                     sampleContentDir().string(),
+                                     "--port",
+                                     std::to_string(port),
+                                     "--seed-demo"};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -104,6 +109,18 @@ TEST_F(Executable, SeedDemoStartsOnAnEmptyFolderAndTheMenuShowsTheSchemeLinks) {
   for (const char* link : {"href=\"close://menu\"", "href=\"open://", "href=\"pop://",
                            "href=\"pops://", "href=\"download://", "href=\"signout://\""})
     EXPECT_NE(menu->body.find(link), std::string::npos) << link;
+  auto saved =
+      c.Post("/service/api/get_saved_record.php", httplib::Params{{"deviceid", "browser"},
+                                                                  {"token", session["token"]},
+                                                                  {"userid", session["userid"]},
+                                                                  {"module", "2"},
+                                                                  {"ex", "ex1_elementary"}});
+  ASSERT_TRUE(saved);
+  auto demoRecords = nlohmann::json::parse(saved->body)["data"];
+  ASSERT_EQ(demoRecords.size(), 1u) << "the demo starts with one saved recording";
+  std::string audio = demoRecords[0]["audio"];
+  EXPECT_EQ(c.Get(audio.substr(audio.find("/service/")))->get_header_value("Content-Type"),
+            "audio/mpeg");
   // The guide the menu offers is really there.
   EXPECT_EQ(c.Get("/media/docs/user-guide.pdf")->status, 200);
 
