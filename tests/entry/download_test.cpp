@@ -1,0 +1,169 @@
+// Documents offered by a page: the name they are kept under, the write that never leaves half a
+// file, and the download-and-share step of the web-view shell.
+#include <fstream>
+#include <sstream>
+
+#include "core/downloads.h"
+#include "entry_fixture.h"
+
+namespace rehearse::test {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+std::string readAll(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+Bytes bytesOf(std::string_view text) { return Bytes(text.begin(), text.end()); }
+
+TEST(DownloadFileName, IsTheLastPathSegmentPercentDecodedAndMadeSafe) {
+  struct Case {
+    std::string url, name;
+  };
+  const std::vector<Case> cases{
+      {"https://files.test/docs/guide.pdf", "guide.pdf"},
+      {"https://files.test/docs/guide.pdf?v=2&token=t#page=3", "guide.pdf"},
+      {"https://files.test/docs/Self%20Assessment%20Form.docx", "Self Assessment Form.docx"},
+      {"https://files.test/docs/%E8%A9%95%E4%BC%B0.pdf", "評估.pdf"},
+      {"https://files.test/a/b/c/", "download"},
+      {"https://files.test/", "download"},
+      {"https://files.test", "download"},
+      {"https://files.test?name=x.pdf", "download"},
+      {"https://files.test/docs/.", "download"},
+      {"https://files.test/docs/%2E%2E", "download"},
+      {"https://files.test/docs/..%2F..%2Fprefs.json", ".._.._prefs.json"},
+      {"https://files.test/docs/a%5C..%5Cb.txt", "a_.._b.txt"},
+      {"https://files.test/docs/bad%00name%0A.txt", "bad_name_.txt"},
+      {"https://files.test/docs/100%25.txt", "100%.txt"},
+      {"https://files.test/docs/50%.txt", "50%.txt"},
+      {"https://files.test/docs/%zz.txt", "%zz.txt"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(downloadFileName(c.url), c.name) << c.url;
+}
+
+TEST(DownloadFileName, ALongNameIsCutAtACharacterBoundaryAndKeepsItsExtension) {
+  std::string stem;
+  for (int i = 0; i < 60; ++i) stem += "%E8%A9%95";  // 60 three-byte characters
+  std::string name = downloadFileName("https://files.test/" + stem + ".pdf");
+  EXPECT_LE(name.size(), maxDownloadNameLength);
+  EXPECT_TRUE(name.ends_with(".pdf")) << name;
+  EXPECT_EQ((name.size() - 4) % 3, 0u) << "whole characters only";
+  EXPECT_EQ(downloadFileName("https://files.test/" + std::string(300, 'a')), std::string(maxDownloadNameLength, 'a'));
+}
+
+class SaveDownload : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder = std::filesystem::temp_directory_path() / ("rehearse-downloads-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+  }
+  void TearDown() override { std::filesystem::remove_all(folder); }
+  std::filesystem::path folder;
+};
+
+TEST_F(SaveDownload, WritesTheBodyReplacingAnOlderFileAndLeavesNothingElse) {
+  std::ofstream(folder / "guide.pdf") << "an older, longer version of the guide";
+  std::string error;
+  auto file = saveDownload(folder, "guide.pdf", bytesOf("new"), error);
+  ASSERT_TRUE(file) << error;
+  EXPECT_EQ(*file, folder / "guide.pdf");
+  EXPECT_EQ(readAll(*file), "new");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1) << "no temporary file left";
+}
+
+TEST_F(SaveDownload, AFailedWriteSaysWhyAndLeavesNoFileBehind) {
+  std::filesystem::create_directory(folder / "guide.pdf");  // a folder where the file should go
+  std::string error;
+  EXPECT_FALSE(saveDownload(folder, "guide.pdf", bytesOf("new"), error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_TRUE(std::filesystem::is_directory(folder / "guide.pdf"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1) << "no temporary file left";
+}
+
+class DownloadAndShare : public EntryTest {
+ protected:
+  void SetUp() override {
+    launch();
+    h.webView("webview").setCurrentUrl(serviceUrl("interpreting/content.php?lang=EN"));
+  }
+  void command(const std::string& url) { ASSERT_TRUE(h.webView("webview").sendCommand(url)); }
+};
+
+TEST_F(DownloadAndShare, DownloadsSavesTheBodyUnderItsNameAndOffersItToOtherApps) {
+  const std::string url = "https://files.test/docs/Self%20Assessment.pdf?x=1";
+  h.http().reply(url, SimReply::ok("%PDF-1.4 body", 0.5));
+  command("downloads://files.test/docs/Self%20Assessment.pdf?x=1");
+  EXPECT_TRUE(h.isOpen(at::loading));
+  ASSERT_EQ(h.http().requestsTo(url).size(), 1u);
+  EXPECT_EQ(h.http().requestsTo(url)[0].request.method, "GET");
+  h.advance(0.6);
+  EXPECT_FALSE(h.isOpen(at::loading));
+  const auto file = h.dataDir() / "Self Assessment.pdf";
+  EXPECT_EQ(readAll(file), "%PDF-1.4 body");
+  EXPECT_TRUE(h.logged("Self Assessment.pdf"));
+  ASSERT_EQ(h.shareSheet().shared.size(), 1u);
+  EXPECT_EQ(h.shareSheet().shared[0].file, file);
+  EXPECT_EQ(h.shareSheet().shared[0].subject, "Save or share file");
+  EXPECT_EQ(h.shareSheet().shared[0].text, "Please select app for saving or sharing Self Assessment.pdf");
+}
+
+TEST_F(DownloadAndShare, DownloadFetchesOverPlainHttpFromEitherView) {
+  h.http().reply("http://files.test/a.txt", SimReply::ok("a"));
+  command("download://files.test/a.txt");
+  h.webView("webview2").setCurrentUrl(siteUrl("news.php"));
+  h.http().reply("https://files.test/b.txt", SimReply::ok("b"));
+  ASSERT_TRUE(h.webView("webview2").sendCommand("downloads://files.test/b.txt"));
+  h.advance(0.1);
+  EXPECT_EQ(readAll(h.dataDir() / "a.txt"), "a");
+  EXPECT_EQ(readAll(h.dataDir() / "b.txt"), "b");
+  EXPECT_EQ(h.shareSheet().shared.size(), 2u);
+}
+
+TEST_F(DownloadAndShare, AnErrorStatusBodyIsSavedAndOfferedLikeAnyOther) {
+  h.http().reply("https://files.test/missing.pdf", SimReply::withStatus(404, "<h1>Not found</h1>"));
+  command("downloads://files.test/missing.pdf");
+  h.advance(0.1);
+  EXPECT_EQ(readAll(h.dataDir() / "missing.pdf"), "<h1>Not found</h1>");
+  EXPECT_EQ(h.shareSheet().shared.size(), 1u);
+}
+
+TEST_F(DownloadAndShare, WithoutAReplyThereIsNoFileAndNoShareSheet) {
+  h.http().reply("https://files.test/a.pdf", SimReply::connectionFailure("Connection refused"));
+  command("downloads://files.test/a.pdf");
+  h.advance(0.1);
+  EXPECT_FALSE(h.isOpen(at::loading));
+  EXPECT_TRUE(h.logged("Connection refused"));
+  EXPECT_FALSE(std::filesystem::exists(h.dataDir() / "a.pdf"));
+  EXPECT_THAT(h.shareSheet().shared, IsEmpty());
+}
+
+TEST_F(DownloadAndShare, ANameFromThePageNeverLeavesTheDataFolder) {
+  h.http().replyPrefix("https://files.test/", SimReply::ok("x"));
+  command("downloads://files.test/..%2F..%2Foutside.txt");
+  command("downloads://files.test/docs/");
+  h.advance(0.1);
+  ASSERT_EQ(h.shareSheet().shared.size(), 2u);
+  for (auto& shared : h.shareSheet().shared) EXPECT_EQ(shared.file.parent_path(), h.dataDir()) << shared.file;
+  EXPECT_EQ(h.shareSheet().shared[0].file.filename(), ".._.._outside.txt");
+  EXPECT_EQ(h.shareSheet().shared[1].file.filename(), "download");
+  EXPECT_FALSE(std::filesystem::exists(h.dataDir().parent_path().parent_path() / "outside.txt"));
+}
+
+TEST_F(DownloadAndShare, AFileThatCannotBeWrittenIsAnErrorAndNotOffered) {
+  std::filesystem::create_directory(h.dataDir() / "a.pdf");
+  h.http().reply("https://files.test/a.pdf", SimReply::ok("x"));
+  command("downloads://files.test/a.pdf");
+  h.advance(0.1);
+  EXPECT_THAT(h.shareSheet().shared, IsEmpty());
+  bool errorLogged = false;
+  for (auto& line : h.log()) errorLogged |= line.level == LogLevel::Error && line.text.find("a.pdf") != std::string::npos;
+  EXPECT_TRUE(errorLogged);
+}
+
+}  // namespace
+}  // namespace rehearse::test
