@@ -1,0 +1,135 @@
+// rehearse: the app on a desktop (see --help and the README's "Running the app").
+#include <unistd.h>
+
+#include <QApplication>
+#include <QStandardPaths>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sstream>
+
+#include "app/app_components.h"
+#include "app/app_services.h"
+#include "apps/rehearse/app_options.h"
+#include "apps/rehearse/process_clock.h"
+#include "core/log_sinks.h"
+#include "core/service_config.h"
+#include "engine/log.h"
+#include "engine/runtime.h"
+#include "runtime/qt/automation_script.h"
+#include "runtime/qt/phone_window.h"
+#include "runtime/qt/qt_platform.h"
+#include "runtime/qt/script_runner.h"
+#include "runtime/qt/window_script_host.h"
+
+using namespace rehearse;
+
+namespace {
+
+std::vector<std::string> ourArguments(const QStringList& all) {
+  std::vector<std::string> args;
+  for (qsizetype i = 1; i < all.size(); ++i) args.push_back(all[i].toStdString());
+  return args;
+}
+
+std::filesystem::path dataFolderFor(const AppOptions& options) {
+  if (options.dataFolder) return std::filesystem::absolute(*options.dataFolder);
+  return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString();
+}
+
+std::optional<std::string> readFile(const std::string& path) {
+  std::ifstream in(path);
+  if (!in) return std::nullopt;
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  secondsSinceProcessStart();
+  // The web engine's sandbox cannot run as root (containers, CI); only then is it turned off.
+  if (geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  QCoreApplication::setOrganizationName("Rehearse");
+  QCoreApplication::setApplicationName("Rehearse");
+  QApplication app(argc, argv);
+
+  auto arguments = ourArguments(QCoreApplication::arguments());
+  AppOptions options = parseAppOptions(arguments);
+  if (options.help) {
+    std::cout << appUsage;
+    return 0;
+  }
+  if (!options.error.empty()) {
+    std::cerr << "rehearse: " << options.error << "\n" << appUsage;
+    return 2;
+  }
+  std::optional<ParsedScript> script;
+  if (options.script) {
+    auto text = readFile(*options.script);
+    if (!text) {
+      std::cerr << "rehearse: cannot read the script " << *options.script << "\n";
+      return 2;
+    }
+    script = parseAutomationScript(*text);
+    if (!script->error.empty()) {
+      std::cerr << "rehearse: " << *options.script << " " << script->error << "\n";
+      return 2;
+    }
+  }
+
+  std::filesystem::path dataFolder = dataFolderFor(options);
+  std::error_code ec;
+  std::filesystem::create_directories(dataFolder, ec);
+  auto stderrSink = addStandardErrorSink();
+  auto fileSink = addFileSink(dataFolder);
+
+  ConfigSources sources;
+  sources.defaultConfigFile = dataFolder / "rehearse.conf";
+  sources.arguments = arguments;
+  ConfigLoad config = loadServiceConfig(sources);
+  for (const auto& problem : config.problems) log::error(problem);
+
+  QtPlatform qt(dataFolder, REHEARSE_PICTURES_DIR);
+  AppServices services(qt.platform(), config.config);
+  ComponentRegistry registry;
+  registerAppComponents(registry);
+  Runtime runtime(qt.platform(), registry, REHEARSE_SCENES_DIR);
+  services.attach(runtime);
+  if (auto error = runtime.loadSceneNow(options.scene); !error.empty()) {
+    log::error(error);
+    return 1;
+  }
+
+  WindowScriptHost host(qt);
+  std::unique_ptr<ScriptRunner> runner;
+  if (script)
+    runner = std::make_unique<ScriptRunner>(std::move(script->steps), runtime, host, [](const std::string& line) {
+      std::cout << line << std::endl;
+    });
+  bool ending = false;
+  qt.afterFrame = [&] {
+    if (ending) return;
+    if (runner)
+      if (auto code = runner->poll(secondsSinceProcessStart())) {
+        ending = true;
+        QCoreApplication::exit(*code);
+        return;
+      }
+    if (options.screenshot && qt.now() >= options.screenshotAfter) {
+      ending = true;
+      std::string failed = qt.window().saveScreenshot(*options.screenshot);
+      if (!failed.empty()) log::error(failed);
+      QCoreApplication::exit(failed.empty() ? 0 : 1);
+    }
+  };
+
+  qt.window().show();
+  qt.run(runtime);
+  return app.exec();
+}

@@ -1,0 +1,37 @@
+#pragma once
+// The line script of the automation mode (`rehearse --script FILE`): one step per line, "#"
+// starts a comment line, blank lines are skipped.
+//
+//   tap OBJECT-PATH                  a finger tap at the middle of the object
+//   type OBJECT-PATH TEXT            tap the input, then type TEXT (the rest of the line)
+//   wait SECONDS
+//   wait-open OBJECT-PATH [TIMEOUT]  until the object is open (default 10 s)
+//   expect-open OBJECT-PATH
+//   expect-text OBJECT-PATH TEXT     a label's or an input's text equals TEXT exactly
+//   web-command VIEW URL             as if the page in the web view VIEW navigated to URL
+//   orientation NAME                 turn the phone: portrait, landscape-left, ...
+//   screenshot FILE                  the window as it is drawn now, as PNG
+//   quit
+#include <string>
+#include <vector>
+
+namespace rehearse {
+
+struct ScriptStep {
+  enum class Kind { Tap, Type, Wait, WaitOpen, ExpectOpen, ExpectText, WebCommand, Orientation, Screenshot, Quit };
+  Kind kind = Kind::Quit;
+  int line = 0;
+  std::string source;  // the line as written, for the report
+  std::string target;  // object path, view name, orientation or file
+  std::string text;    // typed text, expected text or URL
+  double seconds = 0;  // wait, or the wait-open timeout
+};
+
+struct ParsedScript {
+  std::vector<ScriptStep> steps;
+  std::string error;  // "line 3: unknown command tapp"; empty when the script is usable
+};
+
+ParsedScript parseAutomationScript(const std::string& text);
+
+}  // namespace rehearse

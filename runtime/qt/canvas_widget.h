@@ -1,0 +1,49 @@
+#pragma once
+// The widget the canvas is drawn in. Mouse and touch go to the pointer router; a tapped
+// input gets a native line edit over it while it has the focus, so that the platform's
+// keyboard and input methods work, and every edit goes straight to the engine's node.
+#include <QLineEdit>
+#include <QWidget>
+#include <cstdint>
+#include <memory>
+
+#include "runtime/qt/canvas_painter.h"
+#include "runtime/qt/pointer_router.h"
+
+namespace rehearse {
+
+class InputField;
+class Runtime;
+struct CanvasGeometry;
+
+class CanvasWidget : public QWidget {
+ public:
+  CanvasWidget(QWidget* parent, const CanvasGeometry& geometry);
+  void attach(Runtime& runtime);
+
+  PointerRouter* router() { return router_.get(); }
+  QLineEdit& editor() { return *editor_; }
+  // The input being edited in the line edit, or null.
+  InputField* editing() const;
+  void focusInput(InputField* input);
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+
+ private:
+  UiFrame frame() const;
+  void placeEditor(InputField& input);
+
+  const CanvasGeometry& geometry_;
+  Runtime* runtime_ = nullptr;
+  std::unique_ptr<PointerRouter> router_;
+  CanvasPainter painter_;
+  QLineEdit* editor_;
+  std::uint64_t editing_ = 0;  // serial of the InputField
+};
+
+}  // namespace rehearse

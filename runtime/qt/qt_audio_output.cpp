@@ -1,0 +1,62 @@
+#include "runtime/qt/qt_audio_output.h"
+
+#include <QAudioFormat>
+#include <QMediaDevices>
+
+#include "engine/log.h"
+#include "runtime/qt/clip_reader.h"
+
+namespace rehearse {
+
+QtAudioVoice::QtAudioVoice() = default;
+QtAudioVoice::~QtAudioVoice() { stop(); }
+
+std::unique_ptr<AudioVoice> QtAudioOutput::createVoice() { return std::make_unique<QtAudioVoice>(); }
+
+void QtAudioVoice::play(AudioClipPtr clip, double fromSeconds) {
+  stop();
+  if (!clip || clip->frequency <= 0 || clip->channels <= 0) return;
+  QAudioFormat format;
+  format.setSampleRate(clip->frequency);
+  format.setChannelCount(clip->channels);
+  format.setSampleFormat(QAudioFormat::Int16);
+  reader_ = std::make_unique<ClipReader>(std::move(clip), fromSeconds);
+  sink_ = std::make_unique<QAudioSink>(QMediaDevices::defaultAudioOutput(), format);
+  sink_->setVolume(volume_);
+  sink_->start(reader_.get());
+  if (sink_->error() != QAudio::NoError) log::error("audio: the output device cannot play this clip");
+}
+
+void QtAudioVoice::pause() {
+  if (sink_ && sink_->state() == QAudio::ActiveState) sink_->suspend();
+}
+
+void QtAudioVoice::stop() {
+  if (sink_) sink_->stop();
+  sink_.reset();
+  reader_.reset();
+}
+
+bool QtAudioVoice::isPlaying() const {
+  if (!sink_ || !reader_) return false;
+  auto state = sink_->state();
+  // Idle with data left is a sink waiting for its buffer; idle at the end is the end.
+  return state == QAudio::ActiveState || (state == QAudio::IdleState && !reader_->atEnd());
+}
+
+double QtAudioVoice::time() const {
+  if (!sink_ || !reader_) return 0;
+  // What was handed over less what still waits in the sink's buffer.
+  const auto& format = sink_->format();
+  double buffered = format.bytesPerFrame() > 0 && format.sampleRate() > 0
+                        ? double(sink_->bufferSize() - sink_->bytesFree()) / format.bytesPerFrame() / format.sampleRate()
+                        : 0;
+  return std::max(0.0, reader_->position() - buffered);
+}
+
+void QtAudioVoice::setVolume(float volume) {
+  volume_ = volume;
+  if (sink_) sink_->setVolume(volume);
+}
+
+}  // namespace rehearse

@@ -1,0 +1,58 @@
+#include "runtime/qt/qt_http.h"
+
+#include <QFile>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSslConfiguration>
+#include <QUrl>
+
+#include "runtime/qt/pending_callbacks.h"
+
+namespace rehearse {
+
+QtHttp::QtHttp(PendingCallbacks& pending) : pending_(pending) {}
+
+void QtHttp::send(HttpRequest request, std::function<void(HttpResponse)> done) {
+  QNetworkRequest qrequest(QUrl(QString::fromStdString(request.url)));
+  if (!extraCas_.isEmpty()) {
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.addCaCertificates(extraCas_);
+    qrequest.setSslConfiguration(tls);
+  }
+  if (!request.contentType.empty())
+    qrequest.setHeader(QNetworkRequest::ContentTypeHeader, QString::fromStdString(request.contentType));
+  QByteArray body(reinterpret_cast<const char*>(request.body.data()), qsizetype(request.body.size()));
+  QNetworkReply* reply = nullptr;
+  if (request.method == "GET") reply = manager_.get(qrequest);
+  else if (request.method == "POST") reply = manager_.post(qrequest, body);
+  else reply = manager_.sendCustomRequest(qrequest, QByteArray::fromStdString(request.method), body);
+
+  QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply, done = std::move(done)] {
+    HttpResponse response;
+    QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    response.replied = status.isValid();
+    response.status = status.toInt();
+    QByteArray bytes = reply->readAll();
+    response.body.assign(bytes.begin(), bytes.end());
+    if (reply->error() != QNetworkReply::NoError) response.errorText = reply->errorString().toStdString();
+    reply->deleteLater();
+    pending_.post([done, response = std::move(response)]() mutable { done(std::move(response)); });
+  });
+}
+
+bool QtHttp::addTrustedCaFile(const std::filesystem::path& pemFile, std::string& error) {
+  QFile file(QString::fromStdString(pemFile.string()));
+  if (!file.open(QIODevice::ReadOnly)) {
+    error = "cannot read " + pemFile.string() + ": " + file.errorString().toStdString();
+    return false;
+  }
+  auto certificates = QSslCertificate::fromData(file.readAll(), QSsl::Pem);
+  if (certificates.isEmpty()) {
+    error = pemFile.string() + " holds no PEM certificate";
+    return false;
+  }
+  extraCas_.append(certificates);
+  return true;
+}
+
+}  // namespace rehearse

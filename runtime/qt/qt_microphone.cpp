@@ -1,0 +1,101 @@
+#include "runtime/qt/qt_microphone.h"
+
+#include <QAudioDevice>
+#include <QAudioFormat>
+#include <QMediaDevices>
+#include <cstdint>
+
+#include "engine/log.h"
+
+namespace rehearse {
+
+namespace {
+QAudioDevice inputNamed(const std::string& name) {
+  if (!name.empty())
+    for (const auto& device : QMediaDevices::audioInputs())
+      if (device.description().toStdString() == name) return device;
+  return QMediaDevices::defaultAudioInput();
+}
+}  // namespace
+
+QtMicrophone::~QtMicrophone() {
+  for (auto& [name, capture] : captures_)
+    if (capture->source) capture->source->stop();
+}
+
+std::vector<std::string> QtMicrophone::devices() const {
+  std::vector<std::string> names;
+  for (const auto& device : QMediaDevices::audioInputs()) names.push_back(device.description().toStdString());
+  return names;
+}
+
+AudioClipPtr QtMicrophone::start(const std::string& device, bool loop, int lengthSeconds, int frequency) {
+  end(device);
+  QAudioDevice input = inputNamed(device);
+  if (input.isNull() || lengthSeconds <= 0 || frequency <= 0) {
+    log::error("microphone: no input device to record from");
+    return nullptr;
+  }
+  QAudioFormat format;
+  format.setSampleRate(frequency);
+  format.setChannelCount(1);
+  format.setSampleFormat(QAudioFormat::Int16);
+  auto capture = std::make_unique<Capture>();
+  capture->clip = std::make_shared<AudioClip>();
+  capture->clip->name = "microphone";
+  capture->clip->channels = 1;
+  capture->clip->frequency = frequency;
+  capture->clip->samples.assign(std::size_t(lengthSeconds) * frequency, 0.0f);
+  capture->loop = loop;
+  capture->source = std::make_unique<QAudioSource>(input, format);
+  capture->io = capture->source->start();
+  if (!capture->io || capture->source->error() != QAudio::NoError) {
+    log::error("microphone: the input device cannot be opened");
+    return nullptr;
+  }
+  capture->recording = true;
+  Capture* raw = capture.get();
+  QObject::connect(capture->io, &QIODevice::readyRead, capture->source.get(), [this, raw] { read(*raw); });
+  auto clip = capture->clip;
+  captures_[device] = std::move(capture);
+  return clip;
+}
+
+void QtMicrophone::read(Capture& capture) {
+  QByteArray bytes = capture.io->readAll();
+  auto* pcm = reinterpret_cast<const std::int16_t*>(bytes.constData());
+  std::size_t count = std::size_t(bytes.size()) / 2;
+  auto& samples = capture.clip->samples;
+  for (std::size_t i = 0; i < count && capture.recording; ++i) {
+    if (capture.written >= samples.size()) {
+      if (!capture.loop) {
+        // A full clip ends the capture, as the phone's recorder does.
+        capture.recording = false;
+        capture.source->stop();
+        break;
+      }
+      capture.written = 0;
+    }
+    samples[capture.written++] = pcm[i] / 32768.0f;
+  }
+}
+
+void QtMicrophone::end(const std::string& device) {
+  auto it = captures_.find(device);
+  if (it == captures_.end()) return;
+  // The capture's record stays, so position() still tells how much was recorded.
+  if (it->second->source) it->second->source->stop();
+  it->second->recording = false;
+}
+
+bool QtMicrophone::isRecording(const std::string& device) const {
+  auto it = captures_.find(device);
+  return it != captures_.end() && it->second->recording;
+}
+
+int QtMicrophone::position(const std::string& device) const {
+  auto it = captures_.find(device);
+  return it == captures_.end() ? 0 : int(it->second->written);
+}
+
+}  // namespace rehearse

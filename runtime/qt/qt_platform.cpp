@@ -1,0 +1,103 @@
+#include "runtime/qt/qt_platform.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "engine/runtime.h"
+#include "engine/ui.h"
+#include "runtime/qt/canvas_widget.h"
+#include "runtime/qt/frame_loop.h"
+#include "runtime/qt/pending_callbacks.h"
+#include "runtime/qt/phone_window.h"
+#include "runtime/qt/qt_audio_output.h"
+#include "runtime/qt/qt_browser.h"
+#include "runtime/qt/qt_device.h"
+#include "runtime/qt/qt_http.h"
+#include "runtime/qt/qt_keyboard.h"
+#include "runtime/qt/qt_microphone.h"
+#include "runtime/qt/qt_resources.h"
+#include "runtime/qt/qt_share_sheet.h"
+#include "runtime/qt/qt_video_player.h"
+#include "runtime/qt/qt_web_view.h"
+#include "runtime/qt/qt_web_view_host.h"
+#include "runtime/qt/qt_xr.h"
+#include "runtime/qt/ui_frame.h"
+
+namespace rehearse {
+
+QtPlatform::QtPlatform(std::filesystem::path dataFolder, std::filesystem::path picturesFolder)
+    : pending_(std::make_unique<PendingCallbacks>()),
+      window_(std::make_unique<PhoneWindow>()),
+      http_(std::make_unique<QtHttp>(*pending_)),
+      device_(std::make_unique<QtDevice>(std::move(dataFolder))),
+      resources_(std::make_unique<QtResources>(std::move(picturesFolder))),
+      xr_(std::make_unique<QtXr>(*pending_)),
+      keyboard_(std::make_unique<QtKeyboard>()),
+      webViews_(std::make_unique<QtWebViewHost>(*window_, *pending_, window_->geometry(), clock_)),
+      video_(std::make_unique<QtVideoHost>(*pending_)),
+      microphone_(std::make_unique<QtMicrophone>()),
+      audio_(std::make_unique<QtAudioOutput>()),
+      shareSheet_(std::make_unique<QtShareSheet>(*window_)),
+      browser_(std::make_unique<QtBrowser>()),
+      loop_(std::make_unique<FrameLoop>([this](double dt) { frame(dt); })) {
+  platform_.http = http_.get();
+  platform_.device = device_.get();
+  platform_.resources = resources_.get();
+  platform_.xr = xr_.get();
+  platform_.keyboard = keyboard_.get();
+  platform_.webViews = webViews_.get();
+  platform_.video = video_.get();
+  platform_.microphone = microphone_.get();
+  platform_.audio = audio_.get();
+  platform_.shareSheet = shareSheet_.get();
+  platform_.browser = browser_.get();
+
+  device_->onScreenTurned = [this] { window_->setLandscape(device_->orientation().landscape()); };
+  window_->onKey = [this](int key) { keyboard_->press(key); };
+  window_->onTurn = [this](bool left) {
+    PhoneOrientation turned = device_->orientation();
+    if (left) turned.turnLeft();
+    else turned.turnRight();
+    device_->setDeviceOrientation(turned.device());
+  };
+}
+
+// The web views belong to scene objects and go with the runtime; the window goes last.
+QtPlatform::~QtPlatform() { loop_->stop(); }
+
+double QtPlatform::now() const { return loop_->now(); }
+
+void QtPlatform::run(Runtime& runtime) {
+  runtime_ = &runtime;
+  window_->canvas().attach(runtime);
+  QObject::connect(qApp, &QGuiApplication::applicationStateChanged, window_.get(),
+                   [this](Qt::ApplicationState state) {
+                     bool focused = state == Qt::ApplicationActive;
+                     pending_->post([this, focused] { runtime_->applicationFocus(focused); });
+                   });
+  QScreen* screen = window_->screen();
+  loop_->start(screen ? screen->refreshRate() : 60);
+}
+
+void QtPlatform::syncCanvases() {
+  // The canvas is the screen in pixels, whatever the window's size is now.
+  for (Object* root : openCanvases(*runtime_)) {
+    auto* canvas = root->getComponent<Canvas>();
+    canvas->pixelWidth = window_->geometry().pixelWidth;
+    canvas->pixelHeight = window_->geometry().pixelHeight;
+  }
+}
+
+void QtPlatform::frame(double dt) {
+  clock_ = loop_->now();
+  pending_->drain();
+  keyboard_->nextFrame();
+  syncCanvases();
+  runtime_->frame(dt);
+  syncCanvases();  // canvases of a scene loaded at the end of the frame
+  webViews_->tick();
+  window_->canvas().repaint();
+  if (afterFrame) afterFrame();
+}
+
+}  // namespace rehearse

@@ -1,0 +1,71 @@
+#pragma once
+// The platform interfaces implemented with Qt, made together around one window, and the
+// order of one frame:
+//   queued completions and page events  ->  keys  ->  canvas size  ->  engine frame
+//   ->  web view transitions  ->  paint  ->  afterFrame (the automation mode looks here)
+// so that every Qt signal reaches the engine between frames and whatever looks at the
+// window after a frame sees what was just drawn.
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "platform/platform.h"
+
+namespace rehearse {
+
+class FrameLoop;
+class PendingCallbacks;
+class PhoneWindow;
+class QtAudioOutput;
+class QtBrowser;
+class QtDevice;
+class QtHttp;
+class QtKeyboard;
+class QtMicrophone;
+class QtResources;
+class QtShareSheet;
+class QtVideoHost;
+class QtWebViewHost;
+class QtXr;
+class Runtime;
+
+class QtPlatform {
+ public:
+  QtPlatform(std::filesystem::path dataFolder, std::filesystem::path picturesFolder);
+  ~QtPlatform();
+
+  Platform& platform() { return platform_; }
+  PhoneWindow& window() { return *window_; }
+  QtDevice& device() { return *device_; }
+  QtWebViewHost& webViews() { return *webViews_; }
+
+  // Hands the window and the focus changes to the runtime and starts the frames.
+  void run(Runtime& runtime);
+  std::function<void()> afterFrame;
+  // Seconds since run().
+  double now() const;
+
+ private:
+  void frame(double dt);
+  void syncCanvases();
+
+  std::unique_ptr<PendingCallbacks> pending_;
+  std::unique_ptr<PhoneWindow> window_;
+  double clock_ = 0;
+  std::unique_ptr<QtHttp> http_;
+  std::unique_ptr<QtDevice> device_;
+  std::unique_ptr<QtResources> resources_;
+  std::unique_ptr<QtXr> xr_;
+  std::unique_ptr<QtKeyboard> keyboard_;
+  std::unique_ptr<QtWebViewHost> webViews_;
+  std::unique_ptr<QtVideoHost> video_;
+  std::unique_ptr<QtMicrophone> microphone_;
+  std::unique_ptr<QtAudioOutput> audio_;
+  std::unique_ptr<QtShareSheet> shareSheet_;
+  std::unique_ptr<QtBrowser> browser_;
+  std::unique_ptr<FrameLoop> loop_;
+  Platform platform_;
+  Runtime* runtime_ = nullptr;
+};
+
+}  // namespace rehearse

@@ -1,0 +1,91 @@
+#include "runtime/qt/qt_video_player.h"
+
+#include <QMediaMetaData>
+#include <QVideoFrame>
+#include <cmath>
+
+#include "engine/log.h"
+#include "runtime/qt/pending_callbacks.h"
+#include "runtime/qt/texture_image.h"
+
+namespace rehearse {
+
+namespace {
+// A stream that does not say its rate is taken at the most common one.
+constexpr double fallbackFrameRate = 30;
+}  // namespace
+
+QtVideoPlayer::QtVideoPlayer(PendingCallbacks& pending) : pending_(pending) {
+  player_.setVideoSink(&sink_);
+  player_.setAudioOutput(&audio_);
+  QObject::connect(&sink_, &QVideoSink::videoFrameChanged, &sink_, [this](const QVideoFrame& frame) {
+    QImage image = frame.toImage();
+    if (!image.isNull()) texture_ = textureFromImage(image, url_);
+  });
+  QObject::connect(&player_, &QMediaPlayer::mediaStatusChanged, &player_, [this](QMediaPlayer::MediaStatus status) {
+    if ((status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia) && !prepared_) {
+      prepared_ = true;
+      post([this] {
+        if (onPrepared_) onPrepared_();
+      });
+    }
+    if (status == QMediaPlayer::EndOfMedia)
+      post([this] {
+        if (onEnded_) onEnded_();
+      });
+  });
+  QObject::connect(&player_, &QMediaPlayer::errorOccurred, &player_,
+                   [](QMediaPlayer::Error, const QString& text) { log::error("video: " + text.toStdString()); });
+}
+
+QtVideoPlayer::~QtVideoPlayer() { player_.stop(); }
+
+void QtVideoPlayer::post(std::function<void()> call) {
+  std::weak_ptr<int> alive = alive_;
+  pending_.post([alive, call = std::move(call)] {
+    if (!alive.expired()) call();
+  });
+}
+
+void QtVideoPlayer::setUrl(const std::string& url) {
+  if (url == url_) return;
+  url_ = url;
+  sourceSet_ = false;
+  prepared_ = false;
+  texture_.reset();
+}
+
+void QtVideoPlayer::ensureSource() {
+  if (sourceSet_ || url_.empty()) return;
+  sourceSet_ = true;
+  player_.setSource(QUrl(QString::fromStdString(url_)));
+}
+
+void QtVideoPlayer::prepare() { ensureSource(); }
+void QtVideoPlayer::play() {
+  ensureSource();
+  player_.play();
+}
+void QtVideoPlayer::pause() {
+  ensureSource();
+  player_.pause();
+}
+void QtVideoPlayer::stop() { player_.stop(); }
+bool QtVideoPlayer::isPlaying() const { return player_.playbackState() == QMediaPlayer::PlayingState; }
+
+double QtVideoPlayer::frameRate() const {
+  double rate = player_.metaData().value(QMediaMetaData::VideoFrameRate).toDouble();
+  return rate > 0 ? rate : fallbackFrameRate;
+}
+
+std::int64_t QtVideoPlayer::frame() const { return std::int64_t(std::floor(time() * frameRate())); }
+void QtVideoPlayer::setFrame(std::int64_t frame) { setTime(double(frame) / frameRate()); }
+std::uint64_t QtVideoPlayer::frameCount() const {
+  return std::uint64_t(std::llround(player_.duration() / 1000.0 * frameRate()));
+}
+double QtVideoPlayer::time() const { return player_.position() / 1000.0; }
+void QtVideoPlayer::setTime(double seconds) { player_.setPosition(qint64(std::llround(seconds * 1000))); }
+float QtVideoPlayer::playbackSpeed() const { return float(player_.playbackRate()); }
+void QtVideoPlayer::setPlaybackSpeed(float speed) { player_.setPlaybackRate(speed); }
+
+}  // namespace rehearse

@@ -1,0 +1,68 @@
+#pragma once
+// NativeVideoPlayer over QMediaPlayer with a video sink: each decoded frame becomes a new
+// texture that the UI shows; frame numbers come from the stream's frame rate. Prepared and
+// ended are queued for the engine.
+#include <QAudioOutput>
+#include <QMediaPlayer>
+#include <QVideoSink>
+#include <memory>
+
+#include "platform/video.h"
+
+namespace rehearse {
+
+class PendingCallbacks;
+
+class QtVideoPlayer : public NativeVideoPlayer {
+ public:
+  explicit QtVideoPlayer(PendingCallbacks& pending);
+  ~QtVideoPlayer() override;
+
+  void setUrl(const std::string& url) override;
+  std::string url() const override { return url_; }
+  void prepare() override;
+  bool isPrepared() const override { return prepared_; }
+  void play() override;
+  void pause() override;
+  void stop() override;
+  bool isPlaying() const override;
+  std::int64_t frame() const override;
+  void setFrame(std::int64_t frame) override;
+  std::uint64_t frameCount() const override;
+  double frameRate() const override;
+  double time() const override;
+  void setTime(double seconds) override;
+  float playbackSpeed() const override;
+  void setPlaybackSpeed(float speed) override;
+  TexturePtr texture() const override { return texture_; }
+  void setOnPrepared(std::function<void()> fn) override { onPrepared_ = std::move(fn); }
+  void setOnEnded(std::function<void()> fn) override { onEnded_ = std::move(fn); }
+
+ private:
+  void ensureSource();
+  void post(std::function<void()> call);
+
+  PendingCallbacks& pending_;
+  QMediaPlayer player_;
+  QVideoSink sink_;
+  QAudioOutput audio_;
+  std::string url_;
+  bool sourceSet_ = false;
+  bool prepared_ = false;
+  TexturePtr texture_;
+  std::function<void()> onPrepared_, onEnded_;
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+};
+
+class QtVideoHost : public VideoHost {
+ public:
+  explicit QtVideoHost(PendingCallbacks& pending) : pending_(pending) {}
+  std::unique_ptr<NativeVideoPlayer> create(const std::string&) override {
+    return std::make_unique<QtVideoPlayer>(pending_);
+  }
+
+ private:
+  PendingCallbacks& pending_;
+};
+
+}  // namespace rehearse

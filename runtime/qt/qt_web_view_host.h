@@ -1,0 +1,34 @@
+#pragma once
+// Makes the web views of the scene objects as children of the window's web layer and keeps
+// a list of the live ones for the frame driver and the automation mode.
+#include <QWidget>
+#include <string>
+#include <vector>
+
+#include "platform/web_view.h"
+
+namespace rehearse {
+
+class PendingCallbacks;
+class QtWebView;
+struct CanvasGeometry;
+
+class QtWebViewHost : public WebViewHost {
+ public:
+  QtWebViewHost(QWidget& layer, PendingCallbacks& pending, const CanvasGeometry& geometry, const double& clock);
+  std::unique_ptr<NativeWebView> create(const std::string& name) override;
+
+  void tick();
+  // The live view made for the scene object of this name, or null.
+  QtWebView* view(const std::string& name) const;
+
+ private:
+  friend class TrackedWebView;
+  QWidget& layer_;
+  PendingCallbacks& pending_;
+  const CanvasGeometry& geometry_;
+  const double& clock_;
+  std::vector<QtWebView*> views_;
+};
+
+}  // namespace rehearse

@@ -1,0 +1,12 @@
+#include "runtime/qt/qt_xr.h"
+
+#include "runtime/qt/pending_callbacks.h"
+
+namespace rehearse {
+
+void QtXr::initializeLoader(std::function<void(bool)> done) {
+  initialized_ = true;
+  pending_.post([done = std::move(done)] { done(true); });
+}
+
+}  // namespace rehearse

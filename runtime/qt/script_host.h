@@ -1,0 +1,22 @@
+#pragma once
+// What the automation script asks of the live window. Each call returns an empty text when
+// it worked, or why it did not.
+#include <string>
+
+namespace rehearse {
+
+class Object;
+
+class ScriptHost {
+ public:
+  virtual ~ScriptHost() = default;
+  // A finger tap at the middle of the object, through the window's own pointer handling.
+  virtual std::string tap(Object& target) = 0;
+  // A tap on the input, then the text typed into the native line edit it opens.
+  virtual std::string type(Object& target, const std::string& text) = 0;
+  virtual std::string webCommand(const std::string& view, const std::string& url) = 0;
+  virtual std::string orientation(const std::string& name) = 0;
+  virtual std::string screenshot(const std::string& file) = 0;
+};
+
+}  // namespace rehearse

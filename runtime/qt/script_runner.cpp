@@ -1,0 +1,87 @@
+#include "runtime/qt/script_runner.h"
+
+#include <cstdio>
+
+#include "engine/runtime.h"
+#include "engine/ui.h"
+#include "runtime/qt/script_host.h"
+
+namespace rehearse {
+
+ScriptRunner::ScriptRunner(std::vector<ScriptStep> steps, Runtime& runtime, ScriptHost& host,
+                           std::function<void(const std::string&)> print)
+    : steps_(std::move(steps)), runtime_(runtime), host_(host), print_(std::move(print)) {}
+
+std::optional<int> ScriptRunner::poll(double now) {
+  if (exit_) return exit_;
+  if (next_ >= steps_.size()) return exit_ = 0;
+  const ScriptStep& step = steps_[next_];
+  if (!stepStart_) stepStart_ = now;
+  waiting_ = false;
+  std::string why = run(step, now);
+  if (waiting_) return std::nullopt;
+  report(why.empty(), step, now, why);
+  stepStart_.reset();
+  if (!why.empty()) return exit_ = 1;
+  if (step.kind == ScriptStep::Kind::Quit) return exit_ = 0;
+  ++next_;
+  return std::nullopt;
+}
+
+void ScriptRunner::report(bool ok, const ScriptStep& step, double now, const std::string& why) {
+  char time[32];
+  std::snprintf(time, sizeof time, "%8.3f s", now);
+  print_(std::string(ok ? "ok   " : "FAIL ") + time + "  " + step.source + (ok ? "" : ": " + why));
+}
+
+namespace {
+std::string textOf(Object& object, bool& found) {
+  found = true;
+  if (auto* input = object.getComponent<InputField>()) return input->text;
+  if (auto* text = object.getComponent<Text>()) return text->text;
+  found = false;
+  return {};
+}
+}  // namespace
+
+std::string ScriptRunner::run(const ScriptStep& step, double now) {
+  using Kind = ScriptStep::Kind;
+  double elapsed = now - *stepStart_;
+  auto find = [&](Object*& out) -> std::string {
+    out = runtime_.findObject(step.target);
+    return out ? "" : "no object " + step.target;
+  };
+  Object* object = nullptr;
+  switch (step.kind) {
+    case Kind::Tap:
+    case Kind::Type:
+      if (auto e = find(object); !e.empty()) return e;
+      if (!object->activeInHierarchy()) return step.target + " is not open";
+      return step.kind == Kind::Tap ? host_.tap(*object) : host_.type(*object, step.text);
+    case Kind::Wait:
+      waiting_ = elapsed < step.seconds;
+      return {};
+    case Kind::WaitOpen:
+      object = runtime_.findObject(step.target);
+      if (object && object->activeInHierarchy()) return {};
+      waiting_ = elapsed < step.seconds;
+      return object ? step.target + " is still not open" : "no object " + step.target;
+    case Kind::ExpectOpen:
+      if (auto e = find(object); !e.empty()) return e;
+      return object->activeInHierarchy() ? "" : step.target + " is not open";
+    case Kind::ExpectText: {
+      if (auto e = find(object); !e.empty()) return e;
+      bool found = false;
+      std::string text = textOf(*object, found);
+      if (!found) return step.target + " has no text";
+      return text == step.text ? "" : "the text is \"" + text + "\"";
+    }
+    case Kind::WebCommand: return host_.webCommand(step.target, step.text);
+    case Kind::Orientation: return host_.orientation(step.target);
+    case Kind::Screenshot: return host_.screenshot(step.target);
+    case Kind::Quit: return {};
+  }
+  return "unknown step";
+}
+
+}  // namespace rehearse

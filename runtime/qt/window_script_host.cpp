@@ -1,0 +1,97 @@
+#include "runtime/qt/window_script_host.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+#include "engine/object.h"
+#include "engine/ui.h"
+#include "runtime/qt/canvas_widget.h"
+#include "runtime/qt/phone_window.h"
+#include "runtime/qt/qt_device.h"
+#include "runtime/qt/qt_platform.h"
+#include "runtime/qt/qt_web_view.h"
+#include "runtime/qt/qt_web_view_host.h"
+
+namespace rehearse {
+
+namespace {
+Rect rectOf(const Object& object) {
+  for (const Object* o = &object; o; o = o->parent())
+    if (auto* rt = o->getComponent<RectTransform>()) return rt->rect();
+  return {};
+}
+
+void sendMouse(QWidget& widget, QEvent::Type type, QPointF at) {
+  Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+  QMouseEvent event(type, at, widget.mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+  QApplication::sendEvent(&widget, &event);
+}
+
+// The object the finger should reach, or something inside it, or a control that holds it.
+bool reached(Object& target, Object* hit, Object* control) {
+  if (!hit) return false;
+  if (hit == &target || hit->isDescendantOf(target)) return true;
+  return control && (control == &target || target.isDescendantOf(*control));
+}
+}  // namespace
+
+std::string WindowScriptHost::tap(Object& target) {
+  auto& window = platform_.window();
+  Rect r = rectOf(target);
+  QPointF at = window.geometry().toWidget(Vec2{r.x + r.width / 2, r.y + r.height / 2});
+  if (!window.rect().contains(at.toPoint())) return target.path() + " is outside the screen";
+  for (QWidget* child : window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (child != &window.canvas() && !child->isWindow() && child->isVisible() && child->geometry().contains(at.toPoint()))
+      return target.path() + " is covered by a web view";
+  auto& canvas = window.canvas();
+  sendMouse(canvas, QEvent::MouseButtonPress, at);
+  sendMouse(canvas, QEvent::MouseButtonRelease, at);
+  Object* hit = canvas.router()->lastHit();
+  Object* control = canvas.router()->lastControl();
+  if (!hit) return "nothing to tap at the middle of " + target.path();
+  if (!reached(target, hit, control)) return "the tap landed on " + hit->path() + ", which covers " + target.path();
+  return {};
+}
+
+std::string WindowScriptHost::type(Object& target, const std::string& text) {
+  if (auto failed = tap(target); !failed.empty()) return failed;
+  auto& canvas = platform_.window().canvas();
+  InputField* input = canvas.editing();
+  if (!input || &input->object() != &target) return "tapping " + target.path() + " opened no text input";
+  QLineEdit& editor = canvas.editor();
+  editor.selectAll();
+  // One key event per character, as a keyboard sends them.
+  for (char32_t c : QString::fromStdString(text).toUcs4()) {
+    QString ch = QString::fromUcs4(&c, 1);
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, ch);
+    QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, ch);
+    QApplication::sendEvent(&editor, &press);
+    QApplication::sendEvent(&editor, &release);
+  }
+  if (text.empty()) {
+    QKeyEvent erase(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+    QApplication::sendEvent(&editor, &erase);
+  }
+  return {};
+}
+
+std::string WindowScriptHost::webCommand(const std::string& view, const std::string& url) {
+  QtWebView* web = platform_.webViews().view(view);
+  if (!web) return "no web view " + view;
+  web->navigate(url);
+  return {};
+}
+
+std::string WindowScriptHost::orientation(const std::string& name) {
+  DeviceOrientation o;
+  if (!parseDeviceOrientation(name.c_str(), o))
+    return "unknown orientation " + name +
+           " (portrait, portrait-upside-down, landscape-left, landscape-right, face-up, face-down)";
+  platform_.device().setDeviceOrientation(o);
+  return {};
+}
+
+std::string WindowScriptHost::screenshot(const std::string& file) { return platform_.window().saveScreenshot(file); }
+
+}  // namespace rehearse
