@@ -71,7 +71,7 @@ inline const std::string speaking = "Canvas/panelPS";
 
 // One run of the app on its own simulated phone, for tests that compare several phones.
 struct SimApp {
-  SimApp() {
+  explicit SimApp(std::filesystem::path sceneFolder = SimHarness::defaultSceneFolder()) : h(std::move(sceneFolder)) {
     registerAppComponents(h.registry());
     services.attach(h.runtime());
   }
