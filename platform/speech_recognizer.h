@@ -4,6 +4,7 @@
 // time: load a model once, then for each clip start a stream, feed it in small calls and
 // end it. Events come back from the calls that caused them, in the order they happened.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -63,6 +64,20 @@ class SpeechRecognizer {
 
   // The end of the audio: decodes what is held back and reports the last utterance.
   virtual std::vector<RecognizerEvent> endStream() = 0;
+};
+
+// Where the component runs a recogniser: on a thread of its own (a real decoder, slower
+// than a frame), or inside its per-frame poll (a scripted one, so that a test sees each
+// event at a known frame).
+enum class RecognizerThread { Own, Caller };
+
+// The platform's recognisers; the component makes one and keeps it, with its model, for
+// every transcription it runs.
+class SpeechRecognizerFactory {
+ public:
+  virtual ~SpeechRecognizerFactory() = default;
+  virtual std::unique_ptr<SpeechRecognizer> create() = 0;
+  virtual RecognizerThread thread() const { return RecognizerThread::Own; }
 };
 
 }  // namespace rehearse

@@ -1,0 +1,250 @@
+// Speed of transcription: the speech worker with the pocketsphinx recogniser against the
+// decoder's own command line on the same 60 s of speech (the recordings of
+// pocketsphinx-testdata with pauses between them), the model's load time and memory, the
+// cost of starting a transcription on the UI thread, and the converters that bring a
+// 44.1 kHz capture to the model's 16 kHz, by time and by the words they let through.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <sstream>
+
+#include "command_line_decoder.h"
+#include "runtime/pocketsphinx/pocketsphinx_recognizer.h"
+#include "speech/clip_reader.h"
+#include "test_audio.h"
+#include "transcription.h"
+#include "word_error_rate.h"
+
+namespace rehearse {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr double kSeconds = 60.0;
+
+double since(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The recordings with equal pauses after each, 60 s in all; also written out one file per
+// recording (with its pause) for the command line run per file.
+struct Audio {
+  AudioClipPtr clip16k, clip44k;
+  std::string joinedFile;
+  std::vector<std::string> files;
+  std::vector<AudioClipPtr> parts44k;
+};
+
+const Audio& audio() {
+  static const Audio a = [] {
+    Audio out;
+    std::vector<AudioClipPtr> parts;
+    double speech = 0;
+    for (const auto& f : test_audio::recordingFiles()) {
+      parts.push_back(test_audio::readRecording(f));
+      speech += parts.back()->length();
+    }
+    double pause = (kSeconds - speech) / double(parts.size());
+    auto dir = std::filesystem::temp_directory_path() / "rehearse-bench-speech";
+    std::filesystem::create_directories(dir);
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+      auto part = test_audio::joined({parts[i]}, pause);
+      out.files.push_back((dir / ("part" + std::to_string(i) + ".wav")).string());
+      test_audio::writeWav(out.files.back(), *part);
+      out.parts44k.push_back(test_audio::resampled(*part, 44100));
+    }
+    out.clip16k = test_audio::joined(parts, pause);
+    out.clip44k = test_audio::resampled(*out.clip16k, 44100);
+    out.joinedFile = (dir / "joined.wav").string();
+    test_audio::writeWav(out.joinedFile, *out.clip16k);
+    return out;
+  }();
+  return a;
+}
+
+std::map<std::string, double> figures;
+
+void report(benchmark::State& state, const std::string& name, double seconds, double audioSeconds) {
+  state.counters["rtf"] = seconds / audioSeconds;
+  state.counters["audio_s"] = audioSeconds;
+  figures[name] = seconds / audioSeconds;
+}
+
+void CommandLineOneFile(benchmark::State& state) {
+  for (auto _ : state) {
+    auto start = Clock::now();
+    test_speech::runCommandLine(audio().joinedFile);
+    report(state, "command line, one 60 s file", since(start), audio().clip16k->length());
+  }
+}
+
+void CommandLinePerRecording(benchmark::State& state) {
+  for (auto _ : state) {
+    auto start = Clock::now();
+    for (const auto& f : audio().files) test_speech::runCommandLine(f);
+    report(state, "command line, a file per recording", since(start), audio().clip16k->length());
+  }
+}
+
+std::unique_ptr<RecognitionWorker> loadedWorker(ResamplerKind kind = kDefaultResampler) {
+  auto worker = std::make_unique<RecognitionWorker>(std::make_unique<PocketsphinxRecognizer>(kind),
+                                                    test_speech::model());
+  auto empty = std::make_shared<AudioClip>();
+  test_speech::transcribe(*worker, empty);  // loads the model
+  return worker;
+}
+
+void Worker(benchmark::State& state, bool at44k) {
+  auto worker = loadedWorker();
+  for (auto _ : state) {
+    auto start = Clock::now();
+    auto result = test_speech::transcribe(*worker, at44k ? audio().clip44k : audio().clip16k);
+    if (!result.finished) state.SkipWithError("transcription did not finish");
+    report(state, at44k ? "worker, 60 s clip at 44.1 kHz" : "worker, 60 s clip at 16 kHz",
+           since(start), audio().clip16k->length());
+  }
+}
+
+void WorkerPerRecording(benchmark::State& state) {
+  auto worker = loadedWorker();
+  for (auto _ : state) {
+    auto start = Clock::now();
+    for (const auto& part : audio().parts44k) test_speech::transcribe(*worker, part);
+    report(state, "worker, a 44.1 kHz clip per recording", since(start), audio().clip16k->length());
+  }
+}
+
+long peakKilobytes() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+  return 0;
+}
+
+void ModelLoad(benchmark::State& state) {
+  for (auto _ : state) {
+    long before = peakKilobytes();
+    auto start = Clock::now();
+    PocketsphinxRecognizer recognizer;
+    if (recognizer.load(test_speech::model())) state.SkipWithError("model did not load");
+    double seconds = since(start);
+    state.counters["load_ms"] = seconds * 1000;
+    state.counters["peak_MB"] = double(peakKilobytes()) / 1024;
+    state.counters["peak_growth_MB"] = double(peakKilobytes() - before) / 1024;
+    figures["model load, ms"] = seconds * 1000;
+  }
+}
+
+// What the UI thread spends to start a transcription: the worker loads the model and
+// decodes on its own thread.
+void StartOnUiThread(benchmark::State& state) {
+  for (auto _ : state) {
+    RecognitionWorker worker(std::make_unique<PocketsphinxRecognizer>(), test_speech::model());
+    ClipReader reader(audio().clip44k);
+    auto start = Clock::now();
+    worker.begin(audio().clip44k->frequency);
+    worker.push(reader.next(65536));
+    double seconds = since(start);
+    state.counters["start_us"] = seconds * 1e6;
+    figures["start of a transcription on the UI thread, us"] = seconds * 1e6;
+  }
+}
+
+std::string joinedText(const std::vector<SpeechResult>& results) {
+  std::string all;
+  for (const auto& r : results) all += r.text + " ";
+  return all;
+}
+
+// A capture at 44.1 kHz holds sound above 8 kHz, which the 16 kHz originals brought up to
+// 44.1 kHz do not: hiss between 8 and 22 kHz at -30 dBFS, added to the clip.
+AudioClipPtr withHighBand(const AudioClip& clip) {
+  std::mt19937 random(7);
+  std::normal_distribution<float> white(0.0f, 0.0316f);
+  AudioClip noise = clip;
+  for (auto& s : noise.samples) s = white(random);
+  auto low = test_audio::resampled(*test_audio::resampled(noise, 16000), clip.frequency);
+  auto out = std::make_shared<AudioClip>(clip);
+  for (std::size_t i = 0; i < out->samples.size(); ++i)
+    out->samples[i] += noise.samples[i] - (i < low->samples.size() ? low->samples[i] : 0.0f);
+  return out;
+}
+
+// Each converter: its time for the 60 s capture alone, and the word error rate of what the
+// recogniser makes of the transcribed recordings through it, beside the 16 kHz originals';
+// words_changed: how many words differ from the originals' results, without and with sound
+// above 8 kHz.
+void Converter(benchmark::State& state, ResamplerKind kind) {
+  const auto& clip = *audio().clip44k;
+  std::vector<float> in(clip.samples.size());
+  for (std::size_t i = 0; i < in.size(); ++i) in[i] = clip.samples[i] * 32767.0f;
+  std::vector<float> out;
+  out.reserve(in.size());
+  for (auto _ : state) {
+    auto resampler = makeResampler(kind, 44100, 16000);
+    out.clear();
+    auto start = Clock::now();
+    for (std::size_t at = 0; at < in.size(); at += 2048)
+      resampler->process(std::span(in).subspan(at, std::min<std::size_t>(2048, in.size() - at)), out);
+    resampler->flush(out);
+    state.counters["resample_ms"] = since(start) * 1000;
+    figures[std::string("convert 60 s, ms: ") + resamplerName(kind)] = since(start) * 1000;
+  }
+  auto worker = loadedWorker(kind);
+  std::vector<std::string> references, ours, hissing, original;
+  auto base = loadedWorker();
+  for (const auto& [file, transcription] : test_audio::transcribedRecordings()) {
+    auto part16 = test_audio::readRecording(file);
+    auto part44 = test_audio::resampled(*part16, 44100);
+    references.push_back(transcription);
+    ours.push_back(joinedText(test_speech::transcribe(*worker, part44).results));
+    hissing.push_back(joinedText(test_speech::transcribe(*worker, withHighBand(*part44)).results));
+    original.push_back(joinedText(test_speech::transcribe(*base, part16).results));
+  }
+  double wer = test_speech::wordErrorRate(references, ours);
+  state.counters["wer_pct"] = wer;
+  state.counters["wer_16k_pct"] = test_speech::wordErrorRate(references, original);
+  state.counters["words_changed_pct"] = test_speech::wordErrorRate(original, ours);
+  state.counters["words_changed_above_8k_pct"] = test_speech::wordErrorRate(original, hissing);
+  figures[std::string("word error rate %: ") + resamplerName(kind)] = wer;
+  figures[std::string("words changed %: ") + resamplerName(kind)] = test_speech::wordErrorRate(original, ours);
+  figures[std::string("words changed % with sound above 8 kHz: ") + resamplerName(kind)] =
+      test_speech::wordErrorRate(original, hissing);
+}
+
+}  // namespace
+}  // namespace rehearse
+
+using namespace rehearse;
+
+BENCHMARK(CommandLineOneFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(CommandLinePerRecording)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(Worker, clip44k, true)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(Worker, clip16k, false)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(WorkerPerRecording)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(ModelLoad)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(StartOnUiThread)->Unit(benchmark::kMicrosecond)->Iterations(1);
+BENCHMARK_CAPTURE(Converter, soxr_quick, ResamplerKind::SoxrQuick)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(Converter, soxr_low, ResamplerKind::SoxrLow)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(Converter, soxr_medium, ResamplerKind::SoxrMedium)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(Converter, samplerate_linear, ResamplerKind::SamplerateLinear)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(Converter, samplerate_fastest, ResamplerKind::SamplerateFastest)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::printf("\nsummary (real-time factor = wall time / 60 s of audio; target: worker <= 0.9 x command line)\n");
+  for (const auto& [name, value] : figures) std::printf("  %-58s %10.3f\n", name.c_str(), value);
+  auto ratio = [](const char* a, const char* b) {
+    if (figures.count(a) && figures.count(b))
+      std::printf("  %-58s %10.3f\n", (std::string(a) + " / " + b).c_str(), figures[a] / figures[b]);
+  };
+  ratio("worker, 60 s clip at 44.1 kHz", "command line, one 60 s file");
+  ratio("worker, a 44.1 kHz clip per recording", "command line, a file per recording");
+  return 0;
+}

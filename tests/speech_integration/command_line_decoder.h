@@ -1,0 +1,21 @@
+#pragma once
+// pocketsphinx_continuous, the decoder's own command line, as the reference: its results
+// for a file are what the app's recogniser must produce for the same audio.
+#include <string>
+#include <vector>
+
+#include "platform/speech_recognizer.h"
+
+namespace rehearse::test_speech {
+
+SpeechModel model();
+
+// Results as the command line prints them with -time: a line per utterance and its
+// words. Utterances with an empty line (nothing but noise) are left out, and so are the
+// fillers and the pronunciation variant marks among the words.
+std::vector<SpeechResult> commandLineResults(const std::string& audioFile);
+
+// Runs the command line on the file with its output dropped; for timing.
+void runCommandLine(const std::string& audioFile);
+
+}  // namespace rehearse::test_speech
