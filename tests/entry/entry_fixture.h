@@ -96,6 +96,12 @@ class EntryTest : public ::testing::Test {
   }
 
   void launch() { ASSERT_EQ(app.launch(), ""); }
+  // Starts the open main scene afresh, as the "signout" command does.
+  void restart() {
+    h.runtime().loadScene("HomeScene");
+    h.frame();  // replaced at the end of this frame
+    h.frame();  // and started in the next
+  }
 
   // Long enough for every panel animation and short timed step to end.
   void settle() { h.advance(0.5); }

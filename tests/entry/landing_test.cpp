@@ -103,12 +103,13 @@ TEST_F(Landing, AProfileWithoutReplyOnlyLogsAndLeavesTheLandingPanelAsItWas) {
 }
 
 TEST_F(Landing, ARefusedTokenShowsLoadingForThreeSecondsThenSignsOutKeepingTheUserId) {
+  launch();
   for (std::string refusal : {"invalid token", "OK"}) {
     SCOPED_TRACE(refusal);
     storeSession("tok-1234", "u9");
     h.http().reply(profileUrl, SimReply::ok(profileReply(refusal)));
-    h.runtime().loadScene("HomeScene");
-    launchSignedIn();
+    restart();
+    settle();
     EXPECT_TRUE(h.isOpen(at::landing));
     EXPECT_TRUE(h.isOpen(at::loading));
     h.advance(2.4);
@@ -152,43 +153,36 @@ TEST_F(Landing, MenuAndNewsOpenAtFullScreenInEnglishWithTheIdentityWhateverTheSt
   EXPECT_THAT(view.frames, ElementsAre(fullscreen, fullscreen));
 }
 
-TEST_F(Landing, TheInterpretingTileOpensItsModuleOnTheTableOfContents) {
-  launchSignedIn();
-  const std::string module = at::interpreting + "/";
-  // Whatever was open when the module was last left.
-  for (std::string panel : {"panelModule", "panelPractice", "panelLearningContent", "panelVideoLecture",
-                            "panelQuestionnaire", "panelSurvey", "panelForum", "mainMenu"})
-    h.object(module + panel).setActive(true);
-  h.object(module + "panelTOC").setActive(false);
-  h.component<VideoPlayer>("videoPlayer").play();
+TEST_F(Landing, EachModuleTileOpensItsModuleOnItsFirstPageWhateverWasOpenBefore) {
+  struct Case {
+    std::string tile, module, firstPage;
+    std::vector<std::string> closed;
+  };
+  const std::vector<Case> cases{
+      {at::interpretingTile, at::interpreting, "panelTOC",
+       {"panelModule", "panelPractice", "panelLearningContent", "panelVideoLecture", "panelQuestionnaire",
+        "panelSurvey", "panelForum", "mainMenu"}},
+      {at::speakingTile, at::speaking, "panelPSLanding",
+       {"panelTOC", "panelModule", "mainMenu", "panelQuestionnaire", "panelSurvey", "panelVRPractice"}},
+  };
+  launch();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.module);
+    restart();
+    settle();
+    // As the module was when it was last left.
+    for (auto& panel : c.closed) h.object(c.module + "/" + panel).setActive(true);
+    h.object(c.module + "/" + c.firstPage).setActive(false);
+    h.component<VideoPlayer>("videoPlayer").play();
 
-  h.tap(at::interpretingTile);
-  settle();
-  EXPECT_FALSE(h.isOpen(at::landing));
-  EXPECT_TRUE(h.isOpen(at::interpreting));
-  EXPECT_TRUE(h.isOpen(module + "panelTOC"));
-  for (std::string panel : {"panelModule", "panelPractice", "panelLearningContent", "panelVideoLecture",
-                            "panelQuestionnaire", "panelSurvey", "panelForum", "mainMenu"})
-    EXPECT_FALSE(h.isOpen(module + panel)) << panel;
-  EXPECT_EQ(h.video().player("videoPlayer")->calls.back(), "stop");
-}
-
-TEST_F(Landing, ThePublicSpeakingTileOpensItsModuleOnItsLandingPage) {
-  launchSignedIn();
-  const std::string module = at::speaking + "/";
-  for (std::string panel : {"panelTOC", "panelModule", "mainMenu", "panelQuestionnaire", "panelSurvey", "panelVRPractice"})
-    h.object(module + panel).setActive(true);
-  h.object(module + "panelPSLanding").setActive(false);
-  h.component<VideoPlayer>("videoPlayer").play();
-
-  h.tap(at::speakingTile);
-  settle();
-  EXPECT_FALSE(h.isOpen(at::landing));
-  EXPECT_TRUE(h.isOpen(at::speaking));
-  EXPECT_TRUE(h.isOpen(module + "panelPSLanding"));
-  for (std::string panel : {"panelTOC", "panelModule", "mainMenu", "panelQuestionnaire", "panelSurvey", "panelVRPractice"})
-    EXPECT_FALSE(h.isOpen(module + panel)) << panel;
-  EXPECT_EQ(h.video().player("videoPlayer")->calls.back(), "stop");
+    h.tap(c.tile);
+    settle();
+    EXPECT_FALSE(h.isOpen(at::landing));
+    EXPECT_TRUE(h.isOpen(c.module));
+    EXPECT_TRUE(h.isOpen(c.module + "/" + c.firstPage));
+    for (auto& panel : c.closed) EXPECT_FALSE(h.isOpen(c.module + "/" + panel)) << panel;
+    EXPECT_EQ(h.video().player("videoPlayer")->calls.back(), "stop");
+  }
 }
 
 TEST_F(Landing, ComingBackFromAModuleAsksForTheProfileAgainAndRefreshesTheGreeting) {

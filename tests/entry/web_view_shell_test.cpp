@@ -178,9 +178,7 @@ TEST_F(WebViewShell, SignOutFromEitherViewClearsTheTokenKeepsTheUserIdAndStartsT
     SCOPED_TRACE(nameOf(from));
     storeSession("tok-1234", "u9");
     h.http().reply(profileUrl, SimReply::ok(profileReply("ok")));
-    h.runtime().loadScene("HomeScene");
-    h.frame();
-    h.frame();
+    restart();
     settle();
     ASSERT_TRUE(h.isOpen(at::landing));
     h.type(at::email, "typed before");
