@@ -1,6 +1,8 @@
 #include "runtime/qt/qt_web_view.h"
 
 #include <QGraphicsOpacityEffect>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineSettings>
 
@@ -31,6 +33,11 @@ QtWebView::QtWebView(std::string name, QWidget& layer, PendingCallbacks& pending
   std::weak_ptr<int> alive = alive_;
   QObject::connect(page_, &QWebEnginePage::loadingChanged, view_, [this, alive](const QWebEngineLoadingInfo& info) {
     std::string url = info.url().toString(QUrl::FullyEncoded).toStdString();
+    // Chromium announces a load before it asks whether to navigate; a command URL it is then
+    // refused never was a page, and a page-started event for it would leave the app waiting
+    // for a page that never finishes.
+    WebViewMessage unused;
+    if (classifyNavigation(url, schemes_, unused) != Navigation::Load) return;
     auto deliver = [this, alive](auto call) {
       pending_.post([alive, call] {
         if (!alive.expired()) call();
@@ -93,8 +100,14 @@ bool QtWebView::intercept(const QUrl& url) {
 }
 
 void QtWebView::navigate(const std::string& url) {
-  QUrl qurl(QString::fromStdString(url));
-  if (!intercept(qurl)) load(url);
+  if (page_->url().isEmpty()) {
+    // No page to navigate from: the same decision the page would have met.
+    if (!intercept(QUrl(QString::fromStdString(url)))) load(url);
+    return;
+  }
+  // The page itself navigates, so the URL takes the road of a link a page script follows.
+  QString quoted = QString::fromUtf8(QJsonDocument(QJsonArray{QString::fromStdString(url)}).toJson(QJsonDocument::Compact));
+  page_->runJavaScript("window.location.href = " + quoted.mid(1, quoted.size() - 2) + ";");
 }
 
 void QtWebView::setFrame(Rect frame) {

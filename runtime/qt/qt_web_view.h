@@ -28,8 +28,8 @@ class QtWebView : public NativeWebView {
   const std::string& name() const { return name_; }
   // Moves the view to the pose of its transition at the current time.
   void tick();
-  // As if the page had navigated to the URL: a command when its scheme is registered,
-  // otherwise the page loads it.
+  // As if the page had navigated to the URL: the page is made to navigate, so a command is
+  // caught (or a plain URL loaded) exactly as for a link; the result arrives in a later frame.
   void navigate(const std::string& url);
   QWebEngineView* widget() const { return view_; }
 
