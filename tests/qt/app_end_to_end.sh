@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# The real app end to end: a development service on a free loopback port with the demo
+# account, the app in its automation mode on a virtual display, tapping the real buttons and
+# typing into the real inputs. Two runs share one data folder:
+#   1. a refused sign-in, then sign-in, landing with the profile, menu open and closed;
+#   2. a new start that skips sign-in, the menu's sign-out link, sign-in again, and the
+#      landing panel's sign-out button.
+# Asserts on the engine's state (the scripts' expectations), on the requests the service saw,
+# and on the stored settings; leaves screenshots of the panels in the work folder.
+# usage: app_end_to_end.sh APP SERVICE SAMPLE-CONTENT WORK-FOLDER
+set -euo pipefail
+app=$1 service=$2 content=$3 work=$4
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+[ -d "$content" ] || fail "no sample content in $content (./dev setup makes it)"
+rm -rf "$work"
+mkdir -p "$work/service" "$work/app" "$work/xdg"
+chmod 700 "$work/xdg"
+export XDG_RUNTIME_DIR=$work/xdg
+
+"$service" --data "$work/service" --content "$content" --host 127.0.0.1 --port 0 --seed-demo \
+  >"$work/service.out" 2>"$work/service.log" &
+service_pid=$!
+trap 'kill $service_pid 2>/dev/null || true; wait $service_pid 2>/dev/null || true' EXIT
+for _ in $(seq 1 100); do
+  grep -q "serving" "$work/service.out" 2>/dev/null && break
+  kill -0 $service_pid 2>/dev/null || break
+  sleep 0.1
+done
+origin=$(sed -n 's|.*serving \(http://[^ ]*\)/service/ .*|\1|p' "$work/service.out")
+[ -n "$origin" ] || fail "the service did not start: $(cat "$work/service.log")"
+
+run_app() {  # NAME: runs $work/NAME.script, output in NAME.out and NAME.err
+  local status=0
+  echo "== run $1"
+  xvfb-run -a "$app" --data "$work/app" --service-base-url="$origin/service/" --site-base-url="$origin/site/" \
+    --legacy-base-url="$origin/legacy/" --script "$work/$1.script" >"$work/$1.out" 2>"$work/$1.err" || status=$?
+  cat "$work/$1.out"
+  [ $status -eq 0 ] || fail "run $1 ended with $status; the app's log is in $work/$1.err"
+}
+requests() { grep -c "^$1 " "$work/service.log" || true; }  # "POST /service/api/login.php"
+setting() { python3 -c 'import json,sys; print(json.load(open(sys.argv[1])).get(sys.argv[2], ""))' "$work/app/prefs.json" "$1"; }
+is_png() { [ "$(head -c 8 "$1" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] || fail "$1 is not a PNG"; }
+
+cat >"$work/first.script" <<SCRIPT
+wait-open Canvas/panelSignIn 30
+expect-text Canvas/panelSignIn/message
+type Canvas/panelSignIn/inputEmail demo@rehearse.test
+type Canvas/panelSignIn/inputPassword not-the-password
+tap Canvas/panelSignIn/buttonSignIn
+wait 2
+expect-open Canvas/panelSignIn
+expect-text Canvas/panelSignIn/message The e-mail address or the password is not correct.
+type Canvas/panelSignIn/inputPassword rehearse-demo
+expect-text Canvas/panelSignIn/message
+screenshot $work/signin.png
+tap Canvas/panelSignIn/buttonSignIn
+wait-open Canvas/panelLanding 10
+wait 2
+expect-text Canvas/panelLanding/greetings Hi Demo Student
+screenshot $work/landing.png
+tap Canvas/panelLanding/topBar/btnMenu
+wait 3
+screenshot $work/menu.png
+web-command webview close://menu
+wait 1
+screenshot $work/menu-closed.png
+expect-open Canvas/panelLanding
+quit
+SCRIPT
+run_app first
+[ "$(requests "POST /service/api/login.php")" = 2 ] || fail "expected one refused and one accepted sign-in"
+grep -q "^POST /service/api/login.php 401" "$work/service.log" || fail "the wrong password was not refused"
+grep -q "^POST /service/api/profile.php 200" "$work/service.log" || fail "no profile request after sign-in"
+grep -q "^GET /media/pictures/avatar.png 200" "$work/service.log" || fail "the avatar was not fetched"
+grep -q "^GET /service/menu.php 200" "$work/service.log" || fail "the menu page was not loaded"
+[ -n "$(setting token)" ] || fail "no token stored after sign-in"
+for png in signin landing menu menu-closed; do is_png "$work/$png.png"; done
+
+before=$(wc -l <"$work/service.log")
+cat >"$work/second.script" <<SCRIPT
+wait-open Canvas/panelLanding 30
+wait 2
+expect-text Canvas/panelLanding/greetings Hi Demo Student
+tap Canvas/panelLanding/topBar/btnMenu
+wait 3
+web-command webview signout://
+wait-open Canvas/panelSignIn 10
+expect-text Canvas/panelSignIn/inputEmail
+type Canvas/panelSignIn/inputEmail demo@rehearse.test
+type Canvas/panelSignIn/inputPassword rehearse-demo
+tap Canvas/panelSignIn/buttonSignIn
+wait-open Canvas/panelLanding 10
+wait 1
+tap Canvas/panelLanding/btnSignOut
+wait-open Canvas/panelSignIn 5
+wait 1
+quit
+SCRIPT
+run_app second
+second=$(tail -n +"$((before + 1))" "$work/service.log")
+first_post=$(grep -m1 "^POST " <<<"$second" || true)
+[[ "$first_post" == "POST /service/api/profile.php 200"* ]] ||
+  fail "a new start should reuse the stored sign-in; its first request was: $first_post"
+[ "$(grep -c "^POST /service/api/login.php" <<<"$second")" = 1 ] || fail "expected exactly one sign-in after the sign-out link"
+[ -z "$(setting token)" ] || fail "the token is still stored after signing out"
+[ "$(setting userid)" = 1 ] || fail "signing out should keep the user id"
+echo "end to end: ok (screenshots in $work)"

@@ -1,0 +1,190 @@
+// The automation mode: its line script and how a run of it reports and ends.
+#include <gtest/gtest.h>
+
+#include "engine/ui.h"
+#include "runtime/qt/automation_script.h"
+#include "runtime/qt/script_host.h"
+#include "runtime/qt/script_runner.h"
+#include "runtime/sim/harness.h"
+
+namespace rehearse {
+namespace {
+
+using Kind = ScriptStep::Kind;
+
+TEST(AutomationScript, ReadsEveryCommand) {
+  ParsedScript s = parseAutomationScript(
+      "# a comment\n"
+      "\n"
+      "tap Canvas/panel/button\n"
+      "type Canvas/panel/input Ada  Lovelace\n"
+      "type Canvas/panel/input \n"
+      "wait 0.5\n"
+      "wait-open Canvas/panel\n"
+      "wait-open Canvas/panel 2.5\n"
+      "expect-open Canvas/panel\n"
+      "expect-text Canvas/panel/label Hi 你好\n"
+      "web-command webview close://menu?x=1\n"
+      "orientation landscape-left\n"
+      "screenshot out.png\n"
+      "quit\n");
+  ASSERT_EQ(s.error, "");
+  struct Expected {
+    Kind kind;
+    const char* target;
+    const char* text;
+    double seconds;
+  } expected[] = {
+      {Kind::Tap, "Canvas/panel/button", "", 0},
+      {Kind::Type, "Canvas/panel/input", "Ada  Lovelace", 0},
+      {Kind::Type, "Canvas/panel/input", "", 0},
+      {Kind::Wait, "0.5", "", 0.5},
+      {Kind::WaitOpen, "Canvas/panel", "", 10},
+      {Kind::WaitOpen, "Canvas/panel", "", 2.5},
+      {Kind::ExpectOpen, "Canvas/panel", "", 0},
+      {Kind::ExpectText, "Canvas/panel/label", "Hi 你好", 0},
+      {Kind::WebCommand, "webview", "close://menu?x=1", 0},
+      {Kind::Orientation, "landscape-left", "", 0},
+      {Kind::Screenshot, "out.png", "", 0},
+      {Kind::Quit, "", "", 0},
+  };
+  ASSERT_EQ(s.steps.size(), std::size(expected));
+  for (std::size_t i = 0; i < s.steps.size(); ++i) {
+    SCOPED_TRACE(s.steps[i].source);
+    EXPECT_EQ(s.steps[i].kind, expected[i].kind);
+    EXPECT_EQ(s.steps[i].target, expected[i].target);
+    EXPECT_EQ(s.steps[i].text, expected[i].text);
+    EXPECT_DOUBLE_EQ(s.steps[i].seconds, expected[i].seconds);
+  }
+  EXPECT_EQ(s.steps[0].line, 3);
+}
+
+TEST(AutomationScript, RefusesAScriptWithAnUnusableLine) {
+  struct Case {
+    const char* text;
+    const char* error;
+  } cases[] = {
+      {"tap a\ntapp b\n", "line 2: unknown command tapp"},
+      {"tap\n", "line 1: tap needs 1 argument(s)"},
+      {"web-command webview\n", "line 1: web-command needs 2 argument(s)"},
+      {"wait soon\n", "line 1: wait needs a number of seconds, not soon"},
+      {"wait -1\n", "line 1: wait needs a number of seconds, not -1"},
+      {"wait-open a later\n", "line 1: wait-open timeout must be a number of seconds, not later"},
+      {"quit now\n", "line 1: unexpected words after quit: now"},
+  };
+  for (const auto& c : cases) {
+    ParsedScript s = parseAutomationScript(c.text);
+    EXPECT_EQ(s.error, c.error) << c.text;
+    EXPECT_TRUE(s.steps.empty());
+  }
+}
+
+// Records what the runner asked of the window; taps click the button as a finger would.
+class FakeHost : public ScriptHost {
+ public:
+  std::vector<std::string> calls;
+  std::string tap(Object& target) override {
+    calls.push_back("tap " + target.path());
+    if (auto* b = target.getComponent<Button>()) b->click();
+    return {};
+  }
+  std::string type(Object& target, const std::string& text) override {
+    calls.push_back("type " + target.path() + " " + text);
+    target.getComponent<InputField>()->setText(text);
+    return {};
+  }
+  std::string webCommand(const std::string& view, const std::string& url) override {
+    calls.push_back("web-command " + view + " " + url);
+    return {};
+  }
+  std::string orientation(const std::string& name) override {
+    calls.push_back("orientation " + name);
+    return name == "sideways" ? "unknown orientation sideways" : "";
+  }
+  std::string screenshot(const std::string& file) override {
+    calls.push_back("screenshot " + file);
+    return {};
+  }
+};
+
+class ScriptRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(h.load("Controls"), ""); }
+
+  // Runs the script frame by frame (1/60 s of virtual time each) until it ends.
+  int run(const std::string& text, double limit = 30) {
+    ParsedScript s = parseAutomationScript(text);
+    EXPECT_EQ(s.error, "");
+    ScriptRunner runner(s.steps, h.runtime(), host, [this](const std::string& line) { lines.push_back(line); });
+    for (double t = 0; t < limit; t += 1.0 / 60) {
+      h.frame();
+      if (auto code = runner.poll(t)) return *code;
+    }
+    ADD_FAILURE() << "the script did not end";
+    return -1;
+  }
+
+  SimHarness h{std::filesystem::path(QT_TEST_SCENES)};
+  FakeHost host;
+  std::vector<std::string> lines;
+};
+
+TEST_F(ScriptRunTest, EachStepPrintsOneLineAndASuccessfulScriptEndsWithZero) {
+  int code = run(
+      "type Canvas/panel/input ada@example.org\n"
+      "expect-text Canvas/panel/input ada@example.org\n"
+      "expect-text Canvas/panel/button/label OK\n"
+      "expect-open Canvas/panel/button\n"
+      "web-command webview signout://\n"
+      "quit\n"
+      "tap Canvas/panel/button\n");
+  EXPECT_EQ(code, 0);
+  ASSERT_EQ(lines.size(), 6u) << "nothing after quit runs";
+  EXPECT_TRUE(lines[0].starts_with("ok ")) << lines[0];
+  EXPECT_TRUE(lines[0].ends_with("  type Canvas/panel/input ada@example.org")) << lines[0];
+  EXPECT_EQ(host.calls.back(), "web-command webview signout://");
+}
+
+TEST_F(ScriptRunTest, TheFirstFailedExpectationEndsTheRunWithItsReason) {
+  struct Case {
+    const char* script;
+    const char* reason;
+  } cases[] = {
+      {"expect-text Canvas/panel/button/label Cancel\ntap Canvas/panel/button\n", "the text is \"OK\""},
+      {"expect-open Canvas/overlay\ntap Canvas/panel/button\n", "Canvas/overlay is not open"},
+      {"expect-text Canvas/panel Hi\n", "Canvas/panel has no text"},
+      {"tap Canvas/nothing\n", "no object Canvas/nothing"},
+      {"tap Canvas/overlay\n", "Canvas/overlay is not open"},
+      {"orientation sideways\n", "unknown orientation sideways"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    lines.clear();
+    host.calls.clear();
+    EXPECT_EQ(run(c.script), 1);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(lines[0].starts_with("FAIL ")) << lines[0];
+    EXPECT_TRUE(lines[0].ends_with(std::string(": ") + c.reason)) << lines[0];
+    for (const auto& call : host.calls) EXPECT_NE(call, "tap Canvas/panel/button") << "ran past the failure";
+  }
+}
+
+TEST_F(ScriptRunTest, WaitOpenWaitsForThePanelOrGivesUpAtItsTimeout) {
+  h.component<Button>("Canvas/panel/button").clickListeners.push_back([this] {
+    // The overlay opens a while after the tap, as a panel does after a reply.
+    h.component<Button>("Canvas/panel/button").start([](Object& overlay) -> Step {
+      co_await wait(0.5);
+      overlay.setActive(true);
+    }(h.object("Canvas/overlay")));
+  });
+  EXPECT_EQ(run("tap Canvas/panel/button\nwait-open Canvas/overlay 2\nexpect-open Canvas/overlay\n"), 0);
+
+  h.object("Canvas/overlay").setActive(false);
+  lines.clear();
+  EXPECT_EQ(run("wait-open Canvas/overlay 0.3\n"), 1);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_TRUE(lines[0].ends_with(": Canvas/overlay is still not open")) << lines[0];
+}
+
+}  // namespace
+}  // namespace rehearse
