@@ -28,14 +28,16 @@ void RecognitionWorker::send(std::variant<Begin, Samples, End> what) {
   wake_.notify_one();
 }
 
+void RecognitionWorker::abandon() {
+  // The new generation and the removal of the old one's leftovers happen together, so
+  // poll() cannot hand out an event of the abandoned transcription.
+  std::lock_guard lock(mutex_);
+  ++generation_;
+  events_.clear();
+}
+
 void RecognitionWorker::begin(int sampleRate) {
-  {
-    // The new generation and the removal of the old one's leftovers happen together, so
-    // poll() cannot hand out an event of the abandoned transcription.
-    std::lock_guard lock(mutex_);
-    ++generation_;
-    events_.clear();
-  }
+  abandon();
   send(Begin{sampleRate});
 }
 

@@ -37,6 +37,8 @@ class RecognitionWorker {
   // Starts a transcription of audio at sampleRate. A transcription still running is
   // abandoned: its audio and its events are dropped, only the new one reports.
   void begin(int sampleRate);
+  // Drops the running transcription without starting another.
+  void abandon();
   void push(std::vector<std::int16_t> samples);
   // No more audio: the last utterance is reported, then SpeechFinished.
   void end();

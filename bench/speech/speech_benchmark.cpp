@@ -1,4 +1,5 @@
-// Speed of transcription: the speech worker with the pocketsphinx recogniser against the
+// Speed of transcription: the speech-to-text component with the pocketsphinx recogniser
+// (on the simulated runtime, frames as fast as the loop goes) against the
 // decoder's own command line on the same 60 s of speech (the recordings of
 // pocketsphinx-testdata with pauses between them), the model's load time and memory, the
 // cost of starting a transcription on the UI thread, and the converters that bring a
@@ -15,7 +16,6 @@
 
 #include "command_line_decoder.h"
 #include "runtime/pocketsphinx/pocketsphinx_recognizer.h"
-#include "speech/clip_reader.h"
 #include "test_audio.h"
 #include "transcription.h"
 #include "word_error_rate.h"
@@ -90,31 +90,31 @@ void CommandLinePerRecording(benchmark::State& state) {
   }
 }
 
-std::unique_ptr<RecognitionWorker> loadedWorker(ResamplerKind kind = kDefaultResampler) {
-  auto worker = std::make_unique<RecognitionWorker>(std::make_unique<PocketsphinxRecognizer>(kind),
-                                                    test_speech::model());
-  auto empty = std::make_shared<AudioClip>();
-  test_speech::transcribe(*worker, empty);  // loads the model
-  return worker;
+// A component whose model has loaded.
+std::unique_ptr<test_speech::Transcriber> loadedTranscriber(ResamplerKind kind = kDefaultResampler) {
+  auto transcriber = std::make_unique<test_speech::Transcriber>(test_speech::model(), kind);
+  transcriber->transcribe(std::make_shared<AudioClip>());
+  return transcriber;
 }
 
-void Worker(benchmark::State& state, bool at44k) {
-  auto worker = loadedWorker();
+void Component(benchmark::State& state, bool at44k) {
+  auto transcriber = loadedTranscriber();
   for (auto _ : state) {
     auto start = Clock::now();
-    auto result = test_speech::transcribe(*worker, at44k ? audio().clip44k : audio().clip16k);
+    auto result = transcriber->transcribe(at44k ? audio().clip44k : audio().clip16k);
     if (!result.finished) state.SkipWithError("transcription did not finish");
-    report(state, at44k ? "worker, 60 s clip at 44.1 kHz" : "worker, 60 s clip at 16 kHz",
+    report(state, at44k ? "component, 60 s clip at 44.1 kHz" : "component, 60 s clip at 16 kHz",
            since(start), audio().clip16k->length());
+    state.counters["longest_frame_ms"] = result.longestFrameSeconds * 1000;
   }
 }
 
-void WorkerPerRecording(benchmark::State& state) {
-  auto worker = loadedWorker();
+void ComponentPerRecording(benchmark::State& state) {
+  auto transcriber = loadedTranscriber();
   for (auto _ : state) {
     auto start = Clock::now();
-    for (const auto& part : audio().parts44k) test_speech::transcribe(*worker, part);
-    report(state, "worker, a 44.1 kHz clip per recording", since(start), audio().clip16k->length());
+    for (const auto& part : audio().parts44k) transcriber->transcribe(part);
+    report(state, "component, a 44.1 kHz clip per recording", since(start), audio().clip16k->length());
   }
 }
 
@@ -139,18 +139,16 @@ void ModelLoad(benchmark::State& state) {
   }
 }
 
-// What the UI thread spends to start a transcription: the worker loads the model and
-// decodes on its own thread.
-void StartOnUiThread(benchmark::State& state) {
+// What the UI thread spends on the first transcription of a component, model load
+// included: the start itself and the longest frame until the end.
+void FirstStartOnUiThread(benchmark::State& state) {
   for (auto _ : state) {
-    RecognitionWorker worker(std::make_unique<PocketsphinxRecognizer>(), test_speech::model());
-    ClipReader reader(audio().clip44k);
-    auto start = Clock::now();
-    worker.begin(audio().clip44k->frequency);
-    worker.push(reader.next(65536));
-    double seconds = since(start);
-    state.counters["start_us"] = seconds * 1e6;
-    figures["start of a transcription on the UI thread, us"] = seconds * 1e6;
+    test_speech::Transcriber transcriber(test_speech::model());
+    auto result = transcriber.transcribe(audio().parts44k.front());
+    state.counters["start_us"] = result.startSeconds * 1e6;
+    state.counters["longest_frame_ms"] = result.longestFrameSeconds * 1000;
+    figures["first start on the UI thread, us"] = result.startSeconds * 1e6;
+    figures["longest frame of a first transcription, ms"] = result.longestFrameSeconds * 1000;
   }
 }
 
@@ -194,16 +192,16 @@ void Converter(benchmark::State& state, ResamplerKind kind) {
     state.counters["resample_ms"] = since(start) * 1000;
     figures[std::string("convert 60 s, ms: ") + resamplerName(kind)] = since(start) * 1000;
   }
-  auto worker = loadedWorker(kind);
+  auto converted = loadedTranscriber(kind);
   std::vector<std::string> references, ours, hissing, original;
-  auto base = loadedWorker();
+  auto base = loadedTranscriber();
   for (const auto& [file, transcription] : test_audio::transcribedRecordings()) {
     auto part16 = test_audio::readRecording(file);
     auto part44 = test_audio::resampled(*part16, 44100);
     references.push_back(transcription);
-    ours.push_back(joinedText(test_speech::transcribe(*worker, part44).results));
-    hissing.push_back(joinedText(test_speech::transcribe(*worker, withHighBand(*part44)).results));
-    original.push_back(joinedText(test_speech::transcribe(*base, part16).results));
+    ours.push_back(joinedText(converted->transcribe(part44).results));
+    hissing.push_back(joinedText(converted->transcribe(withHighBand(*part44)).results));
+    original.push_back(joinedText(base->transcribe(part16).results));
   }
   double wer = test_speech::wordErrorRate(references, ours);
   state.counters["wer_pct"] = wer;
@@ -223,11 +221,11 @@ using namespace rehearse;
 
 BENCHMARK(CommandLineOneFile)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(CommandLinePerRecording)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(Worker, clip44k, true)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(Worker, clip16k, false)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(WorkerPerRecording)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(Component, clip44k, true)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(Component, clip16k, false)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(ComponentPerRecording)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(ModelLoad)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(StartOnUiThread)->Unit(benchmark::kMicrosecond)->Iterations(1);
+BENCHMARK(FirstStartOnUiThread)->Unit(benchmark::kMicrosecond)->Iterations(1);
 BENCHMARK_CAPTURE(Converter, soxr_quick, ResamplerKind::SoxrQuick)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_CAPTURE(Converter, soxr_low, ResamplerKind::SoxrLow)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_CAPTURE(Converter, soxr_medium, ResamplerKind::SoxrMedium)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -238,13 +236,13 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  std::printf("\nsummary (real-time factor = wall time / 60 s of audio; target: worker <= 0.9 x command line)\n");
+  std::printf("\nsummary (real-time factor = wall time / 60 s of audio; target: component <= 0.9 x command line)\n");
   for (const auto& [name, value] : figures) std::printf("  %-58s %10.3f\n", name.c_str(), value);
   auto ratio = [](const char* a, const char* b) {
     if (figures.count(a) && figures.count(b))
       std::printf("  %-58s %10.3f\n", (std::string(a) + " / " + b).c_str(), figures[a] / figures[b]);
   };
-  ratio("worker, 60 s clip at 44.1 kHz", "command line, one 60 s file");
-  ratio("worker, a 44.1 kHz clip per recording", "command line, a file per recording");
+  ratio("component, 60 s clip at 44.1 kHz", "command line, one 60 s file");
+  ratio("component, a 44.1 kHz clip per recording", "command line, a file per recording");
   return 0;
 }

@@ -1,6 +1,7 @@
-// The recogniser against the decoder's own command line on the recordings that come with
-// pocketsphinx: the same utterances, words and word times for the same audio, whether the
-// clip holds the 16 kHz file itself or a 44.1 kHz version of it as a capture would.
+// The speech-to-text component with the pocketsphinx recogniser against the decoder's own
+// command line on the recordings that come with pocketsphinx: the same utterances, words
+// and word times for the same audio, whether the clip holds the 16 kHz file itself or a
+// 44.1 kHz version of it as a capture would.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,17 +10,12 @@
 #include <memory>
 
 #include "command_line_decoder.h"
-#include "runtime/pocketsphinx/pocketsphinx_recognizer.h"
 #include "test_audio.h"
 #include "transcription.h"
 #include "word_error_rate.h"
 
 namespace rehearse::test_speech {
 namespace {
-
-std::unique_ptr<RecognitionWorker> makeWorker() {
-  return std::make_unique<RecognitionWorker>(std::make_unique<PocketsphinxRecognizer>(), model());
-}
 
 // Times as the command line prints them, to the millisecond.
 void expectSameWords(const std::vector<WordTiming>& actual, const std::vector<WordTiming>& expected,
@@ -43,24 +39,24 @@ void expectSameResults(const Transcription& actual, const std::vector<SpeechResu
   }
 }
 
-// One worker for all recordings in turn, as the app keeps one model for every clip: a
+// One component for all recordings in turn, as the app keeps one model for every clip: a
 // clip must decode as it would with a fresh decoder, whatever came before it.
 TEST(RecognizerAgreement, RecordingsAt16kHzGiveTheCommandLineResults) {
-  auto worker = makeWorker();
+  Transcriber transcriber(model());
   for (const auto& file : test_audio::recordingFiles()) {
     SCOPED_TRACE(file);
-    expectSameResults(transcribe(*worker, test_audio::readRecording(file)), commandLineResults(file),
+    expectSameResults(transcriber.transcribe(test_audio::readRecording(file)), commandLineResults(file),
                       0.0015);
   }
 }
 
 TEST(RecognizerAgreement, RecordingsAt44kHzGiveTheCommandLineResults) {
-  auto worker = makeWorker();
+  Transcriber transcriber(model());
   for (const auto& file : test_audio::recordingFiles()) {
     SCOPED_TRACE(file);
     auto clip = test_audio::resampled(*test_audio::readRecording(file), 44100);
     // Converting up and down again moves a word boundary by two frames at most.
-    expectSameResults(transcribe(*worker, clip), commandLineResults(file), 0.0215);
+    expectSameResults(transcriber.transcribe(clip), commandLineResults(file), 0.0215);
   }
 }
 
@@ -76,15 +72,15 @@ TEST(RecognizerAgreement, LongRecordingSplitsIntoTheCommandLineUtterances) {
   std::filesystem::remove(path);
   ASSERT_GT(expected.size(), 5u);
 
-  auto worker = makeWorker();
-  Transcription actual = transcribe(*worker, clip);
+  Transcriber transcriber(model());
+  Transcription actual = transcriber.transcribe(clip);
   expectSameResults(actual, expected, 0.0015);
   EXPECT_FALSE(actual.partials.empty());
 }
 
 TEST(RecognizerAgreement, WordErrorRateStaysWithinTwoPointsOfTheCommandLine) {
   std::vector<std::string> references, ours, commandLine;
-  auto worker = makeWorker();
+  Transcriber transcriber(model());
   auto joined = [](const std::vector<SpeechResult>& results) {
     std::string all;
     for (const auto& r : results) all += r.text + " ";
@@ -93,7 +89,7 @@ TEST(RecognizerAgreement, WordErrorRateStaysWithinTwoPointsOfTheCommandLine) {
   for (const auto& [file, transcription] : test_audio::transcribedRecordings()) {
     auto clip = test_audio::resampled(*test_audio::readRecording(file), 44100);
     references.push_back(transcription);
-    ours.push_back(joined(transcribe(*worker, clip).results));
+    ours.push_back(joined(transcriber.transcribe(clip).results));
     commandLine.push_back(joined(commandLineResults(file)));
   }
   ASSERT_EQ(references.size(), 10u);
@@ -120,8 +116,8 @@ class BrokenModels : public testing::TestWithParam<BrokenModel> {};
 TEST_P(BrokenModels, FailWithAMessageThatNamesTheProblem) {
   auto scratch = std::filesystem::temp_directory_path() / ("rehearse-speech-" + std::string(GetParam().name));
   std::filesystem::create_directories(scratch);
-  RecognitionWorker worker(std::make_unique<PocketsphinxRecognizer>(), GetParam().model(scratch));
-  Transcription out = transcribe(worker, test_audio::readRecording(test_audio::recordingFiles().at(5)));
+  Transcriber transcriber(GetParam().model(scratch));
+  Transcription out = transcriber.transcribe(test_audio::readRecording(test_audio::recordingFiles().at(5)));
   std::filesystem::remove_all(scratch);
   EXPECT_FALSE(out.finished);
   ASSERT_TRUE(out.error);

@@ -1,43 +1,65 @@
 #include "transcription.h"
 
+#include <algorithm>
 #include <chrono>
+#include <stdexcept>
 #include <thread>
 
-#include "speech/clip_reader.h"
+#include "engine/audio_source.h"
+#include "runtime/pocketsphinx/pocketsphinx_recognizer.h"
+#include "runtime/sim/harness.h"
+#include "speech/speech_to_text.h"
 
 namespace rehearse::test_speech {
 
-namespace {
-
-constexpr std::size_t kChunk = 65536;
-
-void collect(RecognitionWorker& worker, Transcription& out) {
-  for (auto& event : worker.poll()) {
-    if (auto* partial = std::get_if<PartialHypothesis>(&event)) out.partials.push_back(partial->text);
-    if (auto* result = std::get_if<SpeechResult>(&event)) out.results.push_back(std::move(*result));
-    if (auto* error = std::get_if<RecognizerError>(&event)) out.error = error->message;
-    if (std::holds_alternative<SpeechFinished>(event)) out.finished = true;
+class Transcriber::Recognizers final : public SpeechRecognizerFactory {
+ public:
+  explicit Recognizers(ResamplerKind kind) : kind_(kind) {}
+  std::unique_ptr<SpeechRecognizer> create() override {
+    return std::make_unique<PocketsphinxRecognizer>(kind_);
   }
+
+ private:
+  ResamplerKind kind_;
+};
+
+Transcriber::Transcriber(const SpeechModel& model) : Transcriber(model, kDefaultResampler) {}
+
+Transcriber::Transcriber(const SpeechModel& model, ResamplerKind resampler)
+    : recognizers_(std::make_unique<Recognizers>(resampler)),
+      harness_(std::make_unique<SimHarness>(REHEARSE_SPEECH_TEST_SCENES)) {
+  registerSpeechComponents(harness_->registry());
+  harness_->platform().speech = recognizers_.get();
+  if (auto error = harness_->load("Transcription"); !error.empty()) throw std::runtime_error(error);
+  speech_ = &harness_->component<SpeechToText>("Speech");
+  speech_->acousticModel = model.acousticModel;
+  speech_->languageModel = model.languageModel;
+  speech_->dictionary = model.dictionary;
 }
 
-}  // namespace
+Transcriber::~Transcriber() = default;
 
-Transcription transcribe(RecognitionWorker& worker, const AudioClipPtr& clip) {
+Transcription Transcriber::transcribe(const AudioClipPtr& clip) {
   Transcription out;
-  ClipReader reader(clip);
-  worker.begin(clip->frequency);
-  bool ended = false;
+  speech_->partialListeners = {[&](const std::string& text) { out.partials.push_back(text); }};
+  speech_->resultListeners = {[&](const SpeechResult& result) { out.results.push_back(result); }};
+  speech_->finishedListeners = {[&] { out.finished = true; }};
+  speech_->errorListeners = {[&](const std::string& message) { out.error = message; }};
+  harness_->component<AudioSource>("Speech").clip = clip;
+  using Clock = std::chrono::steady_clock;
+  auto seconds = [](Clock::time_point since) {
+    return std::chrono::duration<double>(Clock::now() - since).count();
+  };
+  auto start = Clock::now();
+  speech_->startRecognition();
+  out.startSeconds = seconds(start);
   while (!out.finished && !out.error) {
-    if (!ended && worker.backlog() < 4 * kChunk) {
-      if (reader.done()) {
-        worker.end();
-        ended = true;
-      } else {
-        worker.push(reader.next(kChunk));
-      }
-    }
+    auto frame = Clock::now();
+    harness_->frame();
+    out.longestFrameSeconds = std::max(out.longestFrameSeconds, seconds(frame));
+    // The frame loop of a test runs far faster than a display's; a pause per frame leaves
+    // the processor to the decoder.
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    collect(worker, out);
   }
   return out;
 }

@@ -1,14 +1,20 @@
 #pragma once
-// Runs a clip through the recogniser the way the speech component does: mono 16-bit chunks
-// of at most 65536 samples handed to the worker frame by frame, events collected until the
-// transcription has finished or failed.
+// Runs clips through the speech-to-text component with the pocketsphinx recogniser, on the
+// simulated runtime: the component reads the clip a chunk per frame, its worker decodes,
+// and the events raised from the frame loop are collected until it has finished or failed.
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/audio_clip.h"
 #include "platform/speech_recognizer.h"
-#include "speech/recognition_worker.h"
+#include "runtime/pocketsphinx/resampler.h"
+
+namespace rehearse {
+class SimHarness;
+class SpeechToText;
+}
 
 namespace rehearse::test_speech {
 
@@ -17,9 +23,26 @@ struct Transcription {
   std::vector<SpeechResult> results;
   std::optional<std::string> error;
   bool finished = false;
+  // Time the UI thread spent in startRecognition() and in the longest frame.
+  double startSeconds = 0;
+  double longestFrameSeconds = 0;
 };
 
-Transcription transcribe(RecognitionWorker& worker, const AudioClipPtr& clip);
+class Transcriber {
+ public:
+  explicit Transcriber(const SpeechModel& model, ResamplerKind resampler);
+  explicit Transcriber(const SpeechModel& model);
+  ~Transcriber();
+
+  // The component keeps its recogniser, and so its model, from one clip to the next.
+  Transcription transcribe(const AudioClipPtr& clip);
+
+ private:
+  class Recognizers;
+  std::unique_ptr<Recognizers> recognizers_;
+  std::unique_ptr<SimHarness> harness_;
+  SpeechToText* speech_ = nullptr;
+};
 
 std::vector<std::string> texts(const std::vector<SpeechResult>& results);
 

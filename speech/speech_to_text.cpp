@@ -1,0 +1,163 @@
+#include "speech/speech_to_text.h"
+
+#include "engine/audio_source.h"
+#include "engine/log.h"
+#include "engine/runtime.h"
+
+namespace rehearse {
+
+namespace {
+
+// The worker holds at most this much audio not yet decoded, so a long recording is not
+// copied whole while the decoder works through its beginning.
+constexpr std::size_t kBacklogLimit = 4 * SpeechToText::kChunkFrames;
+
+std::string clipProblem(const AudioClip& clip) {
+  if (clip.channels <= 0) return "it has " + std::to_string(clip.channels) + " channels";
+  if (clip.frequency <= 0) return "its sample rate is " + std::to_string(clip.frequency) + " Hz";
+  if (clip.samples.size() % std::size_t(clip.channels))
+    return "its samples do not fill whole frames of " + std::to_string(clip.channels) + " channels";
+  return {};
+}
+
+}  // namespace
+
+AudioClipPtr SpeechToText::sourceClip(std::string& error) const {
+  auto* source = getComponent<AudioSource>();
+  if (!source) {
+    error = "speech to text on " + object().path() + ": the object has no audio source";
+    return nullptr;
+  }
+  if (!source->clip) {
+    error = "speech to text on " + object().path() + ": the audio source holds no clip";
+    return nullptr;
+  }
+  if (auto problem = clipProblem(*source->clip); !problem.empty()) {
+    error = "speech to text on " + object().path() + ": the clip " + source->clip->name +
+            " cannot be read: " + problem;
+    return nullptr;
+  }
+  return source->clip;
+}
+
+RecognitionWorker* SpeechToText::worker(std::string& error) {
+  if (worker_) return worker_.get();
+  SpeechRecognizerFactory* factory = runtime().platform().speech;
+  if (!factory) {
+    error = "speech to text: this platform has no speech recogniser";
+    return nullptr;
+  }
+  // One recogniser for the component's life: its model loads once, at the first
+  // transcription, on the worker's thread.
+  worker_ = std::make_unique<RecognitionWorker>(
+      factory->create(), SpeechModel{acousticModel, languageModel, dictionary}, factory->thread());
+  return worker_.get();
+}
+
+void SpeechToText::startRecognition() {
+  ++transcription_;
+  results_.clear();
+  reader_.reset();
+  pendingError_.reset();
+  recognizing_ = true;
+  if (worker_) worker_->abandon();
+  std::string error;
+  AudioClipPtr clip = sourceClip(error);
+  RecognitionWorker* w = clip ? worker(error) : nullptr;
+  if (!w) {
+    // Raised from the next per-frame step, like every other event.
+    pendingError_ = error;
+    return;
+  }
+  // The clip is held from here on: a new clip in the audio source does not change what
+  // this transcription reads.
+  w->begin(clip->frequency);
+  reader_.emplace(std::move(clip));
+}
+
+void SpeechToText::feed() {
+  if (!reader_ || worker_->backlog() >= kBacklogLimit) return;
+  if (reader_->done()) {
+    worker_->end();
+    reader_.reset();
+    return;
+  }
+  worker_->push(reader_->next(kChunkFrames));
+}
+
+void SpeechToText::onUpdate() {
+  if (pendingError_) {
+    std::string message = *pendingError_;
+    pendingError_.reset();
+    fail(message);
+    return;
+  }
+  if (!worker_) return;
+  feed();
+  auto events = worker_->poll();
+  unsigned current = transcription_;
+  for (auto& event : events) {
+    // A handler may start again; what is left of this batch belongs to the old run.
+    if (transcription_ != current) return;
+    dispatch(event);
+  }
+}
+
+void SpeechToText::dispatch(SpeechEvent& event) {
+  if (auto* partial = std::get_if<PartialHypothesis>(&event)) {
+    raise(onPartialResult, partial->text);
+    for (auto& l : std::vector(partialListeners)) l(partial->text);
+  } else if (auto* result = std::get_if<SpeechResult>(&event)) {
+    results_.push_back(std::move(*result));
+    SpeechResult copy = results_.back();  // a handler may start again and clear results_
+    raise(onResult, copy.text);
+    for (auto& l : std::vector(resultListeners)) l(copy);
+  } else if (auto* error = std::get_if<RecognizerError>(&event)) {
+    fail(error->message);
+  } else {
+    recognizing_ = false;
+    raise(onFinished, std::monostate{});
+    for (auto& l : std::vector(finishedListeners)) l();
+  }
+}
+
+void SpeechToText::fail(const std::string& message) {
+  recognizing_ = false;
+  reader_.reset();
+  log::info(message);
+  raise(onError, message);
+  for (auto& l : std::vector(errorListeners)) l(message);
+}
+
+void SpeechToText::raise(const std::vector<Binding>& bindings, const OpArg& arg) {
+  for (const Binding& b : std::vector(bindings)) {
+    Component* target = runtime().componentBySerial(b.target);
+    if (!target || !b.op) continue;
+    bool takesText = b.op->kind == ArgKind::String && std::holds_alternative<std::string>(arg);
+    b.op->call(*target, takesText ? arg : b.arg);
+  }
+}
+
+void SpeechToText::onDestroy() {
+  // Waits for the decoder to stop between two blocks; nothing it still had is raised.
+  worker_.reset();
+  reader_.reset();
+  recognizing_ = false;
+}
+
+void SpeechToText::describe(ComponentTable<SpeechToText>& t) {
+  t.field("acousticModel", &SpeechToText::acousticModel)
+      .field("languageModel", &SpeechToText::languageModel)
+      .field("dictionary", &SpeechToText::dictionary)
+      .field("onPartialResult", &SpeechToText::onPartialResult)
+      .field("onResult", &SpeechToText::onResult)
+      .field("onFinished", &SpeechToText::onFinished)
+      .field("onError", &SpeechToText::onError)
+      .op("startRecognition", &SpeechToText::startRecognition);
+}
+
+void registerSpeechComponents(ComponentRegistry& registry) {
+  registry.add<SpeechToText>("SpeechToText", &SpeechToText::describe);
+}
+
+}  // namespace rehearse

@@ -1,0 +1,76 @@
+#pragma once
+// The speech-to-text component: transcribes the clip of the audio source on its object.
+// startRecognition() reads that clip from its beginning, a chunk per frame, and a worker
+// thread decodes it; the component raises the partial-result, result and finished events
+// from its per-frame step, on the UI thread, so handlers never run beside the controllers.
+// A failure (no recogniser, no model, a model that does not load, no clip or a clip that
+// cannot be read) raises the error event instead of finished.
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/component.h"
+#include "engine/component_type.h"
+#include "platform/speech_recognizer.h"
+#include "speech/clip_reader.h"
+#include "speech/recognition_worker.h"
+
+namespace rehearse {
+
+class SpeechToText : public Component {
+ public:
+  // The model's files, set in the scene.
+  std::string acousticModel;
+  std::string languageModel;
+  std::string dictionary;
+
+  // Scene bindings. An operation that takes a text receives the event's text in place of
+  // the argument written in the scene ("EventSystem/InterpretingEvents.OnResult(\"\")").
+  std::vector<Binding> onPartialResult;
+  std::vector<Binding> onResult;
+  std::vector<Binding> onFinished;
+  std::vector<Binding> onError;
+
+  // Handlers added in code run after the scene's bindings.
+  std::vector<std::function<void(const std::string&)>> partialListeners;
+  std::vector<std::function<void(const SpeechResult&)>> resultListeners;
+  std::vector<std::function<void()>> finishedListeners;
+  std::vector<std::function<void(const std::string&)>> errorListeners;
+
+  // Most samples read from the clip in one frame.
+  static constexpr std::size_t kChunkFrames = 65536;
+
+  // Transcribes the audio source's clip from its beginning. A transcription in progress is
+  // abandoned: none of its events follow, only the new one's.
+  void startRecognition();
+  bool recognizing() const { return recognizing_; }
+  // The results of the latest transcription so far, with their word timings.
+  const std::vector<SpeechResult>& results() const { return results_; }
+
+  void onUpdate() override;
+  void onDestroy() override;
+  static void describe(ComponentTable<SpeechToText>& t);
+
+ private:
+  // The clip as it was when recognition started, or why it cannot be read.
+  AudioClipPtr sourceClip(std::string& error) const;
+  RecognitionWorker* worker(std::string& error);
+  void feed();
+  void dispatch(SpeechEvent& event);
+  void fail(const std::string& message);
+  void raise(const std::vector<Binding>& bindings, const OpArg& arg);
+
+  std::unique_ptr<RecognitionWorker> worker_;
+  std::optional<ClipReader> reader_;
+  std::optional<std::string> pendingError_;
+  std::vector<SpeechResult> results_;
+  bool recognizing_ = false;
+  unsigned transcription_ = 0;  // counts starts, so a restart inside a handler ends a dispatch
+};
+
+void registerSpeechComponents(ComponentRegistry& registry);
+
+}  // namespace rehearse
