@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QLoggingCategory>
 #include <QStandardPaths>
 #include <cstdio>
 #include <filesystem>
@@ -55,6 +56,8 @@ int main(int argc, char** argv) {
   if (geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  // The web engine prints its whole GL set-up at start; the app's log is for the app.
+  QLoggingCategory::setFilterRules("qt.webenginecontext.info=false");
   QCoreApplication::setOrganizationName("Rehearse");
   QCoreApplication::setApplicationName("Rehearse");
   QApplication app(argc, argv);
