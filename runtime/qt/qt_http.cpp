@@ -52,6 +52,9 @@ bool QtHttp::addTrustedCaFile(const std::filesystem::path& pemFile, std::string&
     return false;
   }
   extraCas_.append(certificates);
+  // A connection opened before the CA was known would otherwise be reused with its old
+  // verdict.
+  manager_.clearConnectionCache();
   return true;
 }
 

@@ -1,0 +1,180 @@
+// The Qt implementations that talk to the world, against the development service in this
+// process: HTTP with verified TLS and an extra CA, forms both ways, error replies; and the
+// video player on the GStreamer backend with a sample video.
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "core/form_encoding.h"
+#include "runtime/qt/pending_callbacks.h"
+#include "runtime/qt/qt_http.h"
+#include "runtime/qt/qt_video_player.h"
+#include "service/demo_seed.h"
+#include "service/service.h"
+
+namespace rehearse {
+namespace {
+
+const std::filesystem::path sourceDir = REHEARSE_SOURCE_DIR;
+const std::filesystem::path tlsDir = sourceDir / "build" / "tls";
+
+// Runs Qt's events and the pending queue until `done` holds. The limit only keeps a broken
+// build from hanging the suite; nothing is measured.
+template <class Done>
+bool pumpUntil(PendingCallbacks& pending, Done done) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done() && clock.elapsed() < 30000) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    pending.drain();
+  }
+  return done();
+}
+
+class QtHttpTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (!std::filesystem::exists(tlsDir / "cert.pem")) return;
+    folder = new std::filesystem::path(std::filesystem::temp_directory_path() /
+                                       ("rehearse-qt-http-" + std::to_string(::getpid())));
+    std::filesystem::remove_all(*folder);
+    std::filesystem::create_directories(*folder);
+    service::ServiceConfig config;
+    config.dataDir = *folder;
+    config.contentDir = sourceDir / "build" / "sample";
+    config.port = 0;
+    config.tlsCert = tlsDir / "cert.pem";
+    config.tlsKey = tlsDir / "key.pem";
+    config.passwordIterations = 1000;
+    config.log = [](const std::string&) {};
+    server = new service::Service(config);
+    service::seedDemo(server->context(), service::DemoAccount{});
+    port = server->start();
+  }
+  static void TearDownTestSuite() {
+    delete server;
+    server = nullptr;
+    if (folder) std::filesystem::remove_all(*folder);
+    delete folder;
+    folder = nullptr;
+  }
+  void SetUp() override {
+    if (!server) GTEST_SKIP() << "no TLS pair in " << tlsDir << " (./dev setup makes it)";
+  }
+
+  std::string url(const std::string& path) const { return "https://127.0.0.1:" + std::to_string(port) + path; }
+  HttpResponse send(HttpRequest request) {
+    std::optional<HttpResponse> response;
+    http.send(std::move(request), [&](HttpResponse r) { response = std::move(r); });
+    EXPECT_TRUE(pumpUntil(pending, [&] { return response.has_value(); }));
+    return response.value_or(HttpResponse{});
+  }
+  HttpResponse get(const std::string& target) { return send({"GET", target, "", {}, {}, {}}); }
+  void trustTestCa() {
+    std::string error;
+    ASSERT_TRUE(http.addTrustedCaFile(tlsDir / "cert.pem", error)) << error;
+  }
+
+  static inline service::Service* server = nullptr;
+  static inline std::filesystem::path* folder = nullptr;
+  static inline int port = 0;
+  PendingCallbacks pending;
+  QtHttp http{pending};
+};
+
+TEST_F(QtHttpTest, CertificatesAreVerifiedAndTheExtraCaIsTrusted) {
+  HttpResponse untrusted = get(url("/media/pictures/avatar.png"));
+  EXPECT_FALSE(untrusted.replied) << "a certificate from an unknown CA must not be accepted";
+  EXPECT_FALSE(untrusted.errorText.empty());
+  trustTestCa();
+  HttpResponse trusted = get(url("/media/pictures/avatar.png"));
+  EXPECT_TRUE(trusted.replied) << trusted.errorText;
+  EXPECT_EQ(trusted.status, 200);
+  EXPECT_FALSE(trusted.body.empty());
+}
+
+TEST_F(QtHttpTest, UrlEncodedAndMultipartFormsReachTheService) {
+  trustTestCa();
+  std::vector<FormField> fields = {{"email", "demo@rehearse.test"}, {"pw", "rehearse-demo"}, {"deviceid", "qt-test"}};
+  HttpRequest encoded{"POST", url("/service/api/login.php"), std::string(urlEncodedContentType), {}, fields, {}};
+  std::string body = encodeUrlForm(fields);
+  encoded.body.assign(body.begin(), body.end());
+  FilePart file{"file", "note.txt", {'h', 'i'}, "text/plain"};
+  MultipartForm multipart = encodeMultipartForm(fields, file);
+  HttpRequest withFile{"POST", url("/service/api/login.php"), multipart.contentType, multipart.body, fields, file};
+  for (auto& request : {encoded, withFile}) {
+    SCOPED_TRACE(request.contentType);
+    HttpResponse r = send(request);
+    EXPECT_EQ(r.status, 200) << r.errorText;
+    EXPECT_EQ(r.errorText, "");
+    EXPECT_NE(std::string(r.body.begin(), r.body.end()).find("\"status_message\":\"ok\""), std::string::npos);
+  }
+}
+
+TEST_F(QtHttpTest, AnErrorStatusIsAReplyWithTheClientsErrorText) {
+  trustTestCa();
+  HttpResponse r = get(url("/service/no-such-page.php"));
+  EXPECT_TRUE(r.replied);
+  EXPECT_EQ(r.status, 404);
+  EXPECT_FALSE(r.errorText.empty());
+}
+
+TEST_F(QtHttpTest, NoListenerIsNoReply) {
+  HttpResponse r = get("http://127.0.0.1:1/service/menu.php");
+  EXPECT_FALSE(r.replied);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_FALSE(r.errorText.empty());
+}
+
+TEST_F(QtHttpTest, AnUnusableCaFileIsRefusedWithTheReason) {
+  auto notPem = *folder / "not.pem";
+  std::ofstream(notPem) << "hello\n";
+  struct Case {
+    std::filesystem::path file;
+    const char* reason;
+  } cases[] = {{*folder / "missing.pem", "cannot read"}, {notPem, "holds no PEM certificate"}};
+  for (const auto& c : cases) {
+    std::string error;
+    EXPECT_FALSE(http.addTrustedCaFile(c.file, error));
+    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+  }
+}
+
+TEST(QtVideoPlayer, PreparesPlaysSeeksAndShowsFrames) {
+  auto file = sourceDir / "build" / "sample" / "media" / "video" / "practice-1.mp4";
+  if (!std::filesystem::exists(file)) GTEST_SKIP() << "no sample video (./dev setup makes it)";
+  PendingCallbacks pending;
+  QtVideoPlayer player(pending);
+  bool prepared = false;
+  player.setOnPrepared([&] { prepared = true; });
+  player.setUrl("file://" + file.string());
+  player.prepare();
+  ASSERT_TRUE(pumpUntil(pending, [&] { return prepared; }));
+  EXPECT_TRUE(player.isPrepared());
+  EXPECT_DOUBLE_EQ(player.frameRate(), 25);
+  EXPECT_EQ(player.frameCount(), 250u);  // 10 s at 25 frames a second
+
+  player.play();
+  ASSERT_TRUE(pumpUntil(pending, [&] { return player.texture() && player.frame() > 5; }));
+  EXPECT_TRUE(player.isPlaying());
+  EXPECT_GT(player.texture()->width, 0);
+  player.pause();
+  player.setFrame(200);
+  ASSERT_TRUE(pumpUntil(pending, [&] { return player.frame() >= 200; }));
+  EXPECT_FALSE(player.isPlaying());
+}
+
+}  // namespace
+}  // namespace rehearse
+
+int main(int argc, char** argv) {
+  // No window is shown: the players and the network need an application, not a screen.
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
