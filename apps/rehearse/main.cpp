@@ -19,6 +19,7 @@
 #include "core/service_config.h"
 #include "engine/log.h"
 #include "engine/runtime.h"
+#include "runtime/pocketsphinx/pocketsphinx_recognizer.h"
 #include "runtime/qt/automation_script.h"
 #include "runtime/qt/phone_window.h"
 #include "runtime/qt/qt_platform.h"
@@ -99,6 +100,9 @@ int main(int argc, char** argv) {
   for (const auto& problem : config.problems) log::error(problem);
 
   QtPlatform qt(dataFolder, REHEARSE_PICTURES_DIR);
+  // Speech to text runs on the device, with pocketsphinx, on every platform.
+  PocketsphinxRecognizerFactory speech;
+  qt.platform().speech = &speech;
   AppServices services(qt.platform(), config.config);
   ComponentRegistry registry;
   registerAppComponents(registry);

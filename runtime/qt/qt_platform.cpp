@@ -11,6 +11,7 @@
 #include "runtime/qt/phone_window.h"
 #include "runtime/qt/qt_audio_output.h"
 #include "runtime/qt/qt_browser.h"
+#include "runtime/qt/qt_cameras.h"
 #include "runtime/qt/qt_device.h"
 #include "runtime/qt/qt_http.h"
 #include "runtime/qt/qt_keyboard.h"
@@ -39,6 +40,7 @@ QtPlatform::QtPlatform(std::filesystem::path dataFolder, std::filesystem::path p
       audio_(std::make_unique<QtAudioOutput>()),
       shareSheet_(std::make_unique<QtShareSheet>(*window_)),
       browser_(std::make_unique<QtBrowser>()),
+      cameras_(std::make_unique<QtCameras>()),
       loop_(std::make_unique<FrameLoop>([this](double dt) { frame(dt); })) {
   platform_.http = http_.get();
   platform_.device = device_.get();
@@ -51,6 +53,7 @@ QtPlatform::QtPlatform(std::filesystem::path dataFolder, std::filesystem::path p
   platform_.audio = audio_.get();
   platform_.shareSheet = shareSheet_.get();
   platform_.browser = browser_.get();
+  platform_.cameras = cameras_.get();
 
   device_->onScreenTurned = [this] { window_->setLandscape(device_->orientation().landscape()); };
   window_->onKey = [this](int key) { keyboard_->press(key); };

@@ -18,6 +18,7 @@ class PendingCallbacks;
 class PhoneWindow;
 class QtAudioOutput;
 class QtBrowser;
+class QtCameras;
 class QtDevice;
 class QtHttp;
 class QtKeyboard;
@@ -63,6 +64,7 @@ class QtPlatform {
   std::unique_ptr<QtAudioOutput> audio_;
   std::unique_ptr<QtShareSheet> shareSheet_;
   std::unique_ptr<QtBrowser> browser_;
+  std::unique_ptr<QtCameras> cameras_;
   std::unique_ptr<FrameLoop> loop_;
   Platform platform_;
   Runtime* runtime_ = nullptr;
