@@ -35,7 +35,7 @@ InputField* CanvasWidget::editing() const {
 }
 
 void CanvasWidget::focusInput(InputField* input) {
-  if (input && input->serial() == editing_) return;
+  if (input && input->serial() == editing_ && editor_->isVisible()) return;
   editing_ = input ? input->serial() : 0;
   if (!input) {
     editor_->hide();
@@ -69,7 +69,8 @@ void CanvasWidget::paintEvent(QPaintEvent*) {
   painter.fillRect(rect(), Qt::black);
   if (!runtime_) return;
   InputField* input = editing();
-  // An input that closed or stopped taking text gives the focus back.
+  // An input that went (a scene reload), closed or stopped taking text gives the focus back.
+  if (!input && editor_->isVisible()) focusInput(nullptr);
   if (input && (!input->object().activeInHierarchy() || !input->interactable)) {
     focusInput(nullptr);
     input = nullptr;

@@ -16,7 +16,9 @@ constexpr double designWidth = 1284, designHeight = 2788;
 
 PhoneWindow::PhoneWindow() : canvas_(new CanvasWidget(this, geometry_)) {
   setWindowTitle("Rehearse");
-  resize(portraitSize());
+  // A phone's screen does not change its size; the layout steps scale the panels once, at
+  // the first layout, for the size they find.
+  setFixedSize(portraitSize());
   // Shortcuts of the whole application, so they work while a web view or an input has the
   // keyboard.
   auto* left = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Left), this);
@@ -43,7 +45,7 @@ void PhoneWindow::setLandscape(bool landscape) {
   if (landscape == landscape_) return;
   landscape_ = landscape;
   QSize size = portraitSize();
-  resize(landscape ? size.transposed() : size);
+  setFixedSize(landscape ? size.transposed() : size);
 }
 
 void PhoneWindow::resizeEvent(QResizeEvent*) {
