@@ -9,7 +9,7 @@ namespace rehearse {
 
 namespace {
 
-// Unity-like tints of a button's picture: darker while held, dimmed when it cannot be used.
+// The usual tints of a button's picture: darker while held, faded when it cannot be used.
 constexpr float pressedShade = 0.78f;
 constexpr float disabledAlpha = 0.5f;
 constexpr float designWidth = 1284;

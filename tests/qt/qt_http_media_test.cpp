@@ -3,6 +3,8 @@
 // video player on the GStreamer backend with a sample video.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <filesystem>
