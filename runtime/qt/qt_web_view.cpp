@@ -146,7 +146,8 @@ void QtWebView::tick() {
   opacityEffect_->setEnabled(opacity < 1);
   opacityEffect_->setOpacity(opacity);
   bool present = pose.present && frame_.width > 0 && frame_.height > 0;
-  if (present != view_->isVisible()) {
+  // isHidden, not isVisible: the view's own state, whether or not the window is shown yet.
+  if (present == view_->isHidden()) {
     view_->setVisible(present);
     if (present) view_->raise();
   }

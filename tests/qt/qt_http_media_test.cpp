@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include <QElapsedTimer>
-#include <QGuiApplication>
+#include <QCoreApplication>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -172,11 +172,3 @@ TEST(QtVideoPlayer, PreparesPlaysSeeksAndShowsFrames) {
 
 }  // namespace
 }  // namespace rehearse
-
-int main(int argc, char** argv) {
-  // No window is shown: the players and the network need an application, not a screen.
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}
