@@ -30,12 +30,6 @@ using namespace rehearse;
 
 namespace {
 
-std::vector<std::string> ourArguments(const QStringList& all) {
-  std::vector<std::string> args;
-  for (qsizetype i = 1; i < all.size(); ++i) args.push_back(all[i].toStdString());
-  return args;
-}
-
 std::filesystem::path dataFolderFor(const AppOptions& options) {
   if (options.dataFolder) return std::filesystem::absolute(*options.dataFolder);
   return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString();
@@ -56,14 +50,10 @@ int main(int argc, char** argv) {
   // The web engine's sandbox cannot run as root (containers, CI); only then is it turned off.
   if (geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-  // The web engine prints its whole GL set-up at start; the app's log is for the app.
-  QLoggingCategory::setFilterRules("qt.webenginecontext.info=false");
-  QCoreApplication::setOrganizationName("Rehearse");
-  QCoreApplication::setApplicationName("Rehearse");
-  QApplication app(argc, argv);
 
-  auto arguments = ourArguments(QCoreApplication::arguments());
+  // Read before Qt starts, so that --help and a mistyped flag need no display. Qt's own
+  // flags (-platform ...) pass through both readers untouched.
+  std::vector<std::string> arguments(argv + 1, argv + argc);
   AppOptions options = parseAppOptions(arguments);
   if (options.help) {
     std::cout << appUsage;
@@ -86,6 +76,13 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  // The web engine prints its whole GL set-up at start; the app's log is for the app.
+  QLoggingCategory::setFilterRules("qt.webenginecontext.info=false");
+  QCoreApplication::setOrganizationName("Rehearse");
+  QCoreApplication::setApplicationName("Rehearse");
+  QApplication app(argc, argv);
 
   std::filesystem::path dataFolder = dataFolderFor(options);
   std::error_code ec;
