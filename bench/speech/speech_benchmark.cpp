@@ -6,7 +6,11 @@
 // 44.1 kHz capture to the model's 16 kHz, by time and by the words they let through.
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -66,12 +70,19 @@ const Audio& audio() {
   return a;
 }
 
+// Figures for the summary: the mean over a benchmark's iterations.
 std::map<std::string, double> figures;
+std::map<std::string, int> samples;
+
+void note(const std::string& name, double value) {
+  int n = ++samples[name];
+  figures[name] += (value - figures[name]) / n;
+}
 
 void report(benchmark::State& state, const std::string& name, double seconds, double audioSeconds) {
   state.counters["rtf"] = seconds / audioSeconds;
   state.counters["audio_s"] = audioSeconds;
-  figures[name] = seconds / audioSeconds;
+  note(name, seconds / audioSeconds);
 }
 
 void CommandLineOneFile(benchmark::State& state) {
@@ -88,6 +99,10 @@ void CommandLinePerRecording(benchmark::State& state) {
     for (const auto& f : audio().files) test_speech::runCommandLine(f);
     report(state, "command line, a file per recording", since(start), audio().clip16k->length());
   }
+  rusage children{};
+  getrusage(RUSAGE_CHILDREN, &children);
+  state.counters["peak_MB"] = double(children.ru_maxrss) / 1024;
+  note("command line peak memory, MB", double(children.ru_maxrss) / 1024);
 }
 
 // A component whose model has loaded.
@@ -118,24 +133,38 @@ void ComponentPerRecording(benchmark::State& state) {
   }
 }
 
-long peakKilobytes() {
+long statusKilobytes(const char* field) {
   std::ifstream status("/proc/self/status");
   for (std::string line; std::getline(status, line);)
-    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+    if (line.rfind(field, 0) == 0) return std::stol(line.substr(std::strlen(field)));
   return 0;
 }
 
-void ModelLoad(benchmark::State& state) {
+// Runs first, so that the process's peak is still the model's doing: the memory a loaded
+// model and a 60 s transcription add to the process.
+void ModelLoadAndPeakMemory(benchmark::State& state) {
   for (auto _ : state) {
-    long before = peakKilobytes();
+    long before = statusKilobytes("VmRSS:");
     auto start = Clock::now();
     PocketsphinxRecognizer recognizer;
     if (recognizer.load(test_speech::model())) state.SkipWithError("model did not load");
     double seconds = since(start);
+    long loaded = statusKilobytes("VmHWM:");
+    (void)recognizer.startStream(16000);
+    std::vector<std::int16_t> block(2048);
+    std::mt19937 random(3);
+    std::normal_distribution<float> voice(0.0f, 3000.0f);
+    for (int i = 0; i < 60 * 16000 / 2048; ++i) {
+      for (auto& s : block) s = std::int16_t(std::clamp(voice(random), -32768.0f, 32767.0f));
+      recognizer.feed(block);
+    }
+    recognizer.endStream();
     state.counters["load_ms"] = seconds * 1000;
-    state.counters["peak_MB"] = double(peakKilobytes()) / 1024;
-    state.counters["peak_growth_MB"] = double(peakKilobytes() - before) / 1024;
-    figures["model load, ms"] = seconds * 1000;
+    state.counters["loaded_MB"] = double(loaded - before) / 1024;
+    state.counters["peak_MB"] = double(statusKilobytes("VmHWM:") - before) / 1024;
+    note("model load, ms", seconds * 1000);
+    note("model in memory, MB", double(loaded - before) / 1024);
+    note("model and 60 s of decoding, peak MB", double(statusKilobytes("VmHWM:") - before) / 1024);
   }
 }
 
@@ -147,8 +176,8 @@ void FirstStartOnUiThread(benchmark::State& state) {
     auto result = transcriber.transcribe(audio().parts44k.front());
     state.counters["start_us"] = result.startSeconds * 1e6;
     state.counters["longest_frame_ms"] = result.longestFrameSeconds * 1000;
-    figures["first start on the UI thread, us"] = result.startSeconds * 1e6;
-    figures["longest frame of a first transcription, ms"] = result.longestFrameSeconds * 1000;
+    note("first start on the UI thread, us", result.startSeconds * 1e6);
+    note("longest frame of a first transcription, ms", result.longestFrameSeconds * 1000);
   }
 }
 
@@ -190,7 +219,7 @@ void Converter(benchmark::State& state, ResamplerKind kind) {
       resampler->process(std::span(in).subspan(at, std::min<std::size_t>(2048, in.size() - at)), out);
     resampler->flush(out);
     state.counters["resample_ms"] = since(start) * 1000;
-    figures[std::string("convert 60 s, ms: ") + resamplerName(kind)] = since(start) * 1000;
+    note(std::string("convert 60 s, ms: ") + resamplerName(kind), since(start) * 1000);
   }
   auto converted = loadedTranscriber(kind);
   std::vector<std::string> references, ours, hissing, original;
@@ -208,10 +237,10 @@ void Converter(benchmark::State& state, ResamplerKind kind) {
   state.counters["wer_16k_pct"] = test_speech::wordErrorRate(references, original);
   state.counters["words_changed_pct"] = test_speech::wordErrorRate(original, ours);
   state.counters["words_changed_above_8k_pct"] = test_speech::wordErrorRate(original, hissing);
-  figures[std::string("word error rate %: ") + resamplerName(kind)] = wer;
-  figures[std::string("words changed %: ") + resamplerName(kind)] = test_speech::wordErrorRate(original, ours);
-  figures[std::string("words changed % with sound above 8 kHz: ") + resamplerName(kind)] =
-      test_speech::wordErrorRate(original, hissing);
+  note(std::string("word error rate %: ") + resamplerName(kind), wer);
+  note(std::string("words changed %: ") + resamplerName(kind), test_speech::wordErrorRate(original, ours));
+  note(std::string("words changed % with sound above 8 kHz: ") + resamplerName(kind),
+       test_speech::wordErrorRate(original, hissing));
 }
 
 }  // namespace
@@ -219,12 +248,12 @@ void Converter(benchmark::State& state, ResamplerKind kind) {
 
 using namespace rehearse;
 
+BENCHMARK(ModelLoadAndPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(CommandLineOneFile)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(CommandLinePerRecording)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(Component, clip44k, true)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(Component, clip16k, false)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(ComponentPerRecording)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(ModelLoad)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(FirstStartOnUiThread)->Unit(benchmark::kMicrosecond)->Iterations(1);
 BENCHMARK_CAPTURE(Converter, soxr_quick, ResamplerKind::SoxrQuick)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_CAPTURE(Converter, soxr_low, ResamplerKind::SoxrLow)->Unit(benchmark::kMillisecond)->Iterations(5);
