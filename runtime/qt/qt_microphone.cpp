@@ -10,11 +10,12 @@
 namespace rehearse {
 
 namespace {
+// A device by the name devices() gave it; the empty name is the system's default input.
 QAudioDevice inputNamed(const std::string& name) {
-  if (!name.empty())
-    for (const auto& device : QMediaDevices::audioInputs())
-      if (device.description().toStdString() == name) return device;
-  return QMediaDevices::defaultAudioInput();
+  if (name.empty()) return QMediaDevices::defaultAudioInput();
+  for (const auto& device : QMediaDevices::audioInputs())
+    if (device.description().toStdString() == name) return device;
+  return {};
 }
 }  // namespace
 
@@ -33,7 +34,7 @@ AudioClipPtr QtMicrophone::start(const std::string& device, bool loop, int lengt
   end(device);
   QAudioDevice input = inputNamed(device);
   if (input.isNull() || lengthSeconds <= 0 || frequency <= 0) {
-    log::error("microphone: no input device to record from");
+    log::error("microphone: no input device " + (device.empty() ? std::string("at all") : device));
     return nullptr;
   }
   QAudioFormat format;

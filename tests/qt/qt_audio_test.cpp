@@ -1,0 +1,115 @@
+// Microphone capture and playback on the real audio stack, against a PulseAudio server of the
+// suite's own with a null output and a null input (Qt lists no monitor sources): the audio is
+// silence, but it flows at the real rate through the real devices.
+#include <unistd.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "runtime/qt/qt_audio_output.h"
+#include "runtime/qt/qt_microphone.h"
+
+namespace rehearse {
+namespace {
+
+// The limit only keeps a broken device from hanging the suite; nothing is measured.
+bool pumpUntil(const std::function<bool()>& done, int limitMs = 10000) {
+  QElapsedTimer t;
+  t.start();
+  while (!done() && t.elapsed() < limitMs) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  return done();
+}
+
+void pumpFor(int ms) {
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+TEST(QtMicrophone, FillsTheFixedLengthClipAndStopsWhenItIsFull) {
+  QtMicrophone microphone;
+  // The sound server announces its devices a moment after Qt connects.
+  ASSERT_TRUE(pumpUntil([&] { return !microphone.devices().empty(); }));
+  auto devices = microphone.devices();
+  auto clip = microphone.start(devices.front(), false, 1, 44100);
+  ASSERT_TRUE(clip);
+  EXPECT_EQ(clip->frames(), 44100u);
+  EXPECT_EQ(clip->frequency, 44100);
+  EXPECT_TRUE(microphone.isRecording(devices.front()));
+  ASSERT_TRUE(pumpUntil([&] { return !microphone.isRecording(devices.front()); }));
+  EXPECT_EQ(microphone.position(devices.front()), 44100);
+}
+
+TEST(QtMicrophone, ALoopingCaptureWrapsRoundAndEndKeepsThePosition) {
+  QtMicrophone microphone;
+  std::string device = microphone.devices().front();
+  auto clip = microphone.start(device, true, 1, 16000);
+  ASSERT_TRUE(clip);
+  pumpFor(1500);
+  EXPECT_TRUE(microphone.isRecording(device));
+  int position = microphone.position(device);
+  EXPECT_GT(position, 0);
+  EXPECT_LT(position, 16000);
+  microphone.end(device);
+  EXPECT_FALSE(microphone.isRecording(device));
+  EXPECT_EQ(microphone.position(device), position);
+}
+
+TEST(QtMicrophone, AnUnknownDeviceCannotBeOpened) {
+  QtMicrophone microphone;
+  EXPECT_FALSE(microphone.start("no such microphone", false, 1, 44100));
+}
+
+TEST(QtAudioVoice, PlaysAClipToItsEnd) {
+  auto clip = std::make_shared<AudioClip>();
+  clip->frequency = 22050;
+  clip->samples.assign(11025, 0.25f);  // half a second
+  QtAudioOutput output;
+  auto voice = output.createVoice();
+  voice->play(clip, 0);
+  EXPECT_TRUE(voice->isPlaying());
+  ASSERT_TRUE(pumpUntil([&] { return !voice->isPlaying(); }));
+  EXPECT_GT(voice->time(), 0.4);
+  // From a position past the end there is nothing to play.
+  voice->play(clip, 5);
+  EXPECT_TRUE(pumpUntil([&] { return !voice->isPlaying(); }));
+}
+
+}  // namespace
+}  // namespace rehearse
+
+int main(int argc, char** argv) {
+  // A sound server of our own, before Qt looks for one.
+  QTemporaryDir dir;
+  QString socket = dir.filePath("native");
+  QProcess server;
+  server.setProcessEnvironment([&] {
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", dir.path());
+    env.insert("XDG_RUNTIME_DIR", dir.path());
+    return env;
+  }());
+  server.start("pulseaudio", {"-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
+                              "-L", "module-null-sink sink_name=rehearse_test",
+                              "-L", "module-null-source source_name=rehearse_test_input",
+                              "-L", "module-native-protocol-unix auth-anonymous=1 socket=" + socket});
+  if (!server.waitForStarted()) {
+    std::fprintf(stderr, "qt_audio_tests: pulseaudio is not installed; skipping\n");
+    return 77;
+  }
+  for (int i = 0; i < 100 && !QFile::exists(socket); ++i) usleep(50000);
+  qputenv("PULSE_SERVER", ("unix:" + socket).toUtf8());
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  int result = 0;
+  {
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    result = RUN_ALL_TESTS();
+  }
+  server.kill();
+  server.waitForFinished();
+  return result;
+}
