@@ -45,10 +45,11 @@ void CanvasPainter::paintItem(QPainter& painter, const UiDrawItem& item, const C
   if (item.clip) painter.setClipRect(geometry.toWidget(*item.clip));
   QRectF target = geometry.toWidget(item.rect);
   if (item.rotation != 0) {
-    // Counter-clockwise with y up is clockwise-negative with y down.
-    painter.translate(target.center());
+    // Counter-clockwise with y up is a negative angle with y down.
+    QPointF pivot = geometry.toWidget(item.pivot);
+    painter.translate(pivot);
     painter.rotate(-item.rotation);
-    painter.translate(-target.center());
+    painter.translate(-pivot);
   }
   painter.setOpacity(item.alpha);
   switch (item.kind) {

@@ -51,13 +51,18 @@ class Walk {
     if (auto* animation = enabled<UIAnimation>(object)) alpha *= animation->alpha();
     Rect rect = rectOf(object);
     float rotation = 0;
-    if (auto* rt = object.getComponent<RectTransform>()) rotation = rt->rotation;
+    Vec2 pivot{rect.x + rect.width / 2, rect.y + rect.height / 2};
+    if (auto* rt = object.getComponent<RectTransform>()) {
+      rotation = rt->rotation;
+      pivot = {rect.x + rt->pivot.x * rect.width, rect.y + rt->pivot.y * rect.height};
+    }
     UiDrawItem base;
     base.object = &object;
     base.rect = rect;
     base.clip = clip;
     base.alpha = alpha;
     base.rotation = rotation;
+    base.pivot = pivot;
 
     auto* button = enabled<Button>(object);
     if (auto* image = enabled<Image>(object)) {

@@ -21,7 +21,8 @@ struct UiDrawItem {
   Object* object = nullptr;
   Rect rect;                 // canvas units, origin bottom left, y up
   std::optional<Rect> clip;  // the viewport of an enclosing scroll view
-  float rotation = 0;        // degrees counter-clockwise about the rectangle's centre
+  float rotation = 0;        // degrees counter-clockwise about `pivot`
+  Vec2 pivot;                // canvas units
   float alpha = 1;           // the move-in/move-out fade of the enclosing panels
   Color color;
   TexturePtr texture;
