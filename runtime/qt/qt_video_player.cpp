@@ -23,6 +23,7 @@ QtVideoPlayer::QtVideoPlayer(PendingCallbacks& pending) : pending_(pending) {
     if (!image.isNull()) texture_ = textureFromImage(image, url_);
   });
   QObject::connect(&player_, &QMediaPlayer::mediaStatusChanged, &player_, [this](QMediaPlayer::MediaStatus status) {
+    if (!sourceSet_) return;
     if ((status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia) && !prepared_) {
       prepared_ = true;
       post([this] {
@@ -48,9 +49,13 @@ void QtVideoPlayer::post(std::function<void()> call) {
 }
 
 void QtVideoPlayer::setUrl(const std::string& url) {
-  if (url == url_) return;
+  // Setting the URL again starts afresh too: the next prepare reports prepared again.
   url_ = url;
+  // Stopping a loaded stream reports it loaded once more; with no source set that report
+  // is not taken for a preparation.
   sourceSet_ = false;
+  player_.stop();
+  player_.setSource(QUrl());
   prepared_ = false;
   texture_.reset();
 }

@@ -168,6 +168,14 @@ TEST(QtVideoPlayer, PreparesPlaysSeeksAndShowsFrames) {
   player.setFrame(200);
   ASSERT_TRUE(pumpUntil(pending, [&] { return player.frame() >= 200; }));
   EXPECT_FALSE(player.isPlaying());
+
+  // The same URL set again is a new start, prepared again from its beginning.
+  prepared = false;
+  player.setUrl("file://" + file.string());
+  EXPECT_FALSE(player.isPrepared());
+  player.prepare();
+  ASSERT_TRUE(pumpUntil(pending, [&] { return prepared; }));
+  EXPECT_EQ(player.frame(), 0);
 }
 
 }  // namespace
