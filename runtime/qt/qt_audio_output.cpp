@@ -45,7 +45,8 @@ bool QtAudioVoice::isPlaying() const {
 }
 
 double QtAudioVoice::time() const {
-  if (!sink_ || !reader_) return 0;
+  // A clip that has played to its end is back at its start, as an audio source is.
+  if (!sink_ || !reader_ || (!isPlaying() && sink_->state() != QAudio::SuspendedState)) return 0;
   // What was handed over less what still waits in the sink's buffer.
   const auto& format = sink_->format();
   double buffered = format.bytesPerFrame() > 0 && format.sampleRate() > 0

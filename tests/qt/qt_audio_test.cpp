@@ -71,8 +71,14 @@ TEST(QtAudioVoice, PlaysAClipToItsEnd) {
   auto voice = output.createVoice();
   voice->play(clip, 0);
   EXPECT_TRUE(voice->isPlaying());
+  ASSERT_TRUE(pumpUntil([&] { return voice->time() > 0.1; }));
+  voice->pause();
+  double paused = voice->time();
+  EXPECT_FALSE(voice->isPlaying());
+  EXPECT_GT(paused, 0.1) << "a paused voice keeps its place";
+  voice->play(clip, paused);
   ASSERT_TRUE(pumpUntil([&] { return !voice->isPlaying(); }));
-  EXPECT_GT(voice->time(), 0.4);
+  EXPECT_EQ(voice->time(), 0) << "at the end the clip is back at its start";
   // From a position past the end there is nothing to play.
   voice->play(clip, 5);
   EXPECT_TRUE(pumpUntil([&] { return !voice->isPlaying(); }));
