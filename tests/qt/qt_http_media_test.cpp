@@ -176,6 +176,15 @@ TEST(QtVideoPlayer, PreparesPlaysSeeksAndShowsFrames) {
   player.prepare();
   ASSERT_TRUE(pumpUntil(pending, [&] { return prepared; }));
   EXPECT_EQ(player.frame(), 0);
+
+  // Played to its end: the end is reported, and the player stays on its last frames.
+  bool ended = false;
+  player.setOnEnded([&] { ended = true; });
+  player.setTime(9.6);
+  player.play();
+  ASSERT_TRUE(pumpUntil(pending, [&] { return ended; }));
+  EXPECT_FALSE(player.isPlaying());
+  EXPECT_GE(player.frame(), 240);
 }
 
 }  // namespace
