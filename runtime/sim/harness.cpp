@@ -32,6 +32,7 @@ SimHarness::SimHarness(std::filesystem::path sceneFolder)
   platform_.browser = &browser_;
   platform_.shareSheet = &share_;
   platform_.cameras = &cameras_;
+  platform_.speech = &speech_;
   logSink_ = log::addSink([this](LogLevel level, std::string_view line) { log_.push_back({level, std::string(line)}); });
 }
 

@@ -22,6 +22,7 @@
 #include "runtime/sim/sim_device.h"
 #include "runtime/sim/sim_http.h"
 #include "runtime/sim/sim_media.h"
+#include "runtime/sim/sim_speech_recognizer.h"
 #include "runtime/sim/sim_web_view.h"
 
 namespace rehearse {
@@ -82,6 +83,7 @@ class SimHarness {
   SimBrowser& browser() { return browser_; }
   SimShareSheet& shareSheet() { return share_; }
   SimCameras& cameras() { return cameras_; }
+  SimSpeechRecognizerFactory& speech() { return speech_; }
   Platform& platform() { return platform_; }
 
   const std::filesystem::path& dataDir() const { return dataDir_; }
@@ -107,6 +109,7 @@ class SimHarness {
   SimBrowser browser_;
   SimShareSheet share_;
   SimCameras cameras_;
+  SimSpeechRecognizerFactory speech_;
   Platform platform_;
   std::filesystem::path sceneFolder_;
   std::unique_ptr<Runtime> runtime_;
