@@ -16,7 +16,9 @@ CanvasWidget::CanvasWidget(QWidget* parent, const CanvasGeometry& geometry)
   setFocusPolicy(Qt::ClickFocus);
   editor_->hide();
   editor_->setFrame(false);
-  editor_->setStyleSheet("QLineEdit { background: transparent; color: #1a1a1a; }");
+  // The same bullet as the canvas draws for a password that is not being edited.
+  editor_->setStyleSheet(
+      "QLineEdit { background: transparent; color: #1a1a1a; lineedit-password-character: 8226; }");
   QObject::connect(editor_, &QLineEdit::textEdited, editor_, [this](const QString& text) {
     if (auto* input = editing()) input->setText(text.toStdString());
   });
