@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "platform/platform.h"
+#include "runtime/qt/qt_keyboard.h"
 
 namespace rehearse {
 
@@ -21,7 +22,6 @@ class QtBrowser;
 class QtCameras;
 class QtDevice;
 class QtHttp;
-class QtKeyboard;
 class QtMicrophone;
 class QtResources;
 class QtShareSheet;

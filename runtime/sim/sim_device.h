@@ -51,20 +51,7 @@ class SimDevice : public Device {
   std::filesystem::path dataPath_;
 };
 
-class SimKeyboard : public Keyboard {
- public:
-  // Down for the next frame only.
-  void press(int key) { pending_.insert(key); }
-  // The harness calls this at the start of each frame.
-  void nextFrame() {
-    down_ = std::move(pending_);
-    pending_.clear();
-  }
-  bool keyDown(int key) const override { return down_.count(key) > 0; }
-
- private:
-  std::set<int> pending_, down_;
-};
+using SimKeyboard = LatchedKeyboard;
 
 class SimBrowser : public Browser {
  public:
