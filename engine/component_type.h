@@ -46,6 +46,14 @@ struct Binding {
   std::string text;  // as written in the scene, for messages
 };
 
+// A binding whose argument comes from the event that raises it (a recognised text): the
+// scene names the operation without one, "Listener/InterpretingEvents.OnResult", and the
+// loader checks that the operation takes what the event gives.
+template <ArgKind Kind>
+struct EventBinding {
+  Binding binding;
+};
+
 // Resolves the references of one scene file while its fields are being set.
 class FieldContext {
  public:
@@ -53,6 +61,8 @@ class FieldContext {
   // Empty error means found.
   virtual Object* object(std::string_view path, std::string& error) = 0;
   virtual Binding binding(std::string_view text, std::string& error) = 0;
+  // An operation named without an argument, taking `kind` (None: any operation without one).
+  virtual Binding eventBinding(std::string_view text, ArgKind kind, std::string& error) = 0;
 };
 
 template <class T>
@@ -261,6 +271,16 @@ struct FieldCodec<Binding> {
     if (!v.is_string()) return "expected a binding \"path/Component.operation(argument)\"";
     std::string error;
     out = ctx.binding(v.get<std::string>(), error);
+    return error;
+  }
+};
+
+template <ArgKind Kind>
+struct FieldCodec<EventBinding<Kind>> {
+  static std::string read(const nlohmann::json& v, FieldContext& ctx, EventBinding<Kind>& out) {
+    if (!v.is_string()) return "expected a binding \"path/Component.operation\"";
+    std::string error;
+    out.binding = ctx.eventBinding(v.get<std::string>(), Kind, error);
     return error;
   }
 };

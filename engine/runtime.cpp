@@ -217,6 +217,12 @@ void Runtime::invoke(const Binding& binding) {
   binding.op->call(*target, binding.arg);
 }
 
+void Runtime::invoke(const Binding& binding, const OpArg& eventValue) {
+  Component* target = componentBySerial(binding.target);
+  if (!target || !binding.op) return;
+  binding.op->call(*target, binding.op->kind == ArgKind::None ? OpArg{} : eventValue);
+}
+
 void Runtime::applicationFocus(bool focused) {
   forEachOpenComponent([focused](Component& c) { c.onApplicationFocus(focused); });
 }

@@ -74,6 +74,8 @@ class Runtime {
 
   Component* componentBySerial(std::uint64_t serial) const;
   void invoke(const Binding& binding);
+  // For an event binding: the event's value in place of the scene's argument.
+  void invoke(const Binding& binding, const OpArg& eventValue);
 
   // ---- app state -----------------------------------------------------------------------
   void applicationFocus(bool focused);

@@ -86,6 +86,30 @@ class Build : public FieldContext {
   }
 
   Binding binding(std::string_view text, std::string& error) override {
+    std::string_view argText;
+    bool hasArgument = false;
+    Binding b = resolve(text, argText, hasArgument, error);
+    if (error.empty() && !parseArgument(argText, b.op->kind, b.arg))
+      error = "binding " + b.text + ": the argument does not fit operation " + b.op->name;
+    return b;
+  }
+
+  Binding eventBinding(std::string_view text, ArgKind kind, std::string& error) override {
+    std::string_view argText;
+    bool hasArgument = false;
+    Binding b = resolve(text, argText, hasArgument, error);
+    if (!error.empty()) return b;
+    if (hasArgument && !argText.empty())
+      error = "binding " + b.text + ": the event gives the argument; write the operation without one";
+    else if (b.op->kind != ArgKind::None && b.op->kind != kind)
+      error = "binding " + b.text + ": operation " + b.op->name + " does not take what the event gives";
+    return b;
+  }
+
+ private:
+  // "path/Component.operation(argument)": the target component and operation; the argument
+  // text is left to the caller.
+  Binding resolve(std::string_view text, std::string_view& argText, bool& hasArgument, std::string& error) {
     Binding b;
     b.text = std::string(text);
     auto slash = text.rfind('/');
@@ -100,8 +124,8 @@ class Build : public FieldContext {
     std::string_view call = text.substr(dot + 1);
     auto open = call.find('(');
     std::string_view opName = call.substr(0, open);
-    std::string_view argText;
-    if (open != std::string_view::npos) {
+    hasArgument = open != std::string_view::npos;
+    if (hasArgument) {
       if (call.back() != ')') {
         error = "binding " + b.text + " lacks its closing parenthesis";
         return b;
@@ -123,13 +147,9 @@ class Build : public FieldContext {
     }
     b.target = component->serial();
     b.op = &op->second;
-    if (!parseArgument(argText, op->second.kind, b.arg)) {
-      error = "binding " + b.text + ": the argument does not fit operation " + std::string(opName);
-    }
     return b;
   }
 
- private:
   std::string makeComponent(const json& c, Object& object) {
     if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
       return where(object.path()) + "a component needs a \"type\"";

@@ -129,13 +129,9 @@ void SpeechToText::fail(const std::string& message) {
   for (auto& l : std::vector(errorListeners)) l(message);
 }
 
-void SpeechToText::raise(const std::vector<Binding>& bindings, const OpArg& arg) {
-  for (const Binding& b : std::vector(bindings)) {
-    Component* target = runtime().componentBySerial(b.target);
-    if (!target || !b.op) continue;
-    bool takesText = b.op->kind == ArgKind::String && std::holds_alternative<std::string>(arg);
-    b.op->call(*target, takesText ? arg : b.arg);
-  }
+template <ArgKind Kind>
+void SpeechToText::raise(const std::vector<EventBinding<Kind>>& bindings, const OpArg& arg) {
+  for (const auto& b : std::vector(bindings)) runtime().invoke(b.binding, arg);
 }
 
 void SpeechToText::onDestroy() {

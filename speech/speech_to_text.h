@@ -27,12 +27,12 @@ class SpeechToText : public Component {
   std::string languageModel;
   std::string dictionary;
 
-  // Scene bindings. An operation that takes a text receives the event's text in place of
-  // the argument written in the scene ("EventSystem/InterpretingEvents.OnResult(\"\")").
-  std::vector<Binding> onPartialResult;
-  std::vector<Binding> onResult;
-  std::vector<Binding> onFinished;
-  std::vector<Binding> onError;
+  // Scene bindings to operations that receive the event's text
+  // ("EventSystem/InterpretingEvents.OnResult"); finished carries nothing.
+  std::vector<EventBinding<ArgKind::String>> onPartialResult;
+  std::vector<EventBinding<ArgKind::String>> onResult;
+  std::vector<EventBinding<ArgKind::None>> onFinished;
+  std::vector<EventBinding<ArgKind::String>> onError;
 
   // Handlers added in code run after the scene's bindings.
   std::vector<std::function<void(const std::string&)>> partialListeners;
@@ -61,7 +61,8 @@ class SpeechToText : public Component {
   void feed();
   void dispatch(SpeechEvent& event);
   void fail(const std::string& message);
-  void raise(const std::vector<Binding>& bindings, const OpArg& arg);
+  template <ArgKind Kind>
+  void raise(const std::vector<EventBinding<Kind>>& bindings, const OpArg& arg);
 
   std::unique_ptr<RecognitionWorker> worker_;
   std::optional<ClipReader> reader_;

@@ -16,15 +16,33 @@ class Recorder : public Component {
   std::vector<std::string> notes;
   int starts = 0;
   void note(const std::string& text) { notes.push_back(text); }
+  void tick() { notes.push_back("tick"); }
   void onStart() override { ++starts; }
   static void describe(ComponentTable<Recorder>& t) {
-    t.field("target", &Recorder::target).op("note", &Recorder::note);
+    t.field("target", &Recorder::target).op("note", &Recorder::note).op("tick", &Recorder::tick);
   }
 };
 
+// Raises an event that carries a text, as a recogniser raises its results.
+class TextSource : public Component {
+ public:
+  std::vector<EventBinding<ArgKind::String>> onText;
+  std::vector<EventBinding<ArgKind::None>> onDone;
+  void raise(const std::string& text) {
+    for (auto& b : onText) runtime().invoke(b.binding, text);
+    for (auto& b : onDone) runtime().invoke(b.binding, {});
+  }
+  static void describe(ComponentTable<TextSource>& t) { t.field("onText", &TextSource::onText).field("onDone", &TextSource::onDone); }
+};
+
+void registerTestComponents(ComponentRegistry& r) {
+  r.add<Recorder>("Recorder", &Recorder::describe);
+  r.add<TextSource>("TextSource", &TextSource::describe);
+}
+
 class Scenes : public ::testing::Test {
  protected:
-  void SetUp() override { h.registry().add<Recorder>("Recorder", &Recorder::describe); }
+  void SetUp() override { registerTestComponents(h.registry()); }
   SimHarness h{ENGINE_TEST_SCENES};
 };
 
@@ -98,16 +116,35 @@ TEST_F(Scenes, LoaderErrorsNameTheFileTheObjectAndTheUnknownName) {
        "scene Bad.json, object A: Button.onClick: binding A/Recorder.note(3): the argument does not fit operation note"},
       {R"json({"objects":[{"name":"A","components":[{"type":"Text","fontSize":"big"}]}]})json",
        "scene Bad.json, object A: Text.fontSize: expected a number"},
+      {R"json({"objects":[{"name":"A","components":[{"type":"Recorder"},{"type":"TextSource","onText":"A/Recorder.note(\"x\")"}]}]})json",
+       "scene Bad.json, object A: TextSource.onText: binding A/Recorder.note(\"x\"): the event gives the argument; write the operation without one"},
+      {R"json({"objects":[{"name":"A","components":[{"type":"Button"},{"type":"TextSource","onText":"A/Button.click"}]}]})json",
+       "scene Bad.json, object A: TextSource.onText: unknown operation click of Button"},
+      {R"json({"objects":[{"name":"A","components":[{"type":"Recorder"},{"type":"TextSource","onDone":"A/Recorder.note"}]}]})json",
+       "scene Bad.json, object A: TextSource.onDone: binding A/Recorder.note: operation note does not take what the event gives"},
   };
   auto folder = h.dataDir() / "scenes";
   std::filesystem::create_directories(folder);
   for (const Case& c : cases) {
     SimHarness local{folder};
-    local.registry().add<Recorder>("Recorder", &Recorder::describe);
+    registerTestComponents(local.registry());
     std::ofstream(folder / "Bad.json") << c.scene;
     EXPECT_EQ(local.load("Bad"), c.expected);
     EXPECT_TRUE(local.runtime().scenes().empty()) << "a failed load leaves nothing behind";
   }
+}
+
+TEST_F(Scenes, AnEventBindingReceivesTheEventsValue) {
+  auto folder = h.dataDir() / "scenes";
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "Events.json") << R"json({"objects":[{"name":"A","components":[
+    {"type":"Recorder"},
+    {"type":"TextSource","onText":"A/Recorder.note","onDone":"A/Recorder.tick()"}]}]})json";
+  SimHarness local{folder};
+  registerTestComponents(local.registry());
+  ASSERT_EQ(local.load("Events"), "") << "an operation taking a text fits a text event, with or without ()";
+  local.component<TextSource>("A").raise("hello world");
+  EXPECT_EQ(local.component<Recorder>("A").notes, (std::vector<std::string>{"hello world", "tick"}));
 }
 
 TEST_F(Scenes, ATemplateCopyHasItsOwnComponentsAndBindings) {
