@@ -34,33 +34,28 @@ void Runtime::frame(double dt) {
 
 // Components are visited over a snapshot: one added during the pass (a template copy, a
 // scene object made in code) waits for the next frame.
-void Runtime::forEachOpenComponent(const std::function<void(Component&)>& fn) {
+std::vector<Component*> Runtime::openComponents(bool started) const {
   std::vector<Component*> open;
   std::function<void(Object&)> collect = [&](Object& o) {
     if (!o.activeSelf() || o.markedForDestruction()) return;
     for (auto& c : o.components())
-      if (c->enabled && c->started_) open.push_back(c.get());
+      if (c->enabled && c->started_ == started) open.push_back(c.get());
     for (auto& child : o.children()) collect(*child);
   };
   for (auto& scene : scenes_)
     for (auto& root : scene->roots()) collect(*root);
-  for (Component* c : open) {
+  return open;
+}
+
+void Runtime::forEachOpenComponent(const std::function<void(Component&)>& fn) {
+  for (Component* c : openComponents(true)) {
     // A component may have closed its own object or a later one during this pass.
     if (c->enabled && c->object().activeInHierarchy()) fn(*c);
   }
 }
 
 void Runtime::startComponents() {
-  std::vector<Component*> fresh;
-  std::function<void(Object&)> collect = [&](Object& o) {
-    if (!o.activeSelf() || o.markedForDestruction()) return;
-    for (auto& c : o.components())
-      if (c->enabled && !c->started_) fresh.push_back(c.get());
-    for (auto& child : o.children()) collect(*child);
-  };
-  for (auto& scene : scenes_)
-    for (auto& root : scene->roots()) collect(*root);
-  for (Component* c : fresh) {
+  for (Component* c : openComponents(false)) {
     if (c->started_ || !c->object().activeInHierarchy()) continue;
     c->started_ = true;
     c->onStart();
@@ -79,6 +74,11 @@ void Runtime::destroy(Object& object) {
   marked_.push_back(&object);
 }
 
+void Runtime::notifyDestroy(Object& object) {
+  for (auto& c : object.components()) c->onDestroy();
+  for (auto& child : object.children()) notifyDestroy(*child);
+}
+
 void Runtime::destroyMarked() {
   while (!marked_.empty()) {
     Object* object = marked_.front();
@@ -88,11 +88,7 @@ void Runtime::destroyMarked() {
     for (Object* o = object->parent(); o; o = o->parent())
       if (o->marked_) coveredByAncestor = true;
     if (coveredByAncestor) continue;
-    std::function<void(Object&)> notify = [&](Object& o) {
-      for (auto& c : o.components()) c->onDestroy();
-      for (auto& child : o.children()) notify(*child);
-    };
-    notify(*object);
+    notifyDestroy(*object);
     // onDestroy may have marked more objects; drop those inside this subtree.
     std::erase_if(marked_, [&](Object* m) { return m == object || m->isDescendantOf(*object); });
     auto& siblings = object->parent() ? object->parent()->children_ : object->scene().roots_;
@@ -101,11 +97,7 @@ void Runtime::destroyMarked() {
 }
 
 void Runtime::destroyScene(Scene& scene) {
-  std::function<void(Object&)> notify = [&](Object& o) {
-    for (auto& c : o.components()) c->onDestroy();
-    for (auto& child : o.children()) notify(*child);
-  };
-  for (auto& root : scene.roots()) notify(*root);
+  for (auto& root : scene.roots()) notifyDestroy(*root);
   std::erase_if(marked_, [&](Object* m) { return &m->scene() == &scene; });
   scene.roots_.clear();
 }

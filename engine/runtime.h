@@ -107,8 +107,10 @@ class Runtime {
   void withdraw(Component& component);
   [[noreturn]] static void missingContext(const char* type);
 
+  std::vector<Component*> openComponents(bool started) const;
   void startComponents();
   void forEachOpenComponent(const std::function<void(Component&)>& fn);
+  static void notifyDestroy(Object& object);
   void endOfFrame();
   void destroyMarked();
   void destroyScene(Scene& scene);
