@@ -41,7 +41,7 @@ void MainEvents::onDestroy() {
   if (webcamTexture) webcamTexture->stop();
 }
 
-Step MainEvents::requestWebContents() {
+Step<> MainEvents::requestWebContents() {
   auto& service = runtime().context<ServiceClient>();
   Reply reply = co_await service.getText(service.config().LegacyBaseUrl + "practiceScene.php");
   if (documentGetFailed(reply)) {
@@ -83,7 +83,7 @@ void MainEvents::pauseAtPausePoint() {
   start(delayRecording());
 }
 
-Step MainEvents::delayRecording() {
+Step<> MainEvents::delayRecording() {
   co_await wait(0.2);
   if (auto* manager = recordingManager()) manager->startRecording(static_cast<int>(currentSessionRecordLength));
 }

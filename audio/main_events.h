@@ -43,8 +43,8 @@ class MainEvents : public Component {
   static void describe(ComponentTable<MainEvents>& t);
 
  private:
-  Step requestWebContents();
-  Step delayRecording();
+  Step<> requestWebContents();
+  Step<> delayRecording();
 
   void showCameraSurfaceWhileLookingDown();
   void pauseAtPausePoint();

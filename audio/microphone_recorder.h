@@ -3,7 +3,7 @@
 // the current recording and tells every listener of the class about it.
 #include <string>
 
-#include "audio/class_wide_event.h"
+#include "engine/signal.h"
 #include "platform/audio_clip.h"
 #include "platform/microphone.h"
 
@@ -16,11 +16,11 @@ class MicrophoneRecorder {
   // Class-wide: every recorder raises into the same events, so two scenes' managers hear
   // each other's recorders. Each is raised inside the operation that causes it.
   struct Events {
-    ClassWideEvent<bool> initialised;
-    ClassWideEvent<const AudioClipPtr&> finished;
-    ClassWideEvent<const std::string&> error;
+    Signal<bool> initialised;
+    Signal<const AudioClipPtr&> finished;
+    Signal<const std::string&> error;
     // Raised by a recorder's own file saving, which this app does not use.
-    ClassWideEvent<const std::string&> saved;
+    Signal<const std::string&> saved;
   };
   static Events& events();
 

@@ -29,32 +29,26 @@ MicrophoneRecorder& SoundRecordingManager::ensureRecorder() {
   return *recorder_;
 }
 
-void SoundRecordingManager::subscribe() {
+void SoundRecordingManager::onEnable() {
+  recorder_ = std::make_unique<MicrophoneRecorder>(runtime().platform().microphone);
   auto& events = MicrophoneRecorder::events();
-  subscriptions_.init = events.initialised.subscribe([this](bool success) { OnInit(success); });
-  subscriptions_.finish = events.finished.subscribe([this](const AudioClipPtr& clip) { OnRecordingFinish(clip); });
-  subscriptions_.error = events.error.subscribe([this](const std::string& message) { OnError(message); });
-  subscriptions_.saved = events.saved.subscribe([this](const std::string& path) { OnRecordingSaved(path); });
+  connections_ = {
+      events.initialised.connect(*this, [this](bool success) { OnInit(success); }),
+      events.finished.connect(*this, [this](const AudioClipPtr& clip) { OnRecordingFinish(clip); }),
+      events.error.connect(*this, [this](const std::string& message) { OnError(message); }),
+      events.saved.connect(*this, [this](const std::string& path) { OnRecordingSaved(path); })};
 }
 
-void SoundRecordingManager::unsubscribe() {
-  auto& events = MicrophoneRecorder::events();
-  events.initialised.unsubscribe(subscriptions_.init);
-  events.finished.unsubscribe(subscriptions_.finish);
-  events.error.unsubscribe(subscriptions_.error);
-  events.saved.unsubscribe(subscriptions_.saved);
-  subscriptions_ = {};
+// The recorder stays: a disabled manager keeps its recording.
+void SoundRecordingManager::onDisable() {
+  for (Connection& c : connections_) c.disconnect();
+  connections_.clear();
 }
 
 void SoundRecordingManager::onStart() {
-  recorder_ = std::make_unique<MicrophoneRecorder>(runtime().platform().microphone);
-  subscribe();
   audioSource = getComponent<AudioSource>();
-  recorder_->initialise();
+  ensureRecorder().initialise();
 }
-
-// The events are class-wide: a manager that is gone must not hear them any more.
-void SoundRecordingManager::onDestroy() { unsubscribe(); }
 
 void SoundRecordingManager::OnInit(bool success) {
   logLine(std::string("Success : ") + (success ? "True" : "False"));
@@ -113,7 +107,7 @@ void SoundRecordingManager::saveRecording(int session) {
 
 void SoundRecordingManager::uploadRecording(int session) { start(Upload(session)); }
 
-Step SoundRecordingManager::Upload(int session) {
+Step<> SoundRecordingManager::Upload(int session) {
   const std::string name = recordingFileName(session);
   auto bytes = readWholeFile(recordingFile(session));
   if (!bytes) {

@@ -33,28 +33,26 @@ class SoundRecordingManager : public Component {
 
   const MicrophoneRecorder* recorder() const { return recorder_.get(); }
 
+  // A new recorder each time the manager is enabled; its handlers listen only while it is.
+  void onEnable() override;
+  void onDisable() override;
   void onStart() override;
   void onUpdate() override;
-  void onDestroy() override;
   static void describe(ComponentTable<SoundRecordingManager>& t);
 
  private:
-  Step Upload(int session);
+  Step<> Upload(int session);
   void OnInit(bool success);
   void OnError(const std::string& message);
   void OnRecordingFinish(const AudioClipPtr& clip);
   void OnRecordingSaved(const std::string& path);
 
   MicrophoneRecorder& ensureRecorder();
-  void subscribe();
-  void unsubscribe();
   std::filesystem::path recordingFile(int session) const;
 
   std::unique_ptr<MicrophoneRecorder> recorder_;
   AudioSource* audioSource = nullptr;
-  struct Subscriptions {
-    int init = 0, finish = 0, error = 0, saved = 0;
-  } subscriptions_;
+  std::vector<Connection> connections_;
 };
 
 }  // namespace rehearse

@@ -28,7 +28,7 @@ std::vector<FormField> activityForm(const ActivityEntry& entry, const std::strin
   return form;
 }
 
-Step activityLog(Component& sender, Object* panelLoading, ActivityEntry entry) {
+Step<> activityLog(Component& sender, Object* panelLoading, ActivityEntry entry) {
   Runtime& runtime = sender.runtime();
   auto& service = runtime.context<ServiceClient>();
   auto form = activityForm(entry, runtime.platform().device->deviceUniqueIdentifier(),

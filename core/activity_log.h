@@ -45,6 +45,6 @@ std::vector<FormField> activityForm(const ActivityEntry& entry, const std::strin
 
 // The sender reaches ServiceClient and PrefsStore through its runtime's context and the device
 // id through its platform. The step belongs to the sender: it ends with it.
-Step activityLog(Component& sender, Object* panelLoading, ActivityEntry entry);
+Step<> activityLog(Component& sender, Object* panelLoading, ActivityEntry entry);
 
 }  // namespace rehearse

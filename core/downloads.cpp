@@ -106,7 +106,7 @@ std::optional<std::filesystem::path> saveDownload(const std::filesystem::path& f
   return target;
 }
 
-Step downloadFileAndShare(Component& owner, Object* panelLoading, std::string url) {
+Step<> downloadFileAndShare(Component& owner, Object* panelLoading, std::string url) {
   Platform& platform = owner.runtime().platform();
   auto pending = owner.runtime().context<ServiceClient>().getBytes(url);
   if (panelLoading) panelLoading->setActive(true);

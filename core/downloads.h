@@ -41,6 +41,6 @@ std::optional<std::filesystem::path> saveDownload(const std::filesystem::path& f
 // "Please select app for saving or sharing " + name. Whatever the HTTP status, the body is
 // saved; only a missing reply stops it, with the client's error text logged. A file that cannot
 // be written is logged as an error and no share sheet opens. The step belongs to the owner.
-Step downloadFileAndShare(Component& owner, Object* panelLoading, std::string url);
+Step<> downloadFileAndShare(Component& owner, Object* panelLoading, std::string url);
 
 }  // namespace rehearse

@@ -26,6 +26,23 @@ bool Object::activeInHierarchy() const {
   return true;
 }
 
+bool Object::markedInHierarchy() const {
+  for (const Object* o = this; o; o = o->parent_)
+    if (o->marked_) return true;
+  return false;
+}
+
+void Object::syncOpenBelow() {
+  for (auto& c : components_) c->syncOpen();
+  for (auto& child : children_) child->syncOpenBelow();
+}
+
+void Object::setActive(bool active) {
+  if (active_ == active) return;
+  active_ = active;
+  syncOpenBelow();
+}
+
 Object* Object::child(std::string_view name) const {
   for (auto& c : children_)
     if (c->name_ == name) return c.get();

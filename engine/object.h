@@ -29,7 +29,9 @@ class Object {
 
   bool activeSelf() const { return active_; }
   bool activeInHierarchy() const;
-  void setActive(bool active) { active_ = active; }
+  // Takes effect at once: components below that open or close by it hear onEnable or
+  // onDisable inside the call.
+  void setActive(bool active);
 
   const std::vector<std::unique_ptr<Object>>& children() const { return children_; }
   Object* child(std::string_view name) const;
@@ -67,6 +69,8 @@ class Object {
 
   // Marked objects are removed at the end of the frame (Runtime::destroy).
   bool markedForDestruction() const { return marked_; }
+  // This object or one of its parents is marked.
+  bool markedInHierarchy() const;
 
   // The scene-file description this object was made from (null for objects made in code);
   // instantiate copies a template from it.
@@ -78,6 +82,7 @@ class Object {
   friend class Scene;
   friend class SceneLoader;
   void attach(std::unique_ptr<Component> component);
+  void syncOpenBelow();
 
   std::string name_;
   Scene* scene_;

@@ -39,7 +39,7 @@ std::vector<Component*> Runtime::openComponents(bool started) const {
   std::function<void(Object&)> collect = [&](Object& o) {
     if (!o.activeSelf() || o.markedForDestruction()) return;
     for (auto& c : o.components())
-      if (c->enabled && c->started_ == started) open.push_back(c.get());
+      if (c->enabled_ && c->started_ == started) open.push_back(c.get());
     for (auto& child : o.children()) collect(*child);
   };
   for (auto& scene : scenes_)
@@ -50,13 +50,19 @@ std::vector<Component*> Runtime::openComponents(bool started) const {
 void Runtime::forEachOpenComponent(const std::function<void(Component&)>& fn) {
   for (Component* c : openComponents(true)) {
     // A component may have closed its own object or a later one during this pass.
-    if (c->enabled && c->object().activeInHierarchy()) fn(*c);
+    if (c->enabled_ && c->object().activeInHierarchy()) fn(*c);
   }
 }
 
 void Runtime::startComponents() {
   for (Component* c : openComponents(false)) {
-    if (c->started_ || !c->object().activeInHierarchy()) continue;
+    if (c->started_ || !c->open()) continue;
+    if (!c->toldOpen_) {
+      c->toldOpen_ = true;
+      c->onEnable();
+      // onEnable may have closed it again; it starts when it next opens.
+      if (!c->open()) continue;
+    }
     c->started_ = true;
     c->onStart();
   }
@@ -68,14 +74,29 @@ void Runtime::endOfFrame() {
   applySceneRequests();
 }
 
+// A marked object is gone for everyone else at once: nothing below it hears an event
+// again, though the objects themselves wait for the end of the frame.
 void Runtime::destroy(Object& object) {
   if (object.marked_) return;
   object.marked_ = true;
   marked_.push_back(&object);
+  endConnectionsBelow(object);
+}
+
+void Runtime::endConnectionsBelow(Object& object) {
+  for (auto& c : object.components()) c->endConnections();
+  for (auto& child : object.children()) endConnectionsBelow(*child);
 }
 
 void Runtime::notifyDestroy(Object& object) {
-  for (auto& c : object.components()) c->onDestroy();
+  for (auto& c : object.components()) {
+    c->endConnections();
+    if (c->toldOpen_) {
+      c->toldOpen_ = false;
+      c->onDisable();
+    }
+    c->onDestroy();
+  }
   for (auto& child : object.children()) notifyDestroy(*child);
 }
 

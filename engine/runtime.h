@@ -111,6 +111,7 @@ class Runtime {
   void startComponents();
   void forEachOpenComponent(const std::function<void(Component&)>& fn);
   static void notifyDestroy(Object& object);
+  static void endConnectionsBelow(Object& object);
   void endOfFrame();
   void destroyMarked();
   void destroyScene(Scene& scene);

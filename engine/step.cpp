@@ -7,8 +7,11 @@
 
 namespace rehearse {
 
-// An exception that escapes a step ends that step alone; the frame loop goes on.
-void Step::promise_type::unhandled_exception() {
+void StepPromiseBase::unhandled_exception() {
+  if (parent) {
+    exception = std::current_exception();
+    return;
+  }
   try {
     throw;
   } catch (const std::exception& e) {
@@ -18,43 +21,17 @@ void Step::promise_type::unhandled_exception() {
   }
 }
 
-Step::Step(Step&& other) noexcept : handle_(std::exchange(other.handle_, {})) {}
-
-Step& Step::operator=(Step&& other) noexcept {
-  if (this != &other) {
-    reset();
-    handle_ = std::exchange(other.handle_, {});
-  }
-  return *this;
+void enrollStep(StepPromiseBase& promise, std::coroutine_handle<> handle, Scheduler& scheduler) {
+  promise.scheduler = &scheduler;
+  promise.id = scheduler.enroll(handle);
 }
 
-Step::~Step() { reset(); }
-
-void Step::reset() {
-  if (!handle_) return;
-  if (auto* scheduler = handle_.promise().scheduler) scheduler->withdraw(handle_.promise().id);
-  handle_.destroy();
-  handle_ = {};
+void withdrawStep(StepPromiseBase& promise) {
+  if (promise.scheduler) promise.scheduler->withdraw(promise.id);
 }
 
-void Step::begin(Scheduler& scheduler) {
-  if (!handle_ || handle_.promise().scheduler) return;
-  handle_.promise().scheduler = &scheduler;
-  handle_.promise().id = scheduler.enroll(handle_);
-  handle_.resume();
-}
-
-std::coroutine_handle<> Step::await_suspend(std::coroutine_handle<promise_type> parent) {
-  auto& scheduler = *parent.promise().scheduler;
-  handle_.promise().scheduler = &scheduler;
-  handle_.promise().id = scheduler.enroll(handle_);
-  handle_.promise().parent = parent;
-  return handle_;
-}
-
-void Wait::await_suspend(std::coroutine_handle<Step::promise_type> h) const {
-  auto& scheduler = *h.promise().scheduler;
-  scheduler.wakeAt(h.promise().id, scheduler.now() + seconds);
+void Wait::suspendUntil(StepPromiseBase& promise) const {
+  promise.scheduler->wakeAt(promise.id, promise.scheduler->now() + seconds);
 }
 
 StepId Scheduler::enroll(std::coroutine_handle<> handle) {

@@ -1,13 +1,16 @@
 #pragma once
 // Asynchronous steps: C++20 coroutines that a component starts and the frame loop resumes.
 //
-//   Step HomeEvents::signIn() {
+//   Step<> HomeEvents::signIn() {
 //     panelLoading->setActive(true);
 //     Reply reply = co_await service.postForm(signInURL, form);
 //     panelLoading->setActive(false);
 //   }
 //   ...
 //   start(signIn());
+//
+// A step may return a value to the step that awaits it (Step<Reply>); an exception that ends
+// a child step comes out of its parent's co_await.
 //
 // A Step is the move-only owner of its coroutine frame: dropping it destroys the suspended
 // frame. The component that started a step owns it, so destroying the component cancels
@@ -29,57 +32,107 @@ class Scheduler;
 
 using StepId = std::uint64_t;
 
+// What every step's coroutine frame carries, whatever it returns.
+struct StepPromiseBase {
+  Scheduler* scheduler = nullptr;
+  StepId id = 0;
+  // Set when this step runs as the child of another step that awaits it.
+  std::coroutine_handle<> parent;
+  bool finished = false;
+  // An exception that ended a child step, for the parent's co_await to rethrow.
+  std::exception_ptr exception;
+
+  std::suspend_always initial_suspend() noexcept { return {}; }
+  auto final_suspend() noexcept {
+    struct FinalAwaiter {
+      StepPromiseBase* self;
+      bool await_ready() noexcept { return false; }
+      std::coroutine_handle<> await_suspend(std::coroutine_handle<>) noexcept {
+        self->finished = true;
+        if (self->parent) return self->parent;
+        return std::noop_coroutine();
+      }
+      void await_resume() noexcept {}
+    };
+    return FinalAwaiter{this};
+  }
+  // A child's exception goes to its parent; only the outermost step logs it, and the frame
+  // loop goes on.
+  void unhandled_exception();
+};
+
+template <class T>
+struct StepPromise : StepPromiseBase {
+  std::optional<T> value;
+  void return_value(T v) { value.emplace(std::move(v)); }
+  T take() { return std::move(*value); }
+};
+
+template <>
+struct StepPromise<void> : StepPromiseBase {
+  void return_void() {}
+  void take() {}
+};
+
+// Enrolls a step's frame with the scheduler and forgets it again; one copy for every T.
+void enrollStep(StepPromiseBase& promise, std::coroutine_handle<> handle, Scheduler& scheduler);
+void withdrawStep(StepPromiseBase& promise);
+
+template <class T = void>
 class Step {
  public:
-  struct promise_type {
-    Scheduler* scheduler = nullptr;
-    StepId id = 0;
-    // Set when this step runs as the child of another step that awaits it.
-    std::coroutine_handle<> parent;
-    bool finished = false;
-
+  struct promise_type : StepPromise<T> {
     Step get_return_object() { return Step(std::coroutine_handle<promise_type>::from_promise(*this)); }
-    std::suspend_always initial_suspend() noexcept { return {}; }
-    auto final_suspend() noexcept {
-      struct FinalAwaiter {
-        bool await_ready() noexcept { return false; }
-        std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type> h) noexcept {
-          h.promise().finished = true;
-          if (auto parent = h.promise().parent) return parent;
-          return std::noop_coroutine();
-        }
-        void await_resume() noexcept {}
-      };
-      return FinalAwaiter{};
-    }
-    void return_void() {}
-    void unhandled_exception();
   };
 
   using Handle = std::coroutine_handle<promise_type>;
 
   Step() = default;
-  Step(Step&& other) noexcept;
-  Step& operator=(Step&& other) noexcept;
+  Step(Step&& other) noexcept : handle_(std::exchange(other.handle_, {})) {}
+  Step& operator=(Step&& other) noexcept {
+    if (this != &other) {
+      reset();
+      handle_ = std::exchange(other.handle_, {});
+    }
+    return *this;
+  }
   Step(const Step&) = delete;
   Step& operator=(const Step&) = delete;
-  ~Step();
+  ~Step() { reset(); }
 
   bool done() const { return !handle_ || handle_.promise().finished; }
   StepId id() const { return handle_ ? handle_.promise().id : 0; }
 
   // Runs the step up to its first suspension, under the given scheduler.
-  void begin(Scheduler& scheduler);
+  void begin(Scheduler& scheduler) {
+    if (!handle_ || handle_.promise().scheduler) return;
+    enrollStep(handle_.promise(), handle_, scheduler);
+    handle_.resume();
+  }
 
   // Awaiting a step inside another runs it as a child: it shares the parent's scheduler and
-  // owner, and the parent goes on when the child ends.
+  // owner, the parent goes on when the child ends, and the child's exception or value comes
+  // out of the co_await.
   bool await_ready() const noexcept { return done(); }
-  std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type> parent);
-  void await_resume() const noexcept {}
+  template <class Promise>
+  std::coroutine_handle<> await_suspend(std::coroutine_handle<Promise> parent) {
+    enrollStep(handle_.promise(), handle_, *parent.promise().scheduler);
+    handle_.promise().parent = parent;
+    return handle_;
+  }
+  T await_resume() {
+    if (handle_.promise().exception) std::rethrow_exception(handle_.promise().exception);
+    return handle_.promise().take();
+  }
 
  private:
   explicit Step(Handle h) : handle_(h) {}
-  void reset();
+  void reset() {
+    if (!handle_) return;
+    withdrawStep(handle_.promise());
+    handle_.destroy();
+    handle_ = {};
+  }
   Handle handle_;
 };
 
@@ -125,7 +178,11 @@ class Scheduler {
 struct Wait {
   double seconds;
   bool await_ready() const noexcept { return false; }
-  void await_suspend(std::coroutine_handle<Step::promise_type> h) const;
+  template <class Promise>
+  void await_suspend(std::coroutine_handle<Promise> h) const {
+    suspendUntil(h.promise());
+  }
+  void suspendUntil(StepPromiseBase& promise) const;
   void await_resume() const noexcept {}
 };
 
@@ -147,7 +204,8 @@ class Completion {
   const T& value() const { return *state_->value; }
 
   bool await_ready() const noexcept { return done(); }
-  void await_suspend(std::coroutine_handle<Step::promise_type> h) {
+  template <class Promise>
+  void await_suspend(std::coroutine_handle<Promise> h) {
     state_->scheduler = h.promise().scheduler->token();
     state_->waiter = h.promise().id;
   }

@@ -93,11 +93,10 @@ void Text::describe(ComponentTable<Text>& t) {
 
 void Button::click() {
   if (!interactable || !object().activeInHierarchy()) return;
-  // Copies: a handler may replace the bindings or destroy nothing but mark objects.
+  // A copy: a handler may replace the bindings or destroy nothing but mark objects.
   auto bindings = onClick;
-  auto listeners = clickListeners;
   for (auto& b : bindings) runtime().invoke(b);
-  for (auto& l : listeners) l();
+  clicked.raise();
 }
 
 void Button::describe(ComponentTable<Button>& t) {
@@ -106,8 +105,7 @@ void Button::describe(ComponentTable<Button>& t) {
 
 void Slider::setValue(float v) {
   setValueWithoutNotify(v);
-  auto listeners = valueListeners;
-  for (auto& l : listeners) l(value);
+  valueChanged.raise(value);
 }
 
 void Slider::setValueWithoutNotify(float v) { value = std::clamp(v, minValue, maxValue); }
@@ -141,9 +139,8 @@ void InputField::setText(const std::string& value) {
   if (next == text) return;
   text = next;
   auto bindings = onValueChanged;
-  auto listeners = changeListeners;
   for (auto& b : bindings) runtime().invoke(b);
-  for (auto& l : listeners) l(text);
+  textChanged.raise(text);
 }
 
 void InputField::describe(ComponentTable<InputField>& t) {

@@ -11,6 +11,7 @@
 
 #include "engine/component.h"
 #include "engine/component_type.h"
+#include "engine/signal.h"
 #include "platform/geometry.h"
 #include "platform/texture.h"
 
@@ -92,8 +93,8 @@ class Button : public Component {
  public:
   bool interactable = true;
   std::vector<Binding> onClick;
-  // Handlers added in code run after the scene's bindings.
-  std::vector<std::function<void()>> clickListeners;
+  // Handlers connected in code run after the scene's bindings.
+  Signal<> clicked;
 
   // A tap: nothing happens unless the button is open and interactable.
   void click();
@@ -108,7 +109,7 @@ class Slider : public Component {
   bool interactable = true;
   std::vector<Binding> onDragBegin;
   std::vector<Binding> onDragEnd;
-  std::vector<std::function<void(float)>> valueListeners;
+  Signal<float> valueChanged;
 
   void setValue(float v);
   // Keeps the value without telling the listeners (a player moving its own slider).
@@ -130,7 +131,7 @@ class InputField : public Component {
   bool interactable = true;
   int characterLimit = 0;  // 0: none
   std::vector<Binding> onValueChanged;
-  std::vector<std::function<void(const std::string&)>> changeListeners;
+  Signal<const std::string&> textChanged;
 
   // What typing does: the text changes and the change event runs.
   void setText(const std::string& value);

@@ -8,14 +8,8 @@ namespace rehearse {
 NativeVideoPlayer& VideoPlayer::native() {
   if (!native_) {
     native_ = runtime().platform().video->create(object().name());
-    native_->setOnPrepared([this] {
-      auto handlers = onPrepared;
-      for (auto& h : handlers) h();
-    });
-    native_->setOnEnded([this] {
-      auto handlers = onEnded;
-      for (auto& h : handlers) h();
-    });
+    native_->setOnPrepared([this] { prepared.raise(); });
+    native_->setOnEnded([this] { ended.raise(); });
     if (!url.empty()) native_->setUrl(url);
   }
   return *native_;

@@ -7,6 +7,7 @@
 
 #include "engine/component.h"
 #include "engine/component_type.h"
+#include "engine/signal.h"
 #include "platform/video.h"
 
 namespace rehearse {
@@ -36,8 +37,8 @@ class VideoPlayer : public Component {
   void setPlaybackSpeed(float speed);
   TexturePtr texture();
 
-  std::vector<std::function<void()>> onPrepared;
-  std::vector<std::function<void()>> onEnded;
+  Signal<> prepared;
+  Signal<> ended;
 
   NativeVideoPlayer& native();
   void onUpdate() override;

@@ -10,21 +10,11 @@ NativeWebView& WebView::native() {
     native_ = runtime().platform().webViews->create(object().name());
     WebViewEvents events;
     // The native view outlives no WebView: it is dropped in onDestroy and the destructor.
-    events.message = [this](const WebViewMessage& m) {
-      auto handlers = onMessageReceived;
-      for (auto& h : handlers) h(m);
-    };
-    events.pageStarted = [this](const std::string& url) {
-      auto handlers = onPageStarted;
-      for (auto& h : handlers) h(url);
-    };
-    events.pageFinished = [this](int status, const std::string& url) {
-      auto handlers = onPageFinished;
-      for (auto& h : handlers) h(status, url);
-    };
+    events.message = [this](const WebViewMessage& m) { messageReceived.raise(m); };
+    events.pageStarted = [this](const std::string& url) { pageStarted.raise(url); };
+    events.pageFinished = [this](int status, const std::string& url) { pageFinished.raise(status, url); };
     events.pageFailed = [this](int code, const std::string& text, const std::string& url) {
-      auto handlers = onPageFailed;
-      for (auto& h : handlers) h(code, text, url);
+      pageFailed.raise(code, text, url);
     };
     native_->setEvents(std::move(events));
   }

@@ -1,7 +1,7 @@
 #pragma once
 // The scene's handle on an in-app web view. The native view is made on first use, so a
 // controller that sets the view up in its own start step finds it ready whatever the order
-// in which components start. Events fan out to every handler added.
+// in which components start. Events fan out to every handler connected.
 #include <functional>
 #include <memory>
 #include <string>
@@ -9,6 +9,7 @@
 
 #include "engine/component.h"
 #include "engine/component_type.h"
+#include "engine/signal.h"
 #include "platform/web_view.h"
 
 namespace rehearse {
@@ -37,10 +38,10 @@ class WebView : public Component {
   void setOpacity(float opacity);
   void setUserInteractionEnabled(bool enabled);
 
-  std::vector<std::function<void(const WebViewMessage&)>> onMessageReceived;
-  std::vector<std::function<void(const std::string&)>> onPageStarted;
-  std::vector<std::function<void(int, const std::string&)>> onPageFinished;
-  std::vector<std::function<void(int, const std::string&, const std::string&)>> onPageFailed;
+  Signal<const WebViewMessage&> messageReceived;
+  Signal<const std::string&> pageStarted;
+  Signal<int, const std::string&> pageFinished;
+  Signal<int, const std::string&, const std::string&> pageFailed;
 
   NativeWebView& native();
   void onDestroy() override;

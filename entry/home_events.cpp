@@ -72,7 +72,7 @@ void HomeEvents::showPanelsOfSigningIn() {
 
 void HomeEvents::listenForTyping() {
   for (InputField* field : {inputEmail, inputPassword})
-    if (field) field->changeListeners.push_back([this](const std::string&) { ValueChangeCheck(); });
+    if (field) field->textChanged.connect(*this, [this](const std::string&) { ValueChangeCheck(); });
 }
 
 void HomeEvents::showNoConnectionWithoutNetwork() {
@@ -92,7 +92,7 @@ void HomeEvents::goSignIn() { start(signIn()); }
 
 // The sign-in form carries the password: it is never written to the log, and the reply is
 // logged with its token blanked (logReply).
-Step HomeEvents::signIn() {
+Step<> HomeEvents::signIn() {
   std::vector<FormField> form{{"email", inputEmail ? inputEmail->text : std::string()},
                               {"pw", inputPassword ? inputPassword->text : std::string()},
                               {"deviceid", runtime().platform().device->deviceUniqueIdentifier()}};

@@ -77,7 +77,7 @@ class HomeEvents : public Component {
   void showPanelsOfSigningIn();
   void listenForTyping();
   void showNoConnectionWithoutNetwork();
-  Step signIn();
+  Step<> signIn();
   void acceptSignInReply(const std::string& replyText);
   void openFullscreenPage(WebView& view, const std::string& url);
 
@@ -86,12 +86,12 @@ class HomeEvents : public Component {
   void signOutAndReload();
   void onPageFinished(WebView& view, Fade otherPagesFade, const std::string& url);
 
-  Step hideWebview();
-  Step hideWebview2();
-  Step hideWebview3();
-  Step hideWebview4();
-  Step hideAfterDelay(WebView* view, Edge edge);
-  Step delayHideLoading();
+  Step<> hideWebview();
+  Step<> hideWebview2();
+  Step<> hideWebview3();
+  Step<> hideWebview4();
+  Step<> hideAfterDelay(WebView* view, Edge edge);
+  Step<> delayHideLoading();
 };
 
 }  // namespace rehearse

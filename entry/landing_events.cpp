@@ -24,7 +24,7 @@ void LandingEvents::startMoveIn() {
   moveIn(panelLanding);
 }
 
-Step LandingEvents::getProfile() {
+Step<> LandingEvents::getProfile() {
   PrefsStore& store = runtime().context<PrefsStore>();
   std::vector<FormField> form{{"token", store.getString(prefs::token)},
                               {"deviceid", runtime().platform().device->deviceUniqueIdentifier()},
@@ -53,14 +53,14 @@ void LandingEvents::showProfile(const std::string& replyText) {
   start(downloadMessageImage(profile["newmessage"].string()));
 }
 
-Step LandingEvents::downloadAvatarImage(std::string url) { return downloadPicture(std::move(url), avatar); }
+Step<> LandingEvents::downloadAvatarImage(std::string url) { return downloadPicture(std::move(url), avatar); }
 
-Step LandingEvents::downloadMessageImage(std::string url) {
+Step<> LandingEvents::downloadMessageImage(std::string url) {
   return downloadPicture(std::move(url), btnMessage ? btnMessage->getComponent<Image>() : nullptr);
 }
 
 // The whole downloaded picture replaces the scene's; a failed one leaves the old in place.
-Step LandingEvents::downloadPicture(std::string url, Image* target) {
+Step<> LandingEvents::downloadPicture(std::string url, Image* target) {
   auto pending = runtime().context<ServiceClient>().getImage(std::move(url));
   Reply reply = co_await pending;
   if (imageGetFailed(reply)) {
@@ -71,7 +71,7 @@ Step LandingEvents::downloadPicture(std::string url, Image* target) {
 }
 
 // The loading panel stays up for a moment so that the refusal does not flash by.
-Step LandingEvents::delaySignOut() {
+Step<> LandingEvents::delaySignOut() {
   setPanelActive(panelLoading, true);
   co_await wait(3);
   setPanelActive(panelLoading, false);

@@ -48,12 +48,12 @@ class LandingEvents : public Component {
   static void describe(ComponentTable<LandingEvents>& t);
 
  private:
-  Step getProfile();
+  Step<> getProfile();
   void showProfile(const std::string& replyText);
-  Step downloadAvatarImage(std::string url);
-  Step downloadMessageImage(std::string url);
-  Step downloadPicture(std::string url, Image* target);
-  Step delaySignOut();
+  Step<> downloadAvatarImage(std::string url);
+  Step<> downloadMessageImage(std::string url);
+  Step<> downloadPicture(std::string url, Image* target);
+  Step<> delaySignOut();
   void openFullscreenPage(const std::string& url);
 };
 

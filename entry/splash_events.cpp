@@ -15,7 +15,7 @@ void SplashEvents::onStart() {
 }
 
 // Android gets a little longer to settle its XR teardown before the next scene starts.
-Step SplashEvents::openHomeScene() {
+Step<> SplashEvents::openHomeScene() {
   bool android = runtime().platform().device->platformKind() == PlatformKind::Android;
   co_await wait(android ? 0.2 : 0.1);
   runtime().loadScene("HomeScene");

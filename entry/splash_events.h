@@ -12,7 +12,7 @@ class SplashEvents : public Component {
   static void describe(ComponentTable<SplashEvents>& t);
 
  private:
-  Step openHomeScene();
+  Step<> openHomeScene();
 };
 
 }  // namespace rehearse

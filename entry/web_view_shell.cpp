@@ -57,19 +57,19 @@ void hideAtOnce(WebView& view) { view.hide(Fade::No, Edge::None, 0.4); }
 void HomeEvents::setUpWebViews() {
   if (webview) {
     setUp(*webview, mainViewSchemes);
-    webview->onMessageReceived.push_back([this](const WebViewMessage& m) { onMainViewCommand(m); });
-    webview->onPageFinished.push_back([this](int status, const std::string& url) { onMainPageFinished(status, url); });
-    webview->onPageStarted.push_back([this](const std::string& url) { onMainPageStarted(url); });
-    webview->onPageFailed.push_back(
+    webview->messageReceived.connect(*this, [this](const WebViewMessage& m) { onMainViewCommand(m); });
+    webview->pageFinished.connect(*this, [this](int status, const std::string& url) { onMainPageFinished(status, url); });
+    webview->pageStarted.connect(*this, [this](const std::string& url) { onMainPageStarted(url); });
+    webview->pageFailed.connect(*this, 
         [this](int code, const std::string& text, const std::string& url) { onPageFailed(*webview, code, text, url); });
   }
   if (webview2) {
     setUp(*webview2, secondaryViewSchemes);
-    webview2->onMessageReceived.push_back([this](const WebViewMessage& m) { onSecondaryViewCommand(m); });
-    webview2->onPageFinished.push_back(
+    webview2->messageReceived.connect(*this, [this](const WebViewMessage& m) { onSecondaryViewCommand(m); });
+    webview2->pageFinished.connect(*this, 
         [this](int status, const std::string& url) { onSecondaryPageFinished(status, url); });
-    webview2->onPageStarted.push_back([this](const std::string& url) { onSecondaryPageStarted(url); });
-    webview2->onPageFailed.push_back(
+    webview2->pageStarted.connect(*this, [this](const std::string& url) { onSecondaryPageStarted(url); });
+    webview2->pageFailed.connect(*this, 
         [this](int code, const std::string& text, const std::string& url) { onPageFailed(*webview2, code, text, url); });
   }
 }
@@ -186,17 +186,17 @@ void HomeEvents::onPageFailed(WebView& view, int code, const std::string& text, 
 
 // ---- timed steps ---------------------------------------------------------------------------
 
-Step HomeEvents::hideWebview() { return hideAfterDelay(webview, Edge::Bottom); }
-Step HomeEvents::hideWebview2() { return hideAfterDelay(webview, Edge::Right); }
-Step HomeEvents::hideWebview3() { return hideAfterDelay(webview2, Edge::Bottom); }
-Step HomeEvents::hideWebview4() { return hideAfterDelay(webview2, Edge::Right); }
+Step<> HomeEvents::hideWebview() { return hideAfterDelay(webview, Edge::Bottom); }
+Step<> HomeEvents::hideWebview2() { return hideAfterDelay(webview, Edge::Right); }
+Step<> HomeEvents::hideWebview3() { return hideAfterDelay(webview2, Edge::Bottom); }
+Step<> HomeEvents::hideWebview4() { return hideAfterDelay(webview2, Edge::Right); }
 
-Step HomeEvents::hideAfterDelay(WebView* view, Edge edge) {
+Step<> HomeEvents::hideAfterDelay(WebView* view, Edge edge) {
   co_await wait(0.1);
   if (view) view->hide(Fade::Yes, edge, 0.2);
 }
 
-Step HomeEvents::delayHideLoading() {
+Step<> HomeEvents::delayHideLoading() {
   co_await wait(0.3);
   setPanelActive(panelLoading, false);
 }

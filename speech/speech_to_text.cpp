@@ -106,18 +106,18 @@ void SpeechToText::onUpdate() {
 void SpeechToText::dispatch(SpeechEvent& event) {
   if (auto* partial = std::get_if<PartialHypothesis>(&event)) {
     raise(onPartialResult, partial->text);
-    for (auto& l : std::vector(partialListeners)) l(partial->text);
-  } else if (auto* result = std::get_if<SpeechResult>(&event)) {
-    results_.push_back(std::move(*result));
+    partialResult.raise(partial->text);
+  } else if (auto* heard = std::get_if<SpeechResult>(&event)) {
+    results_.push_back(std::move(*heard));
     SpeechResult copy = results_.back();  // a handler may start again and clear results_
     raise(onResult, copy.text);
-    for (auto& l : std::vector(resultListeners)) l(copy);
-  } else if (auto* error = std::get_if<RecognizerError>(&event)) {
-    fail(error->message);
+    result.raise(copy);
+  } else if (auto* failure = std::get_if<RecognizerError>(&event)) {
+    fail(failure->message);
   } else {
     recognizing_ = false;
     raise(onFinished, std::monostate{});
-    for (auto& l : std::vector(finishedListeners)) l();
+    finished.raise();
   }
 }
 
@@ -126,7 +126,7 @@ void SpeechToText::fail(const std::string& message) {
   reader_.reset();
   log::info(message);
   raise(onError, message);
-  for (auto& l : std::vector(errorListeners)) l(message);
+  error.raise(message);
 }
 
 template <ArgKind Kind>

@@ -14,6 +14,7 @@
 
 #include "engine/component.h"
 #include "engine/component_type.h"
+#include "engine/signal.h"
 #include "platform/speech_recognizer.h"
 #include "speech/clip_reader.h"
 #include "speech/recognition_worker.h"
@@ -34,11 +35,11 @@ class SpeechToText : public Component {
   std::vector<EventBinding<ArgKind::None>> onFinished;
   std::vector<EventBinding<ArgKind::String>> onError;
 
-  // Handlers added in code run after the scene's bindings.
-  std::vector<std::function<void(const std::string&)>> partialListeners;
-  std::vector<std::function<void(const SpeechResult&)>> resultListeners;
-  std::vector<std::function<void()>> finishedListeners;
-  std::vector<std::function<void(const std::string&)>> errorListeners;
+  // Handlers connected in code run after the scene's bindings.
+  Signal<const std::string&> partialResult;
+  Signal<const SpeechResult&> result;
+  Signal<> finished;
+  Signal<const std::string&> error;
 
   // Most samples read from the clip in one frame.
   static constexpr std::size_t kChunkFrames = 65536;

@@ -14,7 +14,7 @@ namespace {
 template <class T>
 T* enabledOn(const Object& o) {
   T* c = o.getComponent<T>();
-  return c && c->enabled ? c : nullptr;
+  return c && c->enabled() ? c : nullptr;
 }
 
 Component* controlAbove(Object* hit) {

@@ -32,7 +32,7 @@ std::optional<Rect> intersect(std::optional<Rect> a, Rect b) {
 template <class T>
 T* enabled(const Object& o) {
   T* c = o.getComponent<T>();
-  return c && c->enabled ? c : nullptr;
+  return c && c->enabled() ? c : nullptr;
 }
 
 class Walk {

@@ -43,6 +43,27 @@ TEST_F(RecordingManager, InitialisesTheRecorderWhenItStarts) {
   EXPECT_TRUE(manager().recorder()->ready());
 }
 
+// Its handlers listen only while it is enabled, and each enabling brings a new recorder.
+TEST_F(RecordingManager, DisablingUnsubscribesAndEnablingResubscribesWithANewRecorder) {
+  const MicrophoneRecorder* first = manager().recorder();
+  auto& events = MicrophoneRecorder::events();
+  const std::size_t listening = events.finished.connectionCount();
+
+  manager().setEnabled(false);
+  EXPECT_EQ(events.finished.connectionCount(), listening - 1);
+  EXPECT_EQ(manager().recorder(), first) << "a disabled manager keeps its recorder";
+  // Another recorder's error is not heard while disabled.
+  MicrophoneRecorder other(nullptr);
+  other.initialise();
+  EXPECT_EQ(manager().log, "\nSuccess");
+
+  manager().setEnabled(true);
+  EXPECT_NE(manager().recorder(), first);
+  EXPECT_EQ(events.finished.connectionCount(), listening);
+  other.initialise();
+  EXPECT_EQ(manager().log, "\nSuccess\nError Microphone not found.");
+}
+
 TEST(RecordingManagerWithoutMicrophone, SaysSoAndStaysEnabled) {
   test::RecordingHarness app{AUDIO_TEST_SCENES};
   app.sim.microphone().deviceNames.clear();
@@ -52,7 +73,7 @@ TEST(RecordingManagerWithoutMicrophone, SaysSoAndStaysEnabled) {
   EXPECT_TRUE(app.sim.logged("Error : Microphone not found."));
   EXPECT_FALSE(app.sim.logContains("Success"));
   EXPECT_EQ(manager.log, "\nError Microphone not found.");
-  EXPECT_TRUE(manager.enabled);
+  EXPECT_TRUE(manager.enabled());
 
   // A capture cannot start, and there is then nothing to save.
   manager.startRecording(5);
@@ -104,8 +125,7 @@ TEST_F(RecordingManager, ListenRecordingStaysSilentUntilTheCaptureIsStopped) {
 
 TEST_F(RecordingManager, StartingDuringACaptureReplacesTheClipWithoutAFinishedEvent) {
   std::vector<AudioClipPtr> finished;
-  const int handler =
-      MicrophoneRecorder::events().finished.subscribe([&](const AudioClipPtr& clip) { finished.push_back(clip); });
+  MicrophoneRecorder::events().finished.connect(manager(), [&](const AudioClipPtr& clip) { finished.push_back(clip); });
 
   manager().startRecording(10);
   const AudioClipPtr first = manager().recorder()->clip();
@@ -118,7 +138,6 @@ TEST_F(RecordingManager, StartingDuringACaptureReplacesTheClipWithoutAFinishedEv
 
   manager().stopRecording();
   EXPECT_EQ(finished, std::vector<AudioClipPtr>{manager().recorder()->clip()});
-  MicrophoneRecorder::events().finished.unsubscribe(handler);
 }
 
 // A VR scene's manager lives beside the panel scene's: both hear every recorder, and each
@@ -210,13 +229,11 @@ TEST_F(RecordingManager, KeysRecordStopListenAndSaveAsSessionZero) {
 
 TEST_F(RecordingManager, LogsEachStepAfterTheRecorderHasActed) {
   std::vector<std::string> seen;
-  const int handler = MicrophoneRecorder::events().finished.subscribe(
-      [&](const AudioClipPtr&) { seen.push_back("finished"); });
+  MicrophoneRecorder::events().finished.connect(manager(), [&](const AudioClipPtr&) { seen.push_back("finished"); });
   const int sink = log::addSink([&](LogLevel, std::string_view line) { seen.emplace_back(line); });
   manager().startRecording(2);
   manager().stopRecording();
   log::removeSink(sink);
-  MicrophoneRecorder::events().finished.unsubscribe(handler);
   EXPECT_EQ(seen, (std::vector<std::string>{"START RECORDING", "finished", "STOP RECORDING"}));
 }
 

@@ -102,7 +102,7 @@ TEST_F(ActivityLogTest, AnErrorStatusIsStillLoggedAsAReply) {
 }
 
 // A step that keeps the loading panel up for a slow request, as preparing a lecture video does.
-Step slowPreparation(CoreProbe& probe, ServiceClient& service, bool& finished) {
+Step<> slowPreparation(CoreProbe& probe, ServiceClient& service, bool& finished) {
   probe.panelLoading->setActive(true);
   co_await service.getText("https://s/slow");
   probe.panelLoading->setActive(false);

@@ -17,7 +17,7 @@ const std::string password = "pa55 w0rd&!";
 const std::string token = "T0K-3n_s3cr3t";
 
 // The shape of the sign-in step: post, log the reply with the token blanked, keep the token.
-Step signInLike(AppCore& core, std::string deviceId) {
+Step<> signInLike(AppCore& core, std::string deviceId) {
   // Forms are built before the co_await: GCC 12 cannot take a braced list inside one.
   std::vector<FormField> form{{"email", "mei@example.com"}, {"pw", password}, {"deviceid", deviceId}};
   Reply reply = co_await core.service().postForm(service + "api/login.php", form);
@@ -34,7 +34,7 @@ Step signInLike(AppCore& core, std::string deviceId) {
 }
 
 // The shape of the profile step and of the record GET whose URL carries the identity.
-Step profileLike(AppCore& core, std::string deviceId) {
+Step<> profileLike(AppCore& core, std::string deviceId) {
   auto& prefs = core.prefs();
   std::vector<FormField> form{
       {"token", prefs.getString(prefs::token)}, {"deviceid", deviceId}, {"userid", prefs.getString(prefs::userid)}};

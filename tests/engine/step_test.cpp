@@ -14,27 +14,52 @@ class Probe : public Component {
   std::vector<std::string> events;
   std::vector<double> times;
 
-  Step waitThenMark(double seconds, std::string mark) {
+  Step<> waitThenMark(double seconds, std::string mark) {
     co_await wait(seconds);
     events.push_back(mark);
     times.push_back(runtime().time());
   }
-  Step awaitCompletion(Completion<int> c) {
+  Step<> awaitCompletion(Completion<int> c) {
     int v = co_await c;
     events.push_back("got " + std::to_string(v));
   }
-  Step child(std::string mark) {
+  Step<> child(std::string mark) {
     co_await wait(0.1);
     events.push_back(mark);
   }
-  Step parent() {
+  Step<> parent() {
     events.push_back("parent begins");
     co_await child("child done");
     events.push_back("parent resumes");
   }
-  Step failing() {
+  Step<> failing() {
     co_await wait(0.05);
     throw std::runtime_error("the reply had no body");
+  }
+  Step<> parentOfFailing() {
+    try {
+      co_await failing();
+      events.push_back("went on as if it had succeeded");
+    } catch (const std::runtime_error& e) {
+      events.push_back(std::string("caught ") + e.what());
+    }
+  }
+  Step<> outerOfFailing() {
+    co_await parentOfFailing2();
+    events.push_back("outer went on");
+  }
+  Step<> parentOfFailing2() {
+    co_await failing();
+    events.push_back("parent went on");
+  }
+  Step<int> doubled(int v) {
+    co_await wait(0.1);
+    co_return v * 2;
+  }
+  Step<> sum() {
+    int a = co_await doubled(2);
+    int b = co_await doubled(20);
+    events.push_back("sum " + std::to_string(a + b));
   }
 };
 
@@ -125,6 +150,30 @@ TEST_F(Steps, AChildStepRunsToItsEndBeforeTheParentGoesOn) {
   EXPECT_EQ(probe->events, std::vector<std::string>{"parent begins"});
   h.advance(0.2);
   EXPECT_EQ(probe->events, (std::vector<std::string>{"parent begins", "child done", "parent resumes"}));
+}
+
+TEST_F(Steps, AChildReturnsItsValueToTheParent) {
+  probe->start(probe->sum());
+  h.advance(0.3);
+  EXPECT_EQ(probe->events, std::vector<std::string>{"sum 44"});
+}
+
+TEST_F(Steps, AChildsExceptionComesOutOfTheParentsAwait) {
+  probe->start(probe->parentOfFailing());
+  h.advance(0.2);
+  EXPECT_EQ(probe->events, std::vector<std::string>{"caught the reply had no body"});
+  for (auto& line : h.log()) EXPECT_NE(line.level, LogLevel::Error) << "a caught exception was logged";
+}
+
+TEST_F(Steps, AnUncaughtChildExceptionEndsEveryStepUpToTheOutermostWhichLogsItOnce) {
+  probe->start(probe->outerOfFailing());
+  h.advance(0.2);
+  EXPECT_TRUE(probe->events.empty()) << probe->events.front();
+  int errors = 0;
+  for (auto& line : h.log())
+    if (line.level == LogLevel::Error && line.text.find("the reply had no body") != std::string::npos) ++errors;
+  EXPECT_EQ(errors, 1);
+  EXPECT_EQ(h.runtime().scheduler().liveCount(), 0u);
 }
 
 TEST_F(Steps, AnExceptionEndsThatStepAloneAndIsLoggedAsAnError) {

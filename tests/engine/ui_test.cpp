@@ -100,8 +100,8 @@ TEST_F(Ui, InputChangesAndSliderDragsReachTheirListeners) {
   auto& input = root.createChild("input").addComponent<InputField>();
   auto& slider = root.createChild("slider").addComponent<Slider>();
   std::vector<std::string> seen;
-  input.changeListeners.push_back([&](const std::string& t) { seen.push_back("text " + t); });
-  slider.valueListeners.push_back([&](float v) { seen.push_back("value " + std::to_string(v)); });
+  input.textChanged.connect(input, [&](const std::string& t) { seen.push_back("text " + t); });
+  slider.valueChanged.connect(slider, [&](float v) { seen.push_back("value " + std::to_string(v)); });
   h.type("controls/input", "ab");
   h.drag("controls/slider", 1.5f);
   EXPECT_EQ(seen, (std::vector<std::string>{"text a", "text ab", "value 1.000000"}));

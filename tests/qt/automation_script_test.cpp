@@ -170,9 +170,10 @@ TEST_F(ScriptRunTest, TheFirstFailedExpectationEndsTheRunWithItsReason) {
 }
 
 TEST_F(ScriptRunTest, WaitOpenWaitsForThePanelOrGivesUpAtItsTimeout) {
-  h.component<Button>("Canvas/panel/button").clickListeners.push_back([this] {
+  auto& button = h.component<Button>("Canvas/panel/button");
+  button.clicked.connect(button, [this, &button] {
     // The overlay opens a while after the tap, as a panel does after a reply.
-    h.component<Button>("Canvas/panel/button").start([](Object& overlay) -> Step {
+    button.start([](Object& overlay) -> Step<> {
       co_await wait(0.5);
       overlay.setActive(true);
     }(h.object("Canvas/overlay")));

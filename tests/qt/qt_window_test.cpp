@@ -24,7 +24,8 @@ class QtWindowTest : public ::testing::Test {
     platform.window().show();
     platform.run(runtime);
     frames(3);
-    runtime.findObject("Canvas/panel/button")->getComponent<Button>()->clickListeners.push_back([this] { ++clicks; });
+    auto* button = runtime.findObject("Canvas/panel/button")->getComponent<Button>();
+    button->clicked.connect(*button, [this] { ++clicks; });
     // The scene is laid out for the design canvas; on this small window the controls are
     // brought on screen as the layout steps would.
     place("Canvas/panel/button", {0, 150});
@@ -93,7 +94,7 @@ TEST_F(QtWindowTest, ScriptTapsGoThroughTheWidgetAndFailWhenCovered) {
 TEST_F(QtWindowTest, TypingGoesThroughTheNativeLineEditIntoTheInput) {
   auto& input = *runtime.findObject("Canvas/panel/input")->getComponent<InputField>();
   std::vector<std::string> changes;
-  input.changeListeners.push_back([&](const std::string& text) { changes.push_back(text); });
+  input.textChanged.connect(input, [&](const std::string& text) { changes.push_back(text); });
   EXPECT_EQ(host.type(input.object(), "李 ada"), "");
   EXPECT_EQ(input.text, "李 ada");
   EXPECT_EQ(changes.size(), 5u) << "one change per character typed";

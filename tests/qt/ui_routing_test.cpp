@@ -15,8 +15,10 @@ class UiRoutingTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_EQ(h.load("Controls"), "");
     h.frame();
-    h.component<Button>("Canvas/panel/button").clickListeners.push_back([this] { ++clicks; });
-    h.component<Button>("Canvas/panel/scroll/content/cell").clickListeners.push_back([this] { ++cellClicks; });
+    auto& button = h.component<Button>("Canvas/panel/button");
+    button.clicked.connect(button, [this] { ++clicks; });
+    auto& cell = h.component<Button>("Canvas/panel/scroll/content/cell");
+    cell.clicked.connect(cell, [this] { ++cellClicks; });
     router.onFocus = [this](InputField* input) { focused.push_back(input); };
   }
 

@@ -41,7 +41,7 @@ TEST_F(SpeechTest, RaisesPartialsAndResultsInOrderThenFinishes) {
   load();
   source().clip = toneClip(3.0);
   std::vector<std::string> seenInCode;
-  speech().resultListeners.push_back([&](const SpeechResult& r) { seenInCode.push_back(r.text); });
+  speech().result.connect(speech(), [&](const SpeechResult& r) { seenInCode.push_back(r.text); });
 
   speech().startRecognition();
   runToEnd();
@@ -145,7 +145,7 @@ TEST_F(SpeechTest, StartingAgainFromAHandlerDropsWhatIsLeftOfTheOldRun) {
   load();
   source().clip = toneClip(1.0);  // every cue falls in the first chunk
   bool restarted = false;
-  speech().resultListeners.push_back([&](const SpeechResult&) {
+  speech().result.connect(speech(), [&](const SpeechResult&) {
     if (!restarted) {
       restarted = true;
       speech().startRecognition();
@@ -234,9 +234,9 @@ TEST_F(SpeechTest, OnItsOwnThreadRaisesEveryEventOnTheUiThread) {
   load();
   source().clip = toneClip(6.0);
   std::vector<std::thread::id> threads;
-  speech().partialListeners.push_back([&](const std::string&) { threads.push_back(std::this_thread::get_id()); });
-  speech().resultListeners.push_back([&](const SpeechResult&) { threads.push_back(std::this_thread::get_id()); });
-  speech().finishedListeners.push_back([&] { threads.push_back(std::this_thread::get_id()); });
+  speech().partialResult.connect(speech(), [&](const std::string&) { threads.push_back(std::this_thread::get_id()); });
+  speech().result.connect(speech(), [&](const SpeechResult&) { threads.push_back(std::this_thread::get_id()); });
+  speech().finished.connect(speech(), [&] { threads.push_back(std::this_thread::get_id()); });
 
   speech().startRecognition();
   runToEnd();
@@ -253,7 +253,7 @@ TEST_F(SpeechTest, DestroyingTheComponentWhileItDecodesStopsItAndItsEvents) {
   load();
   source().clip = toneClip(60.0);  // over a second of slow calls
   std::vector<std::string> seen;
-  speech().partialListeners.push_back([&](const std::string& t) { seen.push_back(t); });
+  speech().partialResult.connect(speech(), [&](const std::string& t) { seen.push_back(t); });
   speech().startRecognition();
   for (int i = 0; i < 5; ++i) harness.frame();
 

@@ -41,10 +41,12 @@ Transcriber::~Transcriber() = default;
 
 Transcription Transcriber::transcribe(const AudioClipPtr& clip) {
   Transcription out;
-  speech_->partialListeners = {[&](const std::string& text) { out.partials.push_back(text); }};
-  speech_->resultListeners = {[&](const SpeechResult& result) { out.results.push_back(result); }};
-  speech_->finishedListeners = {[&] { out.finished = true; }};
-  speech_->errorListeners = {[&](const std::string& message) { out.error = message; }};
+  // The handlers write into this call's result: they end with the call.
+  Connection connections[] = {
+      speech_->partialResult.connect(*speech_, [&](const std::string& text) { out.partials.push_back(text); }),
+      speech_->result.connect(*speech_, [&](const SpeechResult& result) { out.results.push_back(result); }),
+      speech_->finished.connect(*speech_, [&] { out.finished = true; }),
+      speech_->error.connect(*speech_, [&](const std::string& message) { out.error = message; })};
   harness_->component<AudioSource>("Speech").clip = clip;
   using Clock = std::chrono::steady_clock;
   auto seconds = [](Clock::time_point since) {
@@ -61,6 +63,7 @@ Transcription Transcriber::transcribe(const AudioClipPtr& clip) {
     // the processor to the decoder.
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
+  for (Connection& c : connections) c.disconnect();
   return out;
 }
 
