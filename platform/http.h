@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/limits.h"
+
 namespace rehearse {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -37,6 +39,8 @@ struct HttpRequest {
   // runtime can show fields in order without parsing the body again.
   std::vector<FormField> fields;
   std::optional<FilePart> file;
+  // The runtime stops the transfer as soon as the body grows past this, and reports tooLarge.
+  std::size_t maxReplyBytes = limits::documentReplyBytes;
 };
 
 struct HttpResponse {
@@ -46,6 +50,8 @@ struct HttpResponse {
   Bytes body;
   // The client's own description of what went wrong; empty on a clean 2xx reply.
   std::string errorText;
+  // The body grew past the request's maxReplyBytes and the transfer was stopped; body is empty.
+  bool tooLarge = false;
 };
 
 class Http {

@@ -27,14 +27,26 @@ void QtHttp::send(HttpRequest request, std::function<void(HttpResponse)> done) {
   else if (request.method == "POST") reply = manager_.post(qrequest, body);
   else reply = manager_.sendCustomRequest(qrequest, QByteArray::fromStdString(request.method), body);
 
-  QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply, done = std::move(done)] {
+  // Stopped as soon as the declared or the received length passes the limit, so no more than
+  // the limit and one network read is ever held.
+  auto tooLarge = std::make_shared<bool>(false);
+  QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                   [reply, tooLarge, limit = qint64(request.maxReplyBytes)](qint64 received, qint64 total) {
+                     if (*tooLarge || (received <= limit && total <= limit)) return;
+                     *tooLarge = true;
+                     reply->abort();
+                   });
+  QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply, tooLarge, done = std::move(done)] {
     HttpResponse response;
+    response.tooLarge = *tooLarge;
     QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     response.replied = status.isValid();
     response.status = status.toInt();
-    QByteArray bytes = reply->readAll();
-    response.body.assign(bytes.begin(), bytes.end());
-    if (reply->error() != QNetworkReply::NoError) response.errorText = reply->errorString().toStdString();
+    if (!response.tooLarge) {
+      QByteArray bytes = reply->readAll();
+      response.body.assign(bytes.begin(), bytes.end());
+      if (reply->error() != QNetworkReply::NoError) response.errorText = reply->errorString().toStdString();
+    }
     reply->deleteLater();
     pending_.post([done, response = std::move(response)]() mutable { done(std::move(response)); });
   });

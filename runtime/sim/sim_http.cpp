@@ -78,7 +78,10 @@ SimReply SimHttp::replyFor(const std::string& url) {
 void SimHttp::send(HttpRequest request, std::function<void(HttpResponse)> done) {
   SimReply r = replyFor(request.url);
   sent_.push_back({request, *clock_});
-  HttpResponse response{r.replied, r.status, r.body, r.errorText};
+  HttpResponse response{r.replied, r.status, {}, r.errorText};
+  // As a real transfer is stopped once it passes the limit, nothing of the body is kept.
+  if (r.body.size() > request.maxReplyBytes) response.tooLarge = true;
+  else response.body = std::move(r.body);
   inFlight_.push_back({*clock_ + r.delay, std::move(response), std::move(done)});
 }
 
