@@ -6,8 +6,8 @@
 namespace rehearse {
 
 namespace {
-AudioClipPtr decodeMp3Clip(const Bytes& body, const std::string& url) {
-  auto clip = decodeMp3(body);
+AudioClipPtr decodeMp3Clip(const Bytes& body, const std::string& url, std::string& error) {
+  auto clip = decodeMp3(body, &error);
   if (!clip) return nullptr;
   auto shared = std::make_shared<AudioClip>(std::move(*clip));
   shared->name = url;

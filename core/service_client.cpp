@@ -133,10 +133,12 @@ Completion<Reply> ServiceClient::getImage(std::string url) {
 
 Completion<Reply> ServiceClient::getAudio(std::string url) {
   return get(std::move(url), limits::audioReplyBytes, [decoder = audioDecoder_](Reply reply, Completion<Reply> done) {
-    if (decoder) reply.clip = decoder(reply.body, reply.url);
+    std::string why;
+    if (decoder) reply.clip = decoder(reply.body, reply.url, why);
     if (!reply.clip) {
       reply.outcome = RequestOutcome::dataProcessingFailure;
-      reply.errorText = decoder ? "Cannot decode the audio from " + reply.url + " (MP3 expected)"
+      reply.errorText = decoder ? "Cannot decode the audio from " + reply.url + " (" +
+                                      (why.empty() ? "MP3 expected" : why) + ")"
                                 : "No MP3 decoder for " + reply.url;
     }
     done.complete(std::move(reply));

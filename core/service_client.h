@@ -34,8 +34,9 @@
 
 namespace rehearse {
 
-// Decodes an MP3 body to a clip; nullptr when it does not decode.
-using AudioDecoder = std::function<AudioClipPtr(const Bytes& body, const std::string& url)>;
+// Decodes an MP3 body to a clip; nullptr when it does not decode, with the reason in `error`.
+using AudioDecoder =
+    std::function<AudioClipPtr(const Bytes& body, const std::string& url, std::string& error)>;
 
 class ServiceClient {
  public:

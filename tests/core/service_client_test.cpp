@@ -17,9 +17,12 @@ using test::TempFolder;
 
 Bytes asBytes(std::string_view text) { return Bytes(text.begin(), text.end()); }
 
-// Decodes the fake format "MP3:" + anything into a one-sample clip.
-AudioClipPtr fakeMp3Decoder(const Bytes& body, const std::string& url) {
-  if (std::string(body.begin(), body.end()).rfind("MP3:", 0) != 0) return nullptr;
+// Decodes the fake format "MP3:" + anything into a one-sample clip; "MP3-LONG:" is refused with
+// a reason.
+AudioClipPtr fakeMp3Decoder(const Bytes& body, const std::string& url, std::string& error) {
+  std::string text(body.begin(), body.end());
+  if (text.starts_with("MP3-LONG:")) error = "too long";
+  if (!text.starts_with("MP3:")) return nullptr;
   auto clip = std::make_shared<AudioClip>();
   clip->name = url;
   clip->samples = {0.5f};
@@ -100,7 +103,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "HTTP/1.1 404"},
         OutcomeCase{"AudioDecodes", Kind::audio, SimReply::ok("MP3:frames"), RequestOutcome::success, ""},
         OutcomeCase{"AudioDoesNotDecode", Kind::audio, SimReply::ok("RIFF...."),
-                    RequestOutcome::dataProcessingFailure, "Cannot decode the audio from https://s/thing (MP3 expected)"}),
+                    RequestOutcome::dataProcessingFailure, "Cannot decode the audio from https://s/thing (MP3 expected)"},
+        OutcomeCase{"AudioRefusedWithAReason", Kind::audio, SimReply::ok("MP3-LONG:frames"),
+                    RequestOutcome::dataProcessingFailure, "Cannot decode the audio from https://s/thing (too long)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct RefusedPicture {
