@@ -125,6 +125,22 @@ TEST_F(QtHttpTest, AnErrorStatusIsAReplyWithTheClientsErrorText) {
   EXPECT_FALSE(r.errorText.empty());
 }
 
+// Stopped once the reply passes the request's limit, whether the length is declared up front or
+// only known as the bytes arrive; a reply of exactly the limit is whole.
+TEST_F(QtHttpTest, AReplyPastTheRequestsLimitIsStopped) {
+  trustTestCa();
+  HttpResponse whole = get(url("/media/pictures/avatar.png"));
+  ASSERT_EQ(whole.status, 200) << whole.errorText;
+  const std::size_t size = whole.body.size();
+  for (std::size_t limit : {std::size_t(100), size - 1, size}) {
+    HttpRequest request{"GET", url("/media/pictures/avatar.png"), "", {}, {}, {}};
+    request.maxReplyBytes = limit;
+    HttpResponse r = send(request);
+    EXPECT_EQ(r.tooLarge, limit < size) << limit;
+    EXPECT_EQ(r.body.size(), limit < size ? 0 : size) << limit;
+  }
+}
+
 TEST_F(QtHttpTest, NoListenerIsNoReply) {
   HttpResponse r = get("http://127.0.0.1:1/service/menu.php");
   EXPECT_FALSE(r.replied);
