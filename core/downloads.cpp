@@ -70,6 +70,18 @@ std::string bounded(const std::string& name) {
          extension;
 }
 
+// A file that could not be written completely is removed again.
+bool writeWhole(const std::filesystem::path& file, const Bytes& body, std::string& error) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(body.data()), static_cast<std::streamsize>(body.size()));
+  out.close();
+  if (out) return true;
+  error = "Cannot write " + file.string();
+  std::error_code ignored;
+  std::filesystem::remove(file, ignored);
+  return false;
+}
+
 }  // namespace
 
 std::string downloadFileName(std::string_view url) {
@@ -81,22 +93,21 @@ std::string downloadFileName(std::string_view url) {
   return name;
 }
 
+std::filesystem::path downloadsFolder(const std::filesystem::path& dataFolder) {
+  return dataFolder / "downloads";
+}
+
 std::optional<std::filesystem::path> saveDownload(const std::filesystem::path& folder, const std::string& name,
                                                   const Bytes& body, std::string& error) {
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  if (ec) {
+    error = "Cannot make the folder " + folder.string() + ": " + ec.message();
+    return std::nullopt;
+  }
   std::filesystem::path target = folder / name;
   std::filesystem::path temporary = folder / ("." + name + ".part");
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(body.data()), static_cast<std::streamsize>(body.size()));
-    out.close();
-    if (!out) {
-      error = "Cannot write " + temporary.string();
-      std::error_code ignored;
-      std::filesystem::remove(temporary, ignored);
-      return std::nullopt;
-    }
-  }
-  std::error_code ec;
+  if (!writeWhole(temporary, body, error)) return std::nullopt;
   std::filesystem::rename(temporary, target, ec);
   if (ec) {
     error = "Cannot save " + target.string() + ": " + ec.message();
@@ -119,7 +130,7 @@ Step downloadFileAndShare(Component& owner, Object* panelLoading, std::string ur
   std::string name = downloadFileName(reply.url);
   log::info(name);
   std::string error;
-  auto file = saveDownload(platform.device->persistentDataPath(), name, reply.body, error);
+  auto file = saveDownload(downloadsFolder(platform.device->persistentDataPath()), name, reply.body, error);
   if (!file) {
     log::error(error);
     co_return;
