@@ -16,6 +16,7 @@
 #include "entry/landing_events.h"
 #include "entry/layout_scale.h"
 #include "entry/panels.h"
+#include "entry/sign_in_state.h"
 #include "entry/xr_shutdown.h"
 #include "platform/device.h"
 
@@ -24,8 +25,6 @@ namespace {
 
 constexpr std::string_view cameraPermission = "android.permission.CAMERA";
 constexpr std::string_view microphonePermission = "android.permission.RECORD_AUDIO";
-// A shorter stored token is what a sign-out leaves behind, not a session.
-constexpr std::size_t minimumTokenLength = 4;
 
 }  // namespace
 
@@ -38,7 +37,7 @@ void HomeEvents::onStart() {
   showNoConnectionPicture();
   switchXrOff(*runtime().platform().xr);
   showPanelsOfSigningIn();
-  if (runtime().context<PrefsStore>().getString(prefs::token).size() >= minimumTokenLength) goLanding();
+  if (hasStoredSignIn(runtime().context<PrefsStore>())) goLanding();
   listenForTyping();
   setUpWebViews();
   showNoConnectionWithoutNetwork();
