@@ -12,6 +12,7 @@
 #include "engine/web_view.h"
 #include "entry/layout_scale.h"
 #include "entry/panels.h"
+#include "entry/sign_in_state.h"
 #include "interpreting/interpreting_events.h"
 #include "platform/device.h"
 #include "speaking/public_speaking_events.h"
@@ -78,11 +79,8 @@ Step LandingEvents::delaySignOut() {
   signOut();
 }
 
-// The user id stays for the next sign-in to overwrite.
 void LandingEvents::signOut() {
-  PrefsStore& store = runtime().context<PrefsStore>();
-  store.setString(prefs::token, "");
-  store.save();
+  forgetStoredSignIn(runtime().context<PrefsStore>());
   setPanelActive(panelSignIn, true);
   moveIn(panelSignIn);
   moveOut(panelLanding);

@@ -13,4 +13,9 @@ bool hasStoredSignIn(const PrefsStore& store) {
   return utf8Length(store.getString(prefs::token)) >= minimumTokenLength;
 }
 
+void forgetStoredSignIn(PrefsStore& store) {
+  store.setString(prefs::token, "");
+  store.save();
+}
+
 }  // namespace rehearse

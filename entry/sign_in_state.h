@@ -1,5 +1,6 @@
 #pragma once
-// The sign-in kept between runs: the stored "token" (and "userid"), which start-up reuses.
+// The sign-in kept between runs: the stored "token" (and "userid"). Start-up reuses it, both
+// ways of signing out (the landing panel and a page's "signout" command) forget it.
 namespace rehearse {
 
 class PrefsStore;
@@ -8,5 +9,8 @@ class PrefsStore;
 // shorter one is what a sign-out leaves behind, not a session. Characters, not bytes: a token
 // of four CJK characters is a sign-in, one of three (nine bytes) is not.
 bool hasStoredSignIn(const PrefsStore& store);
+
+// Clears the token and saves at once. The user id stays for the next sign-in to overwrite.
+void forgetStoredSignIn(PrefsStore& store);
 
 }  // namespace rehearse

@@ -4,7 +4,6 @@
 #include <optional>
 #include <vector>
 
-#include "core/prefs_keys.h"
 #include "core/prefs_store.h"
 #include "core/redaction.h"
 #include "core/service_client.h"
@@ -15,6 +14,7 @@
 #include "entry/home_events.h"
 #include "entry/page_origin.h"
 #include "entry/panels.h"
+#include "entry/sign_in_state.h"
 #include "platform/browser.h"
 
 namespace rehearse {
@@ -123,12 +123,10 @@ void HomeEvents::runSharedCommand(const WebViewMessage& message, const std::stri
   }
 }
 
-// Every controller of the scene starts afresh; the empty token brings back the sign-in panel.
-// The user id stays for the next sign-in to overwrite.
+// Every controller of the scene starts afresh; the forgotten token brings back the sign-in
+// panel.
 void HomeEvents::signOutAndReload() {
-  PrefsStore& store = runtime().context<PrefsStore>();
-  store.setString(prefs::token, "");
-  store.save();
+  forgetStoredSignIn(runtime().context<PrefsStore>());
   runtime().loadScene("HomeScene");
 }
 
