@@ -4,6 +4,7 @@
 
 #include "core/request_outcome.h"
 #include "core/service_client.h"
+#include "core/utf8.h"
 #include "engine/log.h"
 #include "engine/runtime.h"
 #include "platform/device.h"
@@ -57,7 +58,7 @@ std::string withoutUnsafeCharacters(std::string name) {
 // Cuts at a character boundary, so a long CJK name stays valid UTF-8.
 std::string cutToLength(const std::string& text, std::size_t length) {
   if (text.size() <= length) return text;
-  while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) --length;
+  while (length > 0 && isUtf8Continuation(text[length])) --length;
   return text.substr(0, length);
 }
 
