@@ -79,7 +79,7 @@ void HomeEvents::showNoConnectionWithoutNetwork() {
 }
 
 void HomeEvents::onGui() {
-  if (!UIIsSet && inPortrait(runtime())) setUI();
+  setUIAtFirstPortraitLayout(*this);
 }
 
 // The focus direction does not matter: either change is a moment to look at the network.

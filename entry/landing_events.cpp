@@ -125,7 +125,7 @@ void LandingEvents::openFullscreenPage(const std::string& url) {
 }
 
 void LandingEvents::onGui() {
-  if (!UIIsSet && inPortrait(runtime())) setUI();
+  setUIAtFirstPortraitLayout(*this);
 }
 
 void LandingEvents::setUI() {
