@@ -17,6 +17,7 @@
 #include "entry/layout_scale.h"
 #include "entry/panels.h"
 #include "entry/sign_in_state.h"
+#include "entry/web_pages.h"
 #include "entry/xr_shutdown.h"
 #include "platform/device.h"
 
@@ -122,17 +123,11 @@ void HomeEvents::acceptSignInReply(const std::string& replyText) {
 }
 
 void HomeEvents::goSignUp() {
-  if (webview) openFullscreenPage(*webview, signUpURL);
+  if (webview) openFullscreenPage(*webview, fullscreenWebviewRefRect, signUpURL);
 }
 
 void HomeEvents::goForgotPassword() {
-  if (webview) openFullscreenPage(*webview, forgotPasswordURL);
-}
-
-void HomeEvents::openFullscreenPage(WebView& view, const std::string& url) {
-  view.setReferenceRect(fullscreenWebviewRefRect);
-  view.updateFrame();
-  view.load(url);
+  if (webview) openFullscreenPage(*webview, fullscreenWebviewRefRect, forgotPasswordURL);
 }
 
 void HomeEvents::goLanding() {

@@ -79,7 +79,6 @@ class HomeEvents : public Component {
   void showNoConnectionWithoutNetwork();
   Step signIn();
   void acceptSignInReply(const std::string& replyText);
-  void openFullscreenPage(WebView& view, const std::string& url);
 
   bool fromServicePage(WebView& view, const WebViewMessage& message) const;
   void runSharedCommand(const WebViewMessage& message, const std::string& rest);

@@ -15,6 +15,7 @@
 #include "entry/home_events.h"
 #include "entry/panels.h"
 #include "entry/sign_in_state.h"
+#include "entry/web_pages.h"
 #include "platform/browser.h"
 
 namespace rehearse {
@@ -93,7 +94,8 @@ void HomeEvents::onMainViewCommand(const WebViewMessage& message) {
   if (message.scheme == "close") {
     start(contains(message.path, "menu") ? hideWebview2() : hideWebview());
   } else if (message.scheme == "open" || message.scheme == "opens") {
-    if (webview2) openFullscreenPage(*webview2, (message.scheme == "open" ? "http://" : "https://") + *rest);
+    std::string url = (message.scheme == "open" ? "http://" : "https://") + *rest;
+    if (webview2) openFullscreenPage(*webview2, fullscreenWebviewRefRect, url);
   } else {
     runSharedCommand(message, *rest);
   }
