@@ -1,6 +1,7 @@
 // HomeEvents: the shell of the two shared web views. Pages talk to the app by navigating to
 // URLs with the schemes registered here; the view hands those to the app as commands.
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -41,38 +42,34 @@ std::optional<std::string> restOf(const std::string& rawMessage) {
   return rawMessage.substr(from, second == std::string::npos ? std::string::npos : second - from);
 }
 
-void setUp(WebView& view, const std::vector<std::string>& schemes) {
-  view.setBackButtonEnabled(false);
-  view.setHorizontalScrollBarEnabled(false);
-  view.setVerticalScrollBarEnabled(false);
-  view.setBouncesEnabled(true);
-  view.setBackgroundColor({0, 0, 0, 0});
-  view.hide(Fade::No, Edge::None, 0.4);
-  for (auto& scheme : schemes) view.addUrlScheme(scheme);
-}
-
 void hideAtOnce(WebView& view) { view.hide(Fade::No, Edge::None, 0.4); }
 
 }  // namespace
 
 void HomeEvents::setUpWebViews() {
-  if (webview) {
-    setUp(*webview, mainViewSchemes);
-    webview->onMessageReceived.push_back([this](const WebViewMessage& m) { onMainViewCommand(m); });
-    webview->onPageFinished.push_back([this](int status, const std::string& url) { onMainPageFinished(status, url); });
-    webview->onPageStarted.push_back([this](const std::string& url) { onMainPageStarted(url); });
-    webview->onPageFailed.push_back(
-        [this](int code, const std::string& text, const std::string& url) { onPageFailed(*webview, code, text, url); });
-  }
-  if (webview2) {
-    setUp(*webview2, secondaryViewSchemes);
-    webview2->onMessageReceived.push_back([this](const WebViewMessage& m) { onSecondaryViewCommand(m); });
-    webview2->onPageFinished.push_back(
-        [this](int status, const std::string& url) { onSecondaryPageFinished(status, url); });
-    webview2->onPageStarted.push_back([this](const std::string& url) { onSecondaryPageStarted(url); });
-    webview2->onPageFailed.push_back(
-        [this](int code, const std::string& text, const std::string& url) { onPageFailed(*webview2, code, text, url); });
-  }
+  if (webview) setUpWebView(*webview, mainViewSchemes, &HomeEvents::onMainViewCommand);
+  if (webview2) setUpWebView(*webview2, secondaryViewSchemes, &HomeEvents::onSecondaryViewCommand);
+}
+
+// The two views are set up alike: they differ in their schemes and their command tables.
+void HomeEvents::setUpWebView(WebView& view, const std::vector<std::string>& schemes,
+                              void (HomeEvents::*onCommand)(const WebViewMessage&)) {
+  view.setBackButtonEnabled(false);
+  view.setHorizontalScrollBarEnabled(false);
+  view.setVerticalScrollBarEnabled(false);
+  view.setBouncesEnabled(true);
+  view.setBackgroundColor({0, 0, 0, 0});
+  hideAtOnce(view);
+  for (auto& scheme : schemes) view.addUrlScheme(scheme);
+  view.onMessageReceived.push_back(
+      [this, onCommand](const WebViewMessage& m) { std::invoke(onCommand, this, m); });
+  view.onPageFinished.push_back(
+      [this, &view](int, const std::string& url) { onPageFinished(view, url); });
+  view.onPageStarted.push_back([this, &view](const std::string& url) { onPageStarted(view, url); });
+  view.onPageFailed.push_back(
+      [this, &view](int code, const std::string& text, const std::string& url) {
+        onPageFailed(view, code, text, url);
+      });
 }
 
 // ---- commands ------------------------------------------------------------------------------
@@ -134,33 +131,23 @@ void HomeEvents::signOutAndReload() {
 
 // ---- page events ---------------------------------------------------------------------------
 
-// Pages on "localhost" are blank placeholders: the view never shows them.
-void HomeEvents::onMainPageStarted(const std::string& url) {
+// Pages on "localhost" are blank placeholders: the view never shows them. A page opening in the
+// secondary view lies over the video, which pauses for it.
+void HomeEvents::onPageStarted(WebView& view, const std::string& url) {
   if (contains(url, "localhost")) {
     log::info("dummy html str");
-    hideAtOnce(*webview);
+    hideAtOnce(view);
     return;
   }
+  if (&view == webview2 && videoPlayer) videoPlayer->pause();
   setPanelActive(panelLoading, true);
 }
-
-void HomeEvents::onSecondaryPageStarted(const std::string& url) {
-  if (contains(url, "localhost")) {
-    log::info("dummy html str");
-    hideAtOnce(*webview2);
-    return;
-  }
-  if (videoPlayer) videoPlayer->pause();
-  setPanelActive(panelLoading, true);
-}
-
-void HomeEvents::onMainPageFinished(int, const std::string& url) { onPageFinished(*webview, Fade::No, url); }
-
-void HomeEvents::onSecondaryPageFinished(int, const std::string& url) { onPageFinished(*webview2, Fade::Yes, url); }
 
 // The account pages rise from the bottom, the menu slides in from the right (and its close
-// command slides it out there again); everything else appears in place.
-void HomeEvents::onPageFinished(WebView& view, Fade otherPagesFade, const std::string& url) {
+// command slides it out there again); everything else appears in place, fading in on the
+// secondary view.
+void HomeEvents::onPageFinished(WebView& view, const std::string& url) {
+  Fade otherPagesFade = &view == webview2 ? Fade::Yes : Fade::No;
   start(delayHideLoading());
   if (url == signUpURL || url == forgotPasswordURL) {
     view.show(Fade::Yes, Edge::Bottom, 0.3);
