@@ -1,7 +1,6 @@
 #include "app/app_services.h"
 
 #include "audio/mp3_decoder.h"
-#include "engine/runtime.h"
 
 namespace rehearse {
 
@@ -15,12 +14,9 @@ AudioClipPtr decodeMp3Clip(const Bytes& body, const std::string& url, std::strin
 }
 }  // namespace
 
-AppServices::AppServices(Platform& platform, ServiceConfig cfg)
-    : config(std::move(cfg)), core(platform, config, &decodeMp3Clip), prefs(core.prefs()), service(core.service()) {}
+AppServices::AppServices(Platform& platform, ServiceConfig config)
+    : core(platform, std::move(config), &decodeMp3Clip), prefs(core.prefs()), service(core.service()) {}
 
-void AppServices::attach(Runtime& runtime) {
-  core.install(runtime);
-  runtime.setContext<ServiceConfig>(&config);
-}
+void AppServices::attach(Runtime& runtime) { core.install(runtime); }
 
 }  // namespace rehearse

@@ -4,6 +4,7 @@
 
 #include "core/request_outcome.h"
 #include "core/service_client.h"
+#include "core/utf8.h"
 #include "engine/log.h"
 #include "engine/runtime.h"
 #include "platform/device.h"
@@ -57,7 +58,7 @@ std::string withoutUnsafeCharacters(std::string name) {
 // Cuts at a character boundary, so a long CJK name stays valid UTF-8.
 std::string cutToLength(const std::string& text, std::size_t length) {
   if (text.size() <= length) return text;
-  while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) --length;
+  while (length > 0 && isUtf8Continuation(text[length])) --length;
   return text.substr(0, length);
 }
 
@@ -68,6 +69,18 @@ std::string bounded(const std::string& name) {
   if (dot != std::string::npos && dot > 0 && name.size() - dot <= maxExtensionLength) extension = name.substr(dot);
   return cutToLength(name.substr(0, name.size() - extension.size()), maxDownloadNameLength - extension.size()) +
          extension;
+}
+
+// A file that could not be written completely is removed again.
+bool writeWhole(const std::filesystem::path& file, const Bytes& body, std::string& error) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(body.data()), static_cast<std::streamsize>(body.size()));
+  out.close();
+  if (out) return true;
+  error = "Cannot write " + file.string();
+  std::error_code ignored;
+  std::filesystem::remove(file, ignored);
+  return false;
 }
 
 }  // namespace
@@ -81,22 +94,21 @@ std::string downloadFileName(std::string_view url) {
   return name;
 }
 
+std::filesystem::path downloadsFolder(const std::filesystem::path& dataFolder) {
+  return dataFolder / "downloads";
+}
+
 std::optional<std::filesystem::path> saveDownload(const std::filesystem::path& folder, const std::string& name,
                                                   const Bytes& body, std::string& error) {
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  if (ec) {
+    error = "Cannot make the folder " + folder.string() + ": " + ec.message();
+    return std::nullopt;
+  }
   std::filesystem::path target = folder / name;
   std::filesystem::path temporary = folder / ("." + name + ".part");
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(body.data()), static_cast<std::streamsize>(body.size()));
-    out.close();
-    if (!out) {
-      error = "Cannot write " + temporary.string();
-      std::error_code ignored;
-      std::filesystem::remove(temporary, ignored);
-      return std::nullopt;
-    }
-  }
-  std::error_code ec;
+  if (!writeWhole(temporary, body, error)) return std::nullopt;
   std::filesystem::rename(temporary, target, ec);
   if (ec) {
     error = "Cannot save " + target.string() + ": " + ec.message();
@@ -119,7 +131,7 @@ Step<> downloadFileAndShare(Component& owner, Object* panelLoading, std::string 
   std::string name = downloadFileName(reply.url);
   log::info(name);
   std::string error;
-  auto file = saveDownload(platform.device->persistentDataPath(), name, reply.body, error);
+  auto file = saveDownload(downloadsFolder(platform.device->persistentDataPath()), name, reply.body, error);
   if (!file) {
     log::error(error);
     co_return;

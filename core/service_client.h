@@ -41,13 +41,12 @@ using AudioDecoder =
 class ServiceClient {
  public:
   // When config.ExtraCaFile is set it is handed to the Http if that implements TlsTrust;
-  // otherwise, or when the file is refused, an error line is logged.
+  // otherwise, or when the file is refused, an error line is logged. The MP3 decoder lives
+  // with the audio code, which core does not reach; the app passes it in.
   ServiceClient(Http& http, Background& background, ServiceConfig config,
                 std::filesystem::path dataFolder, AudioDecoder audioDecoder = {});
 
   const ServiceConfig& config() const { return config_; }
-  // The MP3 decoder lives with the audio code; the app wires it in.
-  void setAudioDecoder(AudioDecoder decoder) { audioDecoder_ = std::move(decoder); }
 
   // URL-encoded, or multipart with the file part first when a file is given.
   Completion<Reply> postForm(std::string url, std::vector<FormField> fields,

@@ -227,8 +227,6 @@ TEST_F(ServiceClientTest, AudioWithoutADecoderIsADataProcessingFailure) {
   Reply reply = finish(bare.getAudio("https://s/a.mp3"));
   EXPECT_EQ(reply.outcome, RequestOutcome::dataProcessingFailure);
   EXPECT_EQ(reply.errorText, "No MP3 decoder for https://s/a.mp3");
-  bare.setAudioDecoder(fakeMp3Decoder);
-  EXPECT_TRUE(finish(bare.getAudio("https://s/a.mp3")).clip);
 }
 
 // The outcome test of every flow kind, against every outcome.
