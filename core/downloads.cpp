@@ -1,6 +1,5 @@
 #include "core/downloads.h"
 
-#include <fstream>
 
 #include "core/request_outcome.h"
 #include "core/service_client.h"
@@ -71,16 +70,9 @@ std::string bounded(const std::string& name) {
          extension;
 }
 
-// A file that could not be written completely is removed again.
-bool writeWhole(const std::filesystem::path& file, const Bytes& body, std::string& error) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(body.data()), static_cast<std::streamsize>(body.size()));
-  out.close();
-  if (out) return true;
-  error = "Cannot write " + file.string();
-  std::error_code ignored;
-  std::filesystem::remove(file, ignored);
-  return false;
+// Where a download is written while it arrives: hidden, and never the name the user looks for.
+std::filesystem::path partFile(const std::filesystem::path& folder, const std::string& name) {
+  return folder / ("." + name + ".part");
 }
 
 }  // namespace
@@ -98,40 +90,56 @@ std::filesystem::path downloadsFolder(const std::filesystem::path& dataFolder) {
   return dataFolder / "downloads";
 }
 
-std::optional<std::filesystem::path> saveDownload(const std::filesystem::path& folder, const std::string& name,
-                                                  const Bytes& body, std::string& error) {
+std::optional<std::filesystem::path> startDownload(const std::filesystem::path& folder, const std::string& name,
+                                                   std::string& error) {
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   if (ec) {
     error = "Cannot make the folder " + folder.string() + ": " + ec.message();
     return std::nullopt;
   }
+  return partFile(folder, name);
+}
+
+std::optional<std::filesystem::path> keepDownload(const std::filesystem::path& folder, const std::string& name,
+                                                  std::string& error) {
   std::filesystem::path target = folder / name;
-  std::filesystem::path temporary = folder / ("." + name + ".part");
-  if (!writeWhole(temporary, body, error)) return std::nullopt;
-  std::filesystem::rename(temporary, target, ec);
+  std::error_code ec;
+  std::filesystem::rename(partFile(folder, name), target, ec);
   if (ec) {
     error = "Cannot save " + target.string() + ": " + ec.message();
-    std::filesystem::remove(temporary, ec);
+    dropDownload(folder, name);
     return std::nullopt;
   }
   return target;
 }
 
+void dropDownload(const std::filesystem::path& folder, const std::string& name) {
+  std::error_code ignored;
+  std::filesystem::remove(partFile(folder, name), ignored);
+}
+
 Step<> downloadFileAndShare(Component& owner, Object* panelLoading, std::string url) {
   Platform& platform = owner.runtime().platform();
-  auto pending = owner.runtime().context<ServiceClient>().getBytes(url);
+  const auto folder = downloadsFolder(platform.device->persistentDataPath());
+  const std::string name = downloadFileName(url);
+  std::string error;
+  auto part = startDownload(folder, name, error);
+  if (!part) {
+    log::error(error);
+    co_return;
+  }
+  auto pending = owner.runtime().context<ServiceClient>().getFile(url, *part);
   if (panelLoading) panelLoading->setActive(true);
   Reply reply = co_await pending;
   if (panelLoading) panelLoading->setActive(false);
   if (bytesGetFailed(reply)) {
     logFailure(reply);
+    dropDownload(folder, name);
     co_return;
   }
-  std::string name = downloadFileName(reply.url);
   log::info(name);
-  std::string error;
-  auto file = saveDownload(downloadsFolder(platform.device->persistentDataPath()), name, reply.body, error);
+  auto file = keepDownload(folder, name, error);
   if (!file) {
     log::error(error);
     co_return;

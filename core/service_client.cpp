@@ -109,8 +109,10 @@ Completion<Reply> ServiceClient::getText(std::string url) {
   return get(std::move(url), limits::documentReplyBytes, {});
 }
 
-Completion<Reply> ServiceClient::getBytes(std::string url) {
-  return get(std::move(url), limits::downloadReplyBytes, {});
+Completion<Reply> ServiceClient::getFile(std::string url, std::filesystem::path file) {
+  HttpRequest request = getRequest(std::move(url), limits::downloadReplyBytes);
+  request.bodyFile = std::move(file);
+  return send(std::move(request), {});
 }
 
 Completion<Reply> ServiceClient::getImage(std::string url) {
@@ -145,12 +147,16 @@ Completion<Reply> ServiceClient::getAudio(std::string url) {
   });
 }
 
-Completion<Reply> ServiceClient::get(std::string url, std::size_t maxReplyBytes, Finish finish) {
+HttpRequest ServiceClient::getRequest(std::string url, std::size_t maxReplyBytes) {
   HttpRequest request;
   request.method = "GET";
   request.url = std::move(url);
   request.maxReplyBytes = maxReplyBytes;
-  return send(std::move(request), std::move(finish));
+  return request;
+}
+
+Completion<Reply> ServiceClient::get(std::string url, std::size_t maxReplyBytes, Finish finish) {
+  return send(getRequest(std::move(url), maxReplyBytes), std::move(finish));
 }
 
 Completion<Reply> ServiceClient::send(HttpRequest request, Finish finish) {
@@ -188,6 +194,13 @@ HttpResponse ServiceClient::readLocalFile(const HttpRequest& request) const {
   HttpResponse response;
   if (auto bytes = std::filesystem::file_size(path, ec); !ec && bytes > request.maxReplyBytes) {
     response.tooLarge = true;
+    return response;
+  }
+  if (!request.bodyFile.empty()) {
+    std::filesystem::copy_file(path, request.bodyFile, std::filesystem::copy_options::overwrite_existing, ec);
+    if (ec) return refused("Cannot write " + request.bodyFile.string() + ": " + ec.message());
+    response.replied = true;
+    response.status = 200;
     return response;
   }
   response.body.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

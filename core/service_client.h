@@ -52,7 +52,9 @@ class ServiceClient {
   Completion<Reply> postForm(std::string url, std::vector<FormField> fields,
                              std::optional<FilePart> file = std::nullopt);
   Completion<Reply> getText(std::string url);
-  Completion<Reply> getBytes(std::string url);
+  // The body goes to `file` as it arrives and the reply holds none of it; on a failure the file
+  // may hold part of it.
+  Completion<Reply> getFile(std::string url, std::filesystem::path file);
   Completion<Reply> getImage(std::string url);
   Completion<Reply> getAudio(std::string url);
 
@@ -60,6 +62,7 @@ class ServiceClient {
   // What a GET does with a clean reply before its step sees it; it completes `done`, now or
   // later.
   using Finish = std::function<void(Reply reply, Completion<Reply> done)>;
+  static HttpRequest getRequest(std::string url, std::size_t maxReplyBytes);
   Completion<Reply> get(std::string url, std::size_t maxReplyBytes, Finish finish);
   Completion<Reply> send(HttpRequest request, Finish finish);
   HttpResponse readLocalFile(const HttpRequest& request) const;

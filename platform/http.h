@@ -3,6 +3,7 @@
 // already encoded its body) and its completion is called later, on the UI thread, between
 // frames; the runtime behind it decides how (a network stack, or a script in tests).
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -41,6 +42,10 @@ struct HttpRequest {
   std::optional<FilePart> file;
   // The runtime stops the transfer as soon as the body grows past this, and reports tooLarge.
   std::size_t maxReplyBytes = limits::documentReplyBytes;
+  // When set, the body is written to this file (created or emptied first) as it arrives
+  // instead of being held in HttpResponse::body. A file that cannot be written ends the
+  // transfer as a missing reply whose error text names the file.
+  std::filesystem::path bodyFile;
 };
 
 struct HttpResponse {

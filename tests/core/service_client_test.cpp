@@ -46,12 +46,13 @@ class ServiceClientTest : public testing::Test {
   }
 };
 
-enum class Kind { text, bytes, image, audio };
+enum class Kind { text, file, image, audio };
 
-Completion<Reply> getOfKind(ServiceClient& client, Kind kind, const std::string& url) {
+Completion<Reply> getOfKind(ServiceClient& client, Kind kind, const std::string& url,
+                            const std::filesystem::path& bodyFile = {}) {
   switch (kind) {
     case Kind::text: return client.getText(url);
-    case Kind::bytes: return client.getBytes(url);
+    case Kind::file: return client.getFile(url, bodyFile);
     case Kind::image: return client.getImage(url);
     case Kind::audio: return client.getAudio(url);
   }
@@ -74,7 +75,7 @@ TEST_P(Outcome, IsClassifiedWithTheClientsErrorText) {
   const auto& c = GetParam();
   const std::string url = "https://s/thing";
   http.reply(url, c.reply);
-  Reply reply = finish(getOfKind(client, c.kind, url));
+  Reply reply = finish(getOfKind(client, c.kind, url, data / "download.part"));
   EXPECT_EQ(reply.outcome, c.outcome);
   EXPECT_EQ(reply.url, url);
   EXPECT_EQ(reply.errorText, c.errorText);
@@ -92,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "HTTP/1.1 404"},
         OutcomeCase{"Status500", Kind::text, SimReply::withStatus(500, "{}"), RequestOutcome::httpError,
                     "HTTP/1.1 500"},
-        OutcomeCase{"Status399", Kind::bytes, SimReply::withStatus(399, "x"), RequestOutcome::success, ""},
+        OutcomeCase{"Status399", Kind::file, SimReply::withStatus(399, "x"), RequestOutcome::success, ""},
         OutcomeCase{"ImageDecodes", Kind::image, SimReply::bytes(test::samplePng()), RequestOutcome::success, ""},
         OutcomeCase{"ImageDoesNotDecode", Kind::image, SimReply::ok("<html>sorry</html>"),
                     RequestOutcome::dataProcessingFailure,
@@ -171,7 +172,7 @@ TEST_P(ReplyLimit, APastTheLimitReplyIsStoppedAndFails) {
   const auto& c = GetParam();
   const std::string url = "https://s/big";
   http.reply(url, SimReply::bytes(Bytes(c.limit + 1, 'x')));
-  Reply reply = finish(getOfKind(client, c.kind, url));
+  Reply reply = finish(getOfKind(client, c.kind, url, data / "download.part"));
   EXPECT_EQ(http.requests().at(0).request.maxReplyBytes, c.limit);
   EXPECT_EQ(reply.outcome, RequestOutcome::connectionFailure);
   EXPECT_TRUE(reply.body.empty());
@@ -183,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReplyLimit,
                          testing::Values(SizeLimitCase{"Document", Kind::text, 8 << 20},
                                          SizeLimitCase{"Picture", Kind::image, 32 << 20},
                                          SizeLimitCase{"Audio", Kind::audio, 128 << 20},
-                                         SizeLimitCase{"Download", Kind::bytes, 256 << 20}),
+                                         SizeLimitCase{"Download", Kind::file, 256 << 20}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ServiceClientTest, AFormReplyPastTheDocumentLimitIsStopped) {
@@ -193,6 +194,22 @@ TEST_F(ServiceClientTest, AFormReplyPastTheDocumentLimitIsStopped) {
   EXPECT_TRUE(formPostFailed(reply));
   http.reply("https://s/api/profile.php", SimReply::bytes(Bytes(8 << 20, ' ')));
   EXPECT_FALSE(formPostFailed(finish(client.postForm("https://s/api/profile.php", {{"token", "t"}}))));
+}
+
+// A download is never held whole: its body goes to its file, from the network or a local file.
+TEST_F(ServiceClientTest, AFileGetWritesTheBodyToItsFileAndKeepsNoneOfIt) {
+  test::writeFile(data / "recording.mp3", "MP3:mine");
+  http.reply("https://s/guide.pdf", SimReply::ok("%PDF-1.4"));
+  for (std::string url : {std::string("https://s/guide.pdf"), "file://" + (data / "recording.mp3").string()}) {
+    Reply reply = finish(client.getFile(url, data / "download.part"));
+    EXPECT_EQ(reply.outcome, RequestOutcome::success) << url << ": " << reply.errorText;
+    EXPECT_TRUE(reply.body.empty()) << url;
+  }
+  EXPECT_EQ(http.requests().at(0).request.bodyFile, data / "download.part");
+  EXPECT_EQ(test::readFile(data / "download.part"), "MP3:mine");
+  Reply unwritable = finish(client.getFile("https://s/guide.pdf", data / "no-such-folder" / "download.part"));
+  EXPECT_TRUE(bytesGetFailed(unwritable));
+  EXPECT_NE(unwritable.errorText.find("Cannot write"), std::string::npos) << unwritable.errorText;
 }
 
 TEST_F(ServiceClientTest, ALocalFilePastTheLimitIsNotRead) {
@@ -336,12 +353,12 @@ TEST_F(ServiceClientTest, LocalFilesOutsideTheDataFolderAreNotServed) {
                                elsewhere.path().filename().string() + "/secret.txt",
                            (data / "link.txt").string(), (data / "missing.txt").string(), data.path().string(),
                            std::string("relative/notes.txt")}) {
-    auto done = client.getBytes("file://" + path);
+    auto done = client.getText("file://" + path);
     ASSERT_TRUE(done.done());
     EXPECT_EQ(done.value().outcome, RequestOutcome::connectionFailure) << path;
     EXPECT_TRUE(done.value().body.empty()) << path;
   }
-  EXPECT_EQ(client.getBytes("file://" + (data / "notes.txt").string()).value().text(), "mine");
+  EXPECT_EQ(client.getText("file://" + (data / "notes.txt").string()).value().text(), "mine");
   EXPECT_TRUE(http.requests().empty());
 }
 

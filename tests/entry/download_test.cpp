@@ -68,23 +68,30 @@ class SaveDownload : public ::testing::Test {
   std::filesystem::path folder;
 };
 
-TEST_F(SaveDownload, WritesTheBodyReplacingAnOlderFileAndLeavesNothingElse) {
-  std::ofstream(folder / "guide.pdf") << "an older, longer version of the guide";
+TEST_F(SaveDownload, AKeptDownloadReplacesAnOlderFileAndLeavesNothingElse) {
   std::string error;
-  auto file = saveDownload(folder, "guide.pdf", bytesOf("new"), error);
+  auto part = startDownload(folder / "downloads", "guide.pdf", error);
+  ASSERT_TRUE(part) << error;
+  EXPECT_EQ(part->parent_path(), folder / "downloads") << "the folder is made";
+  std::ofstream(folder / "downloads" / "guide.pdf") << "an older, longer version of the guide";
+  std::ofstream(*part) << "new";
+  auto file = keepDownload(folder / "downloads", "guide.pdf", error);
   ASSERT_TRUE(file) << error;
-  EXPECT_EQ(*file, folder / "guide.pdf");
+  EXPECT_EQ(*file, folder / "downloads" / "guide.pdf");
   EXPECT_EQ(readAll(*file), "new");
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1) << "no temporary file left";
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder / "downloads"), {}), 1) << "no part file left";
 }
 
-TEST_F(SaveDownload, AFailedWriteSaysWhyAndLeavesNoFileBehind) {
+TEST_F(SaveDownload, ADownloadThatCannotBeKeptSaysWhyAndLeavesNoPartFile) {
   std::filesystem::create_directory(folder / "guide.pdf");  // a folder where the file should go
   std::string error;
-  EXPECT_FALSE(saveDownload(folder, "guide.pdf", bytesOf("new"), error));
+  auto part = startDownload(folder, "guide.pdf", error);
+  ASSERT_TRUE(part) << error;
+  std::ofstream(*part) << "new";
+  EXPECT_FALSE(keepDownload(folder, "guide.pdf", error));
   EXPECT_FALSE(error.empty());
   EXPECT_TRUE(std::filesystem::is_directory(folder / "guide.pdf"));
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1) << "no temporary file left";
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1) << "no part file left";
 }
 
 class DownloadAndShare : public EntryTest {
@@ -132,6 +139,9 @@ TEST_F(DownloadAndShare, AnErrorStatusBodyIsSavedAndOfferedLikeAnyOther) {
   command("downloads://files.test/missing.pdf");
   h.advance(0.1);
   EXPECT_EQ(readAll(downloads() / "missing.pdf"), "<h1>Not found</h1>");
+  EXPECT_EQ(h.http().requestsTo("https://files.test/missing.pdf").at(0).request.bodyFile,
+            downloads() / ".missing.pdf.part")
+      << "the body goes to its file as it arrives, not into memory";
   EXPECT_EQ(h.shareSheet().shared.size(), 1u);
 }
 
@@ -141,7 +151,7 @@ TEST_F(DownloadAndShare, WithoutAReplyThereIsNoFileAndNoShareSheet) {
   h.advance(0.1);
   EXPECT_FALSE(h.isOpen(at::loading));
   EXPECT_TRUE(h.logged("Connection refused"));
-  EXPECT_FALSE(std::filesystem::exists(downloads() / "a.pdf"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(downloads()), {}), 0) << "no file, no part file";
   EXPECT_THAT(h.shareSheet().shared, IsEmpty());
 }
 

@@ -141,6 +141,23 @@ TEST_F(QtHttpTest, AReplyPastTheRequestsLimitIsStopped) {
   }
 }
 
+// The body goes to the request's file as it arrives, and the reply keeps none of it.
+TEST_F(QtHttpTest, ABodyFileReceivesTheWholeBody) {
+  trustTestCa();
+  HttpResponse whole = get(url("/media/pictures/avatar.png"));
+  HttpRequest request{"GET", url("/media/pictures/avatar.png"), "", {}, {}, {}};
+  request.bodyFile = *folder / "avatar.part";
+  HttpResponse r = send(request);
+  EXPECT_EQ(r.status, 200) << r.errorText;
+  EXPECT_TRUE(r.body.empty());
+  std::ifstream in(request.bodyFile, std::ios::binary);
+  EXPECT_EQ(Bytes(std::istreambuf_iterator<char>(in), {}), whole.body);
+  request.bodyFile = *folder / "no-such-folder" / "avatar.part";
+  HttpResponse unwritable = send(request);
+  EXPECT_FALSE(unwritable.replied);
+  EXPECT_EQ(unwritable.errorText, "Cannot write " + request.bodyFile.string());
+}
+
 TEST_F(QtHttpTest, NoListenerIsNoReply) {
   HttpResponse r = get("http://127.0.0.1:1/service/menu.php");
   EXPECT_FALSE(r.replied);
