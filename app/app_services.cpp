@@ -1,13 +1,12 @@
 #include "app/app_services.h"
 
 #include "audio/mp3_decoder.h"
-#include "engine/runtime.h"
 
 namespace rehearse {
 
 namespace {
-AudioClipPtr decodeMp3Clip(const Bytes& body, const std::string& url) {
-  auto clip = decodeMp3(body);
+AudioClipPtr decodeMp3Clip(const Bytes& body, const std::string& url, std::string& error) {
+  auto clip = decodeMp3(body, &error);
   if (!clip) return nullptr;
   auto shared = std::make_shared<AudioClip>(std::move(*clip));
   shared->name = url;
@@ -15,12 +14,9 @@ AudioClipPtr decodeMp3Clip(const Bytes& body, const std::string& url) {
 }
 }  // namespace
 
-AppServices::AppServices(Platform& platform, ServiceConfig cfg)
-    : config(std::move(cfg)), core(platform, config, &decodeMp3Clip), prefs(core.prefs()), service(core.service()) {}
+AppServices::AppServices(Platform& platform, ServiceConfig config)
+    : core(platform, std::move(config), &decodeMp3Clip), prefs(core.prefs()), service(core.service()) {}
 
-void AppServices::attach(Runtime& runtime) {
-  core.install(runtime);
-  runtime.setContext<ServiceConfig>(&config);
-}
+void AppServices::attach(Runtime& runtime) { core.install(runtime); }
 
 }  // namespace rehearse

@@ -2,8 +2,11 @@
 
 #include <mpg123.h>
 
+#include <cstdio>
 #include <memory>
 #include <vector>
+
+#include "platform/limits.h"
 
 namespace rehearse {
 namespace {
@@ -45,8 +48,20 @@ Handle openFeed(std::string* error) {
   return handle;
 }
 
+std::size_t longestClipFrames(long rate) { return std::size_t(limits::clipSeconds * double(rate)); }
+
+std::string inMinutes(double seconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f minutes", seconds / 60);
+  return text;
+}
+
+const std::string allowed = "the " + std::to_string(long(limits::clipSeconds / 60)) + " minutes allowed";
+
 // Takes the stream's format when it first appears; a later, different one cannot go into one
-// clip.
+// clip. A stream that declares more than the longest clip is refused before its samples take
+// any memory; the length comes from the encoder's info frame or, without one, from the size
+// of the bytes.
 bool takeFormat(mpg123_handle* handle, AudioClip& clip, bool& known, std::string* error) {
   long rate = 0;
   int channels = 0;
@@ -59,8 +74,13 @@ bool takeFormat(mpg123_handle* handle, AudioClip& clip, bool& known, std::string
   known = true;
   clip.frequency = static_cast<int>(rate);
   clip.channels = channels;
-  if (const off_t length = mpg123_length(handle); length > 0)
+  if (const off_t length = mpg123_length(handle); length > 0) {
+    if (std::size_t(length) > longestClipFrames(rate)) {
+      fail(error, "the stream declares " + inMinutes(double(length) / double(rate)) + ", more than " + allowed);
+      return false;
+    }
     clip.samples.reserve(std::size_t(length) * channels);
+  }
   return true;
 }
 
@@ -69,6 +89,8 @@ bool takeFormat(mpg123_handle* handle, AudioClip& clip, bool& known, std::string
 std::optional<AudioClip> decodeMp3(std::span<const std::uint8_t> bytes, std::string* error) {
   Handle handle = openFeed(error);
   if (!handle) return std::nullopt;
+  // Knowing the total lets the library estimate the length of a stream without an info frame.
+  mpg123_set_filesize(handle.get(), off_t(bytes.size()));
   if (mpg123_feed(handle.get(), bytes.data(), bytes.size()) != MPG123_OK)
     return fail(error, mpg123_strerror(handle.get()));
 
@@ -79,6 +101,9 @@ std::optional<AudioClip> decodeMp3(std::span<const std::uint8_t> bytes, std::str
     std::size_t done = 0;
     const int code = mpg123_read(handle.get(), block.data(), block.size() * sizeof(float), &done);
     clip.samples.insert(clip.samples.end(), block.begin(), block.begin() + done / sizeof(float));
+    // A declared length can lie; the samples themselves cannot.
+    if (formatKnown && clip.frames() > longestClipFrames(clip.frequency))
+      return fail(error, "the stream is longer than " + allowed);
     if (code == MPG123_NEW_FORMAT) {
       if (!takeFormat(handle.get(), clip, formatKnown, error)) return std::nullopt;
     } else if (code == MPG123_NEED_MORE || code == MPG123_DONE) {

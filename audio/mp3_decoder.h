@@ -12,7 +12,9 @@ namespace rehearse {
 // Float samples at the stream's own rate and channel count. When the stream carries an
 // encoder's info frame, the decoder's delay and padding are trimmed, so the clip has exactly
 // the encoded length. Bytes that hold no MPEG audio, or whose format changes midway, give
-// nothing and the reason in `error`.
+// nothing and the reason in `error`; so does a stream longer than limits::clipSeconds, refused
+// on its declared length before the samples take memory, or while decoding when it declares
+// none or a wrong one.
 std::optional<AudioClip> decodeMp3(std::span<const std::uint8_t> bytes, std::string* error = nullptr);
 
 }  // namespace rehearse

@@ -7,7 +7,7 @@ namespace rehearse {
 
 AppCore::AppCore(Platform& platform, ServiceConfig config, AudioDecoder audioDecoder)
     : prefs_(platform.device->persistentDataPath()),
-      service_(*platform.http, std::move(config), platform.device->persistentDataPath(),
+      service_(*platform.http, *platform.background, std::move(config), platform.device->persistentDataPath(),
                std::move(audioDecoder)) {}
 
 void AppCore::install(Runtime& runtime) {

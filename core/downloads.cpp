@@ -1,9 +1,9 @@
 #include "core/downloads.h"
 
-#include <fstream>
 
 #include "core/request_outcome.h"
 #include "core/service_client.h"
+#include "core/utf8.h"
 #include "engine/log.h"
 #include "engine/runtime.h"
 #include "platform/device.h"
@@ -57,7 +57,7 @@ std::string withoutUnsafeCharacters(std::string name) {
 // Cuts at a character boundary, so a long CJK name stays valid UTF-8.
 std::string cutToLength(const std::string& text, std::size_t length) {
   if (text.size() <= length) return text;
-  while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) --length;
+  while (length > 0 && isUtf8Continuation(text[length])) --length;
   return text.substr(0, length);
 }
 
@@ -68,6 +68,11 @@ std::string bounded(const std::string& name) {
   if (dot != std::string::npos && dot > 0 && name.size() - dot <= maxExtensionLength) extension = name.substr(dot);
   return cutToLength(name.substr(0, name.size() - extension.size()), maxDownloadNameLength - extension.size()) +
          extension;
+}
+
+// Where a download is written while it arrives: hidden, and never the name the user looks for.
+std::filesystem::path partFile(const std::filesystem::path& folder, const std::string& name) {
+  return folder / ("." + name + ".part");
 }
 
 }  // namespace
@@ -81,45 +86,60 @@ std::string downloadFileName(std::string_view url) {
   return name;
 }
 
-std::optional<std::filesystem::path> saveDownload(const std::filesystem::path& folder, const std::string& name,
-                                                  const Bytes& body, std::string& error) {
-  std::filesystem::path target = folder / name;
-  std::filesystem::path temporary = folder / ("." + name + ".part");
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(body.data()), static_cast<std::streamsize>(body.size()));
-    out.close();
-    if (!out) {
-      error = "Cannot write " + temporary.string();
-      std::error_code ignored;
-      std::filesystem::remove(temporary, ignored);
-      return std::nullopt;
-    }
-  }
+std::filesystem::path downloadsFolder(const std::filesystem::path& dataFolder) {
+  return dataFolder / "downloads";
+}
+
+std::optional<std::filesystem::path> startDownload(const std::filesystem::path& folder, const std::string& name,
+                                                   std::string& error) {
   std::error_code ec;
-  std::filesystem::rename(temporary, target, ec);
+  std::filesystem::create_directories(folder, ec);
+  if (ec) {
+    error = "Cannot make the folder " + folder.string() + ": " + ec.message();
+    return std::nullopt;
+  }
+  return partFile(folder, name);
+}
+
+std::optional<std::filesystem::path> keepDownload(const std::filesystem::path& folder, const std::string& name,
+                                                  std::string& error) {
+  std::filesystem::path target = folder / name;
+  std::error_code ec;
+  std::filesystem::rename(partFile(folder, name), target, ec);
   if (ec) {
     error = "Cannot save " + target.string() + ": " + ec.message();
-    std::filesystem::remove(temporary, ec);
+    dropDownload(folder, name);
     return std::nullopt;
   }
   return target;
 }
 
+void dropDownload(const std::filesystem::path& folder, const std::string& name) {
+  std::error_code ignored;
+  std::filesystem::remove(partFile(folder, name), ignored);
+}
+
 Step<> downloadFileAndShare(Component& owner, Object* panelLoading, std::string url) {
   Platform& platform = owner.runtime().platform();
-  auto pending = owner.runtime().context<ServiceClient>().getBytes(url);
+  const auto folder = downloadsFolder(platform.device->persistentDataPath());
+  const std::string name = downloadFileName(url);
+  std::string error;
+  auto part = startDownload(folder, name, error);
+  if (!part) {
+    log::error(error);
+    co_return;
+  }
+  auto pending = owner.runtime().context<ServiceClient>().getFile(url, *part);
   if (panelLoading) panelLoading->setActive(true);
   Reply reply = co_await pending;
   if (panelLoading) panelLoading->setActive(false);
   if (bytesGetFailed(reply)) {
     logFailure(reply);
+    dropDownload(folder, name);
     co_return;
   }
-  std::string name = downloadFileName(reply.url);
   log::info(name);
-  std::string error;
-  auto file = saveDownload(platform.device->persistentDataPath(), name, reply.body, error);
+  auto file = keepDownload(folder, name, error);
   if (!file) {
     log::error(error);
     co_return;

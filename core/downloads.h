@@ -1,13 +1,16 @@
 #pragma once
-// Documents that a web page or a catalogue offers for download, fetched, kept in the app's
-// persistent data folder and handed to the share sheet. One implementation serves the web-view
-// shell and the interpreting module's document downloads.
+// Documents that a web page or a catalogue offers for download, fetched, kept in the
+// "downloads" folder of the app's persistent data folder and handed to the share sheet. One
+// implementation serves the web-view shell and the interpreting module's document downloads.
 //
 // The file name comes from outside (the last path segment of a URL a page chose), so it is
 // reduced to a plain name before it touches the file system: it can never name a folder,
-// leave the data folder or hide control characters. The body is written under a temporary
-// name and renamed over the target, so a failed write never leaves half a document behind
-// under the name the user will look for.
+// leave the downloads folder or hide control characters. The folder of their own keeps a
+// chosen name such as "prefs.json", "device-id" or "presentation0.mp3" from replacing the
+// app's settings, its device id, a recording awaiting upload or a slide. The body goes to a
+// hidden part file as it arrives (never held whole: a download may be up to
+// limits::downloadReplyBytes) and is renamed over the target once it is complete, so a failed
+// transfer or write never leaves half a document behind under the name the user will look for.
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -29,18 +32,27 @@ inline constexpr std::size_t maxDownloadNameLength = 120;
 // bounded. An empty result is "download".
 std::string downloadFileName(std::string_view url);
 
-// Writes the body to folder / name through a temporary file in the same folder, replacing a
-// file of that name. The name must come from downloadFileName. Returns the file's path, or
-// nothing with the reason in `error`.
-std::optional<std::filesystem::path> saveDownload(const std::filesystem::path& folder, const std::string& name,
-                                                  const Bytes& body, std::string& error);
+// Where downloads are kept: a folder of their own inside the data folder.
+std::filesystem::path downloadsFolder(const std::filesystem::path& dataFolder);
 
-// The download-and-share step: bytes GET of the URL with the owner's loading panel shown, the
-// file named from the requested URL (the name is logged), saved in the persistent data folder,
-// and offered through the share sheet with the subject "Save or share file" and the text
-// "Please select app for saving or sharing " + name. Whatever the HTTP status, the body is
-// saved; only a missing reply stops it, with the client's error text logged. A file that cannot
-// be written is logged as an error and no share sheet opens. The step belongs to the owner.
+// The three stages of a download named `name` (from downloadFileName) in `folder`:
+// startDownload makes the folder when missing and gives the part file to write the body to;
+// keepDownload renames the part file over folder / name and returns that path; dropDownload
+// removes the part file after a failed transfer. A failure gives nothing, with the reason in
+// `error`, and leaves no part file behind.
+std::optional<std::filesystem::path> startDownload(const std::filesystem::path& folder, const std::string& name,
+                                                   std::string& error);
+std::optional<std::filesystem::path> keepDownload(const std::filesystem::path& folder, const std::string& name,
+                                                  std::string& error);
+void dropDownload(const std::filesystem::path& folder, const std::string& name);
+
+// The download-and-share step: a GET of the URL to its file with the owner's loading panel
+// shown, the file named from the requested URL (the name is logged), kept in the downloads
+// folder, and offered through the share sheet with the subject "Save or share file" and the
+// text "Please select app for saving or sharing " + name. Whatever the HTTP status, the body is
+// saved; only a missing reply (a transfer past the limit among them) stops it, with the
+// client's error text logged. A file that cannot be written is logged and no share sheet
+// opens. The step belongs to the owner.
 Step<> downloadFileAndShare(Component& owner, Object* panelLoading, std::string url);
 
 }  // namespace rehearse

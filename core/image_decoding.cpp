@@ -4,6 +4,8 @@
 #include <climits>
 #include <stb_image.h>
 
+#include "platform/limits.h"
+
 namespace rehearse {
 namespace {
 
@@ -20,8 +22,25 @@ bool isPngOrJpeg(const Bytes& body) {
 
 }  // namespace
 
+std::optional<PictureSize> declaredPictureSize(const Bytes& body) {
+  if (!isPngOrJpeg(body) || body.size() > std::size_t(INT_MAX)) return std::nullopt;
+  PictureSize size;
+  int channels = 0;
+  if (!stbi_info_from_memory(body.data(), static_cast<int>(body.size()), &size.width, &size.height,
+                             &channels))
+    return std::nullopt;
+  return size;
+}
+
+bool withinPictureLimits(PictureSize size) {
+  return size.width > 0 && size.height > 0 && size.width <= limits::pictureSide &&
+         size.height <= limits::pictureSide &&
+         (long long)size.width * size.height <= limits::picturePixels;
+}
+
 TexturePtr decodeImage(const Bytes& body, std::string source) {
-  if (!isPngOrJpeg(body) || body.size() > std::size_t(INT_MAX)) return nullptr;
+  auto size = declaredPictureSize(body);
+  if (!size || !withinPictureLimits(*size)) return nullptr;
   int width = 0, height = 0, channels = 0;
   stbi_uc* pixels = stbi_load_from_memory(body.data(), static_cast<int>(body.size()), &width,
                                           &height, &channels, STBI_rgb_alpha);

@@ -18,7 +18,7 @@ enum class RequestOutcome {
 
 struct Reply {
   RequestOutcome outcome = RequestOutcome::connectionFailure;
-  std::string url;        // as requested; a bytes GET names its file after its last segment
+  std::string url;        // as requested; a download names its file after its last segment
   int status = 0;         // 0 when no reply arrived
   Bytes body;
   // The HTTP client's own words for what went wrong (or core's, for a body that did not
@@ -33,7 +33,7 @@ struct Reply {
 // The outcome tests of the flows, one per kind of request. Each says whether the flow treats
 // the reply as a failure (log the error text, stop) or reads it, whatever its status.
 //
-// Form posts to the JSON API and the legacy server, and bytes GETs, fail only when no reply
+// Form posts to the JSON API and the legacy server, and downloads, fail only when no reply
 // arrived; any status is read as a reply.
 inline bool formPostFailed(const Reply& r) { return r.outcome == RequestOutcome::connectionFailure; }
 inline bool bytesGetFailed(const Reply& r) { return r.outcome == RequestOutcome::connectionFailure; }

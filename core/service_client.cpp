@@ -7,6 +7,7 @@
 #include "core/image_decoding.h"
 #include "core/tls_trust.h"
 #include "engine/log.h"
+#include "platform/limits.h"
 
 namespace rehearse {
 namespace {
@@ -24,15 +25,40 @@ HttpResponse refused(std::string errorText) {
   return response;
 }
 
+std::string inMegabytes(std::size_t bytes) {
+  return std::to_string((bytes + limits::megabyte - 1) / limits::megabyte) + " MB";
+}
+
+void failPicture(Reply& reply, std::string errorText) {
+  reply.outcome = RequestOutcome::dataProcessingFailure;
+  reply.errorText = std::move(errorText);
+}
+
+// The picture is decoded in the background; the step gets it, or the failure, in a later frame.
+void decodeInBackground(Background& background, Reply reply, Completion<Reply> done) {
+  auto decoding = std::make_shared<Reply>(std::move(reply));
+  background.run([decoding] { decoding->texture = decodeImage(decoding->body, decoding->url); },
+                 [decoding, done]() mutable {
+                   if (!decoding->texture)
+                     failPicture(*decoding, "Cannot decode the picture from " + decoding->url);
+                   done.complete(std::move(*decoding));
+                 });
+}
+
 }  // namespace
 
-Reply classify(std::string url, HttpResponse response) {
+Reply classify(std::string url, HttpResponse response, std::size_t maxReplyBytes) {
   Reply reply;
   reply.url = std::move(url);
   reply.status = response.status;
   reply.body = std::move(response.body);
   reply.errorText = std::move(response.errorText);
-  if (!response.replied) {
+  if (response.tooLarge) {
+    // Stopped on the way: whatever arrived is not a reply any flow may read.
+    reply.outcome = RequestOutcome::connectionFailure;
+    reply.errorText = "The reply from " + reply.url + " is larger than the " + inMegabytes(maxReplyBytes) +
+                      " allowed; the transfer was stopped";
+  } else if (!response.replied) {
     reply.outcome = RequestOutcome::connectionFailure;
     if (reply.errorText.empty()) reply.errorText = "No reply from " + reply.url;
   } else if (response.status >= 400) {
@@ -44,9 +70,10 @@ Reply classify(std::string url, HttpResponse response) {
   return reply;
 }
 
-ServiceClient::ServiceClient(Http& http, ServiceConfig config, std::filesystem::path dataFolder,
-                             AudioDecoder audioDecoder)
+ServiceClient::ServiceClient(Http& http, Background& background, ServiceConfig config,
+                             std::filesystem::path dataFolder, AudioDecoder audioDecoder)
     : http_(http),
+      background_(background),
       config_(std::move(config)),
       dataFolder_(std::move(dataFolder)),
       audioDecoder_(std::move(audioDecoder)) {
@@ -78,46 +105,71 @@ Completion<Reply> ServiceClient::postForm(std::string url, std::vector<FormField
   return send(std::move(request), {});
 }
 
-Completion<Reply> ServiceClient::getText(std::string url) { return get(std::move(url), {}); }
+Completion<Reply> ServiceClient::getText(std::string url) {
+  return get(std::move(url), limits::documentReplyBytes, {});
+}
 
-Completion<Reply> ServiceClient::getBytes(std::string url) { return get(std::move(url), {}); }
+Completion<Reply> ServiceClient::getFile(std::string url, std::filesystem::path file) {
+  HttpRequest request = getRequest(std::move(url), limits::downloadReplyBytes);
+  request.bodyFile = std::move(file);
+  return send(std::move(request), {});
+}
 
 Completion<Reply> ServiceClient::getImage(std::string url) {
-  return get(std::move(url), [](Reply& reply) {
-    reply.texture = decodeImage(reply.body, reply.url);
-    if (reply.texture) return;
-    reply.outcome = RequestOutcome::dataProcessingFailure;
-    reply.errorText = "Cannot decode the picture from " + reply.url + " (PNG or JPEG expected)";
+  return get(std::move(url), limits::pictureReplyBytes, [&background = background_](Reply reply, Completion<Reply> done) {
+    auto size = declaredPictureSize(reply.body);
+    if (!size) {
+      failPicture(reply, "Cannot decode the picture from " + reply.url + " (PNG or JPEG expected)");
+    } else if (!withinPictureLimits(*size)) {
+      failPicture(reply, "The picture from " + reply.url + " declares " + std::to_string(size->width) +
+                             " x " + std::to_string(size->height) + " pixels, more than the " +
+                             std::to_string(limits::pictureSide) + " x " +
+                             std::to_string(limits::pictureSide) + " allowed; not decoded");
+    } else {
+      decodeInBackground(background, std::move(reply), std::move(done));
+      return;
+    }
+    done.complete(std::move(reply));
   });
 }
 
 Completion<Reply> ServiceClient::getAudio(std::string url) {
-  return get(std::move(url), [decoder = audioDecoder_](Reply& reply) {
-    if (decoder) reply.clip = decoder(reply.body, reply.url);
-    if (reply.clip) return;
-    reply.outcome = RequestOutcome::dataProcessingFailure;
-    reply.errorText = decoder ? "Cannot decode the audio from " + reply.url + " (MP3 expected)"
-                              : "No MP3 decoder for " + reply.url;
+  return get(std::move(url), limits::audioReplyBytes, [decoder = audioDecoder_](Reply reply, Completion<Reply> done) {
+    std::string why;
+    if (decoder) reply.clip = decoder(reply.body, reply.url, why);
+    if (!reply.clip) {
+      reply.outcome = RequestOutcome::dataProcessingFailure;
+      reply.errorText = decoder ? "Cannot decode the audio from " + reply.url + " (" +
+                                      (why.empty() ? "MP3 expected" : why) + ")"
+                                : "No MP3 decoder for " + reply.url;
+    }
+    done.complete(std::move(reply));
   });
 }
 
-Completion<Reply> ServiceClient::get(std::string url, Finish finish) {
+HttpRequest ServiceClient::getRequest(std::string url, std::size_t maxReplyBytes) {
   HttpRequest request;
   request.method = "GET";
   request.url = std::move(url);
-  return send(std::move(request), std::move(finish));
+  request.maxReplyBytes = maxReplyBytes;
+  return request;
+}
+
+Completion<Reply> ServiceClient::get(std::string url, std::size_t maxReplyBytes, Finish finish) {
+  return send(getRequest(std::move(url), maxReplyBytes), std::move(finish));
 }
 
 Completion<Reply> ServiceClient::send(HttpRequest request, Finish finish) {
   Completion<Reply> done;
   // Decoding runs only on a clean reply: an error page is not a picture or a clip.
-  auto finished = [done, finish = std::move(finish)](std::string url, HttpResponse response) mutable {
-    Reply reply = classify(std::move(url), std::move(response));
-    if (reply.outcome == RequestOutcome::success && finish) finish(reply);
-    done.complete(std::move(reply));
+  auto finished = [done, finish = std::move(finish), limit = request.maxReplyBytes](
+                      std::string url, HttpResponse response) mutable {
+    Reply reply = classify(std::move(url), std::move(response), limit);
+    if (reply.outcome == RequestOutcome::success && finish) finish(std::move(reply), done);
+    else done.complete(std::move(reply));
   };
   if (request.method == "GET" && request.url.starts_with(fileScheme)) {
-    auto response = readLocalFile(request.url);
+    auto response = readLocalFile(request);
     finished(request.url, std::move(response));
     return done;
   }
@@ -128,7 +180,8 @@ Completion<Reply> ServiceClient::send(HttpRequest request, Finish finish) {
   return done;
 }
 
-HttpResponse ServiceClient::readLocalFile(const std::string& url) const {
+HttpResponse ServiceClient::readLocalFile(const HttpRequest& request) const {
+  const std::string& url = request.url;
   std::filesystem::path given = url.substr(fileScheme.size());
   std::error_code ec;
   // Resolving ".." and links first, so that neither can lead out of the folder.
@@ -139,6 +192,17 @@ HttpResponse ServiceClient::readLocalFile(const std::string& url) const {
   std::ifstream in(path, std::ios::binary);
   if (!std::filesystem::is_regular_file(path, ec) || !in) return refused("Cannot open " + path.string());
   HttpResponse response;
+  if (auto bytes = std::filesystem::file_size(path, ec); !ec && bytes > request.maxReplyBytes) {
+    response.tooLarge = true;
+    return response;
+  }
+  if (!request.bodyFile.empty()) {
+    std::filesystem::copy_file(path, request.bodyFile, std::filesystem::copy_options::overwrite_existing, ec);
+    if (ec) return refused("Cannot write " + request.bodyFile.string() + ": " + ec.message());
+    response.replied = true;
+    response.status = 200;
+    return response;
+  }
   response.body.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   if (in.bad()) return refused("Cannot read " + path.string());
   response.replied = true;

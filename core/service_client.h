@@ -10,6 +10,11 @@
 // each finishes on its own. The client keeps no state per request, so a reply arriving after
 // its step was destroyed harms nothing.
 //
+// Each kind of request has its own limit on the reply (platform/limits.h): a reply that grows
+// past it is stopped while it arrives and is a connection failure that says why. A picture's
+// declared size is checked before it is decoded, and the decoding runs in the background, so
+// the picture reaches its step a frame or more after the reply.
+//
 // "file://" URLs are read here rather than sent to the network: the app fetches its own
 // recording this way. Only files inside the app's data folder are served; any other path, such
 // as one named by a web page's download command, fails like a refused connection.
@@ -23,45 +28,55 @@
 #include "core/service_config.h"
 #include "engine/step.h"
 #include "platform/audio_clip.h"
+#include "platform/background.h"
 #include "platform/http.h"
+#include "platform/limits.h"
 
 namespace rehearse {
 
-// Decodes an MP3 body to a clip; nullptr when it does not decode.
-using AudioDecoder = std::function<AudioClipPtr(const Bytes& body, const std::string& url)>;
+// Decodes an MP3 body to a clip; nullptr when it does not decode, with the reason in `error`.
+using AudioDecoder =
+    std::function<AudioClipPtr(const Bytes& body, const std::string& url, std::string& error)>;
 
 class ServiceClient {
  public:
   // When config.ExtraCaFile is set it is handed to the Http if that implements TlsTrust;
-  // otherwise, or when the file is refused, an error line is logged.
-  ServiceClient(Http& http, ServiceConfig config, std::filesystem::path dataFolder,
-                AudioDecoder audioDecoder = {});
+  // otherwise, or when the file is refused, an error line is logged. The MP3 decoder lives
+  // with the audio code, which core does not reach; the app passes it in.
+  ServiceClient(Http& http, Background& background, ServiceConfig config,
+                std::filesystem::path dataFolder, AudioDecoder audioDecoder = {});
 
   const ServiceConfig& config() const { return config_; }
-  // The MP3 decoder lives with the audio code; the app wires it in.
-  void setAudioDecoder(AudioDecoder decoder) { audioDecoder_ = std::move(decoder); }
 
   // URL-encoded, or multipart with the file part first when a file is given.
   Completion<Reply> postForm(std::string url, std::vector<FormField> fields,
                              std::optional<FilePart> file = std::nullopt);
   Completion<Reply> getText(std::string url);
-  Completion<Reply> getBytes(std::string url);
+  // The body goes to `file` as it arrives and the reply holds none of it; on a failure the file
+  // may hold part of it.
+  Completion<Reply> getFile(std::string url, std::filesystem::path file);
   Completion<Reply> getImage(std::string url);
   Completion<Reply> getAudio(std::string url);
 
  private:
-  using Finish = std::function<void(Reply&)>;
-  Completion<Reply> get(std::string url, Finish finish);
+  // What a GET does with a clean reply before its step sees it; it completes `done`, now or
+  // later.
+  using Finish = std::function<void(Reply reply, Completion<Reply> done)>;
+  static HttpRequest getRequest(std::string url, std::size_t maxReplyBytes);
+  Completion<Reply> get(std::string url, std::size_t maxReplyBytes, Finish finish);
   Completion<Reply> send(HttpRequest request, Finish finish);
-  HttpResponse readLocalFile(const std::string& url) const;
+  HttpResponse readLocalFile(const HttpRequest& request) const;
 
   Http& http_;
+  Background& background_;
   ServiceConfig config_;
   std::filesystem::path dataFolder_;
   AudioDecoder audioDecoder_;
 };
 
-// The outcome of a finished exchange, before any decoding.
-Reply classify(std::string url, HttpResponse response);
+// The outcome of a finished exchange, before any decoding; maxReplyBytes is the limit the
+// request had, for the reason given when the transfer was stopped.
+Reply classify(std::string url, HttpResponse response,
+               std::size_t maxReplyBytes = limits::documentReplyBytes);
 
 }  // namespace rehearse

@@ -1,9 +1,14 @@
 #include "core/service_config.h"
 
+#include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstdlib>
 #include <fstream>
+#include <ranges>
 #include <string_view>
+
+#include "core/url_origin.h"
 
 namespace rehearse {
 namespace {
@@ -96,7 +101,48 @@ std::optional<std::filesystem::path> namedConfigFile(const ConfigSources& source
   return std::nullopt;
 }
 
+// One part of a dotted IPv4 address, written plainly: one to three digits, no leading zero.
+std::optional<int> octet(std::string_view digits) {
+  auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+  if (digits.empty() || digits.size() > 3) return std::nullopt;
+  if (!std::ranges::all_of(digits, isDigit)) return std::nullopt;
+  if (digits.size() > 1 && digits.front() == '0') return std::nullopt;
+  int value = 0;
+  std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  return value <= 255 ? std::optional(value) : std::nullopt;
+}
+
+// Only the plain dotted form: "127.1", "0177.0.0.1" and other spellings that some resolvers
+// read as loopback are refused rather than guessed at.
+bool isIpv4Loopback(std::string_view host) {
+  std::vector<std::optional<int>> parts;
+  for (auto part : host | std::views::split('.'))
+    parts.push_back(octet(std::string_view(part.begin(), part.end())));
+  auto written = [](const std::optional<int>& part) { return part.has_value(); };
+  return parts.size() == 4 && parts[0] == 127 && std::ranges::all_of(parts, written);
+}
+
+bool isLoopbackHost(std::string_view host) { return host == "[::1]" || isIpv4Loopback(host); }
+
+std::optional<std::string> refusal(std::string_view name, const std::string& url) {
+  auto origin = originOf(url);
+  std::string scheme = origin ? origin->scheme : "";
+  if (scheme == "https" || (scheme == "http" && isLoopbackHost(origin->host))) return std::nullopt;
+  std::string refused = std::string(name) + " \"" + url + "\" is refused: ";
+  if (scheme == "http")
+    return refused + "plain http is allowed only for 127.0.0.1 and ::1; use https://";
+  return refused + "a base URL is https://host/... (plain http only for 127.0.0.1 and ::1)";
+}
+
 }  // namespace
+
+std::vector<std::string> refusedBaseUrls(const ServiceConfig& config) {
+  std::vector<std::string> messages;
+  for (auto& setting : settings)
+    if (setting.baseUrl)
+      if (auto message = refusal(setting.name, config.*setting.member)) messages.push_back(*message);
+  return messages;
+}
 
 std::string withTrailingSlash(std::string url) {
   if (!url.empty() && url.back() != '/') url += '/';

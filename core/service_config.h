@@ -19,8 +19,11 @@
 //                            --legacy-user-id=ID, --extra-ca-file=PATH (also "--flag VALUE")
 //
 // Each base URL ends in "/" (added when missing) so that an endpoint path is appended directly.
-// TLS is always verified against the system's CAs; ExtraCaFile (PEM) adds one more trusted CA
-// for a private service, it never turns verification off.
+// Every base URL is https://, but for the development service on loopback: plain http:// is
+// used only with a literal loopback address (127.0.0.0/8 or [::1]); the app refuses to start
+// with any other (refusedBaseUrls). TLS is always verified against the system's CAs;
+// ExtraCaFile (PEM) adds one more trusted CA for a private service, it never turns
+// verification off.
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -54,6 +57,12 @@ struct ConfigLoad {
 };
 
 ConfigLoad loadServiceConfig(const ConfigSources& sources);
+
+// One message for each base URL that the app must not talk to, naming its setting: one that is
+// not https://, unless it is plain http:// to a literal loopback address. "localhost" is not
+// one: it is a name that could resolve elsewhere, and the app takes any page address holding
+// it for a blank placeholder. Empty when all three may be used.
+std::vector<std::string> refusedBaseUrls(const ServiceConfig& config);
 
 // Adds the "/" that every base URL ends in, unless it is there already.
 std::string withTrailingSlash(std::string url);

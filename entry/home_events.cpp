@@ -16,6 +16,8 @@
 #include "entry/landing_events.h"
 #include "entry/layout_scale.h"
 #include "entry/panels.h"
+#include "entry/sign_in_state.h"
+#include "entry/web_pages.h"
 #include "entry/xr_shutdown.h"
 #include "platform/device.h"
 
@@ -24,8 +26,6 @@ namespace {
 
 constexpr std::string_view cameraPermission = "android.permission.CAMERA";
 constexpr std::string_view microphonePermission = "android.permission.RECORD_AUDIO";
-// A shorter stored token is what a sign-out leaves behind, not a session.
-constexpr std::size_t minimumTokenLength = 4;
 
 }  // namespace
 
@@ -38,7 +38,7 @@ void HomeEvents::onStart() {
   showNoConnectionPicture();
   switchXrOff(*runtime().platform().xr);
   showPanelsOfSigningIn();
-  if (runtime().context<PrefsStore>().getString(prefs::token).size() >= minimumTokenLength) goLanding();
+  if (hasStoredSignIn(runtime().context<PrefsStore>())) goLanding();
   listenForTyping();
   setUpWebViews();
   showNoConnectionWithoutNetwork();
@@ -80,7 +80,7 @@ void HomeEvents::showNoConnectionWithoutNetwork() {
 }
 
 void HomeEvents::onGui() {
-  if (!UIIsSet && inPortrait(runtime())) setUI();
+  setUIAtFirstPortraitLayout(*this);
 }
 
 // The focus direction does not matter: either change is a moment to look at the network.
@@ -123,17 +123,11 @@ void HomeEvents::acceptSignInReply(const std::string& replyText) {
 }
 
 void HomeEvents::goSignUp() {
-  if (webview) openFullscreenPage(*webview, signUpURL);
+  if (webview) openFullscreenPage(*webview, fullscreenWebviewRefRect, signUpURL);
 }
 
 void HomeEvents::goForgotPassword() {
-  if (webview) openFullscreenPage(*webview, forgotPasswordURL);
-}
-
-void HomeEvents::openFullscreenPage(WebView& view, const std::string& url) {
-  view.setReferenceRect(fullscreenWebviewRefRect);
-  view.updateFrame();
-  view.load(url);
+  if (webview) openFullscreenPage(*webview, fullscreenWebviewRefRect, forgotPasswordURL);
 }
 
 void HomeEvents::goLanding() {

@@ -5,6 +5,7 @@
 // web_view_shell.cpp (set-up, commands, page events, hide steps) and
 // download_and_share.cpp.
 #include <string>
+#include <vector>
 
 #include "engine/component.h"
 #include "engine/component_type.h"
@@ -61,10 +62,8 @@ class HomeEvents : public Component {
   void setUpWebViews();
   void onMainViewCommand(const WebViewMessage& message);
   void onSecondaryViewCommand(const WebViewMessage& message);
-  void onMainPageStarted(const std::string& url);
-  void onSecondaryPageStarted(const std::string& url);
-  void onMainPageFinished(int status, const std::string& url);
-  void onSecondaryPageFinished(int status, const std::string& url);
+  void onPageStarted(WebView& view, const std::string& url);
+  void onPageFinished(WebView& view, const std::string& url);
   void onPageFailed(WebView& view, int code, const std::string& text, const std::string& url);
   void downloadFileAndShare(const std::string& url);
 
@@ -79,12 +78,12 @@ class HomeEvents : public Component {
   void showNoConnectionWithoutNetwork();
   Step<> signIn();
   void acceptSignInReply(const std::string& replyText);
-  void openFullscreenPage(WebView& view, const std::string& url);
 
   bool fromServicePage(WebView& view, const WebViewMessage& message) const;
   void runSharedCommand(const WebViewMessage& message, const std::string& rest);
   void signOutAndReload();
-  void onPageFinished(WebView& view, Fade otherPagesFade, const std::string& url);
+  void setUpWebView(WebView& view, const std::vector<std::string>& schemes,
+                    void (HomeEvents::*onCommand)(const WebViewMessage&));
 
   Step<> hideWebview();
   Step<> hideWebview2();

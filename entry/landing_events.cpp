@@ -12,6 +12,8 @@
 #include "engine/web_view.h"
 #include "entry/layout_scale.h"
 #include "entry/panels.h"
+#include "entry/sign_in_state.h"
+#include "entry/web_pages.h"
 #include "interpreting/interpreting_events.h"
 #include "platform/device.h"
 #include "speaking/public_speaking_events.h"
@@ -78,11 +80,8 @@ Step<> LandingEvents::delaySignOut() {
   signOut();
 }
 
-// The user id stays for the next sign-in to overwrite.
 void LandingEvents::signOut() {
-  PrefsStore& store = runtime().context<PrefsStore>();
-  store.setString(prefs::token, "");
-  store.save();
+  forgetStoredSignIn(runtime().context<PrefsStore>());
   setPanelActive(panelSignIn, true);
   moveIn(panelSignIn);
   moveOut(panelLanding);
@@ -110,24 +109,22 @@ void LandingEvents::goPublicSpeaking() {
 }
 
 void LandingEvents::openSubMenu() {
-  openFullscreenPage(runtime().context<ServiceClient>().config().ServiceBaseUrl + "menu.php");
+  openPageWithIdentity(runtime().context<ServiceClient>().config().ServiceBaseUrl + "menu.php");
 }
 
 void LandingEvents::openMessage() {
-  openFullscreenPage(runtime().context<ServiceClient>().config().SiteBaseUrl + "news.php");
+  openPageWithIdentity(runtime().context<ServiceClient>().config().SiteBaseUrl + "news.php");
 }
 
-void LandingEvents::openFullscreenPage(const std::string& url) {
+void LandingEvents::openPageWithIdentity(const std::string& url) {
   if (!webview) return;
   Identity identity = Identity::of(lang, runtime().platform().device->deviceUniqueIdentifier(),
                                    runtime().context<PrefsStore>());
-  webview->setReferenceRect(fullscreenWebviewRefRect);
-  webview->updateFrame();
-  webview->load(withIdentity(url, identity));
+  openFullscreenPage(*webview, fullscreenWebviewRefRect, withIdentity(url, identity));
 }
 
 void LandingEvents::onGui() {
-  if (!UIIsSet && inPortrait(runtime())) setUI();
+  setUIAtFirstPortraitLayout(*this);
 }
 
 void LandingEvents::setUI() {

@@ -54,7 +54,8 @@ class LandingEvents : public Component {
   Step<> downloadMessageImage(std::string url);
   Step<> downloadPicture(std::string url, Image* target);
   Step<> delaySignOut();
-  void openFullscreenPage(const std::string& url);
+  // Full screen, with the user's identity in the query.
+  void openPageWithIdentity(const std::string& url);
 };
 
 }  // namespace rehearse

@@ -11,9 +11,15 @@ namespace rehearse {
 inline constexpr float designWidth = 1284;
 inline constexpr float designHeight = 2788;
 
-// The layout steps run at the first layout in portrait; a landscape start waits for it.
 inline bool inPortrait(Runtime& runtime) {
   return runtime.platform().device->screenOrientation() == ScreenOrientation::Portrait;
+}
+
+// A controller's layout step `setUI` runs once, at the first layout in portrait: a landscape
+// start waits for it. Called from the controller's GUI pass; `setUI` sets `UIIsSet`.
+template <class Controller>
+void setUIAtFirstPortraitLayout(Controller& controller) {
+  if (!controller.UIIsSet && inPortrait(controller.runtime())) controller.setUI();
 }
 
 inline float widthFactor(const Canvas& canvas) { return float(canvas.pixelWidth) / designWidth; }

@@ -12,7 +12,7 @@ void SetRect::onStart() {
 }
 
 void SetRect::onGui() {
-  if (!UIIsSet && inPortrait(runtime())) setUI();
+  setUIAtFirstPortraitLayout(*this);
 }
 
 void SetRect::setUI() {

@@ -1,20 +1,22 @@
 // HomeEvents: the shell of the two shared web views. Pages talk to the app by navigating to
 // URLs with the schemes registered here; the view hands those to the app as commands.
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <vector>
 
-#include "core/prefs_keys.h"
 #include "core/prefs_store.h"
 #include "core/redaction.h"
 #include "core/service_client.h"
+#include "core/url_origin.h"
 #include "engine/log.h"
 #include "engine/runtime.h"
 #include "engine/video_player.h"
 #include "engine/web_view.h"
 #include "entry/home_events.h"
-#include "entry/page_origin.h"
 #include "entry/panels.h"
+#include "entry/sign_in_state.h"
+#include "entry/web_pages.h"
 #include "platform/browser.h"
 
 namespace rehearse {
@@ -40,38 +42,31 @@ std::optional<std::string> restOf(const std::string& rawMessage) {
   return rawMessage.substr(from, second == std::string::npos ? std::string::npos : second - from);
 }
 
-void setUp(WebView& view, const std::vector<std::string>& schemes) {
-  view.setBackButtonEnabled(false);
-  view.setHorizontalScrollBarEnabled(false);
-  view.setVerticalScrollBarEnabled(false);
-  view.setBouncesEnabled(true);
-  view.setBackgroundColor({0, 0, 0, 0});
-  view.hide(Fade::No, Edge::None, 0.4);
-  for (auto& scheme : schemes) view.addUrlScheme(scheme);
-}
-
 void hideAtOnce(WebView& view) { view.hide(Fade::No, Edge::None, 0.4); }
 
 }  // namespace
 
 void HomeEvents::setUpWebViews() {
-  if (webview) {
-    setUp(*webview, mainViewSchemes);
-    webview->messageReceived.connect(*this, [this](const WebViewMessage& m) { onMainViewCommand(m); });
-    webview->pageFinished.connect(*this, [this](int status, const std::string& url) { onMainPageFinished(status, url); });
-    webview->pageStarted.connect(*this, [this](const std::string& url) { onMainPageStarted(url); });
-    webview->pageFailed.connect(*this, 
-        [this](int code, const std::string& text, const std::string& url) { onPageFailed(*webview, code, text, url); });
-  }
-  if (webview2) {
-    setUp(*webview2, secondaryViewSchemes);
-    webview2->messageReceived.connect(*this, [this](const WebViewMessage& m) { onSecondaryViewCommand(m); });
-    webview2->pageFinished.connect(*this, 
-        [this](int status, const std::string& url) { onSecondaryPageFinished(status, url); });
-    webview2->pageStarted.connect(*this, [this](const std::string& url) { onSecondaryPageStarted(url); });
-    webview2->pageFailed.connect(*this, 
-        [this](int code, const std::string& text, const std::string& url) { onPageFailed(*webview2, code, text, url); });
-  }
+  if (webview) setUpWebView(*webview, mainViewSchemes, &HomeEvents::onMainViewCommand);
+  if (webview2) setUpWebView(*webview2, secondaryViewSchemes, &HomeEvents::onSecondaryViewCommand);
+}
+
+// The two views are set up alike: they differ in their schemes and their command tables.
+void HomeEvents::setUpWebView(WebView& view, const std::vector<std::string>& schemes,
+                              void (HomeEvents::*onCommand)(const WebViewMessage&)) {
+  view.setBackButtonEnabled(false);
+  view.setHorizontalScrollBarEnabled(false);
+  view.setVerticalScrollBarEnabled(false);
+  view.setBouncesEnabled(true);
+  view.setBackgroundColor({0, 0, 0, 0});
+  hideAtOnce(view);
+  for (auto& scheme : schemes) view.addUrlScheme(scheme);
+  view.messageReceived.connect(*this, [this, onCommand](const WebViewMessage& m) { std::invoke(onCommand, this, m); });
+  view.pageFinished.connect(*this, [this, &view](int, const std::string& url) { onPageFinished(view, url); });
+  view.pageStarted.connect(*this, [this, &view](const std::string& url) { onPageStarted(view, url); });
+  view.pageFailed.connect(*this, [this, &view](int code, const std::string& text, const std::string& url) {
+    onPageFailed(view, code, text, url);
+  });
 }
 
 // ---- commands ------------------------------------------------------------------------------
@@ -93,7 +88,8 @@ void HomeEvents::onMainViewCommand(const WebViewMessage& message) {
   if (message.scheme == "close") {
     start(contains(message.path, "menu") ? hideWebview2() : hideWebview());
   } else if (message.scheme == "open" || message.scheme == "opens") {
-    if (webview2) openFullscreenPage(*webview2, (message.scheme == "open" ? "http://" : "https://") + *rest);
+    std::string url = (message.scheme == "open" ? "http://" : "https://") + *rest;
+    if (webview2) openFullscreenPage(*webview2, fullscreenWebviewRefRect, url);
   } else {
     runSharedCommand(message, *rest);
   }
@@ -123,44 +119,32 @@ void HomeEvents::runSharedCommand(const WebViewMessage& message, const std::stri
   }
 }
 
-// Every controller of the scene starts afresh; the empty token brings back the sign-in panel.
-// The user id stays for the next sign-in to overwrite.
+// Every controller of the scene starts afresh; the forgotten token brings back the sign-in
+// panel.
 void HomeEvents::signOutAndReload() {
-  PrefsStore& store = runtime().context<PrefsStore>();
-  store.setString(prefs::token, "");
-  store.save();
+  forgetStoredSignIn(runtime().context<PrefsStore>());
   runtime().loadScene("HomeScene");
 }
 
 // ---- page events ---------------------------------------------------------------------------
 
-// Pages on "localhost" are blank placeholders: the view never shows them.
-void HomeEvents::onMainPageStarted(const std::string& url) {
+// Pages on "localhost" are blank placeholders: the view never shows them. A page opening in the
+// secondary view lies over the video, which pauses for it.
+void HomeEvents::onPageStarted(WebView& view, const std::string& url) {
   if (contains(url, "localhost")) {
     log::info("dummy html str");
-    hideAtOnce(*webview);
+    hideAtOnce(view);
     return;
   }
+  if (&view == webview2 && videoPlayer) videoPlayer->pause();
   setPanelActive(panelLoading, true);
 }
-
-void HomeEvents::onSecondaryPageStarted(const std::string& url) {
-  if (contains(url, "localhost")) {
-    log::info("dummy html str");
-    hideAtOnce(*webview2);
-    return;
-  }
-  if (videoPlayer) videoPlayer->pause();
-  setPanelActive(panelLoading, true);
-}
-
-void HomeEvents::onMainPageFinished(int, const std::string& url) { onPageFinished(*webview, Fade::No, url); }
-
-void HomeEvents::onSecondaryPageFinished(int, const std::string& url) { onPageFinished(*webview2, Fade::Yes, url); }
 
 // The account pages rise from the bottom, the menu slides in from the right (and its close
-// command slides it out there again); everything else appears in place.
-void HomeEvents::onPageFinished(WebView& view, Fade otherPagesFade, const std::string& url) {
+// command slides it out there again); everything else appears in place, fading in on the
+// secondary view.
+void HomeEvents::onPageFinished(WebView& view, const std::string& url) {
+  Fade otherPagesFade = &view == webview2 ? Fade::Yes : Fade::No;
   start(delayHideLoading());
   if (url == signUpURL || url == forgotPasswordURL) {
     view.show(Fade::Yes, Edge::Bottom, 0.3);

@@ -3,11 +3,14 @@
 // already encoded its body) and its completion is called later, on the UI thread, between
 // frames; the runtime behind it decides how (a network stack, or a script in tests).
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "platform/limits.h"
 
 namespace rehearse {
 
@@ -37,6 +40,12 @@ struct HttpRequest {
   // runtime can show fields in order without parsing the body again.
   std::vector<FormField> fields;
   std::optional<FilePart> file;
+  // The runtime stops the transfer as soon as the body grows past this, and reports tooLarge.
+  std::size_t maxReplyBytes = limits::documentReplyBytes;
+  // When set, the body is written to this file (created or emptied first) as it arrives
+  // instead of being held in HttpResponse::body. A file that cannot be written ends the
+  // transfer as a missing reply whose error text names the file.
+  std::filesystem::path bodyFile;
 };
 
 struct HttpResponse {
@@ -46,6 +55,8 @@ struct HttpResponse {
   Bytes body;
   // The client's own description of what went wrong; empty on a clean 2xx reply.
   std::string errorText;
+  // The body grew past the request's maxReplyBytes and the transfer was stopped; body is empty.
+  bool tooLarge = false;
 };
 
 class Http {

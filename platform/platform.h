@@ -16,6 +16,7 @@ class ShareSheet;
 class Browser;
 class SpeechRecognizerFactory;
 class Cameras;
+class Background;
 
 struct Platform {
   Http* http = nullptr;
@@ -31,6 +32,7 @@ struct Platform {
   Browser* browser = nullptr;
   SpeechRecognizerFactory* speech = nullptr;
   Cameras* cameras = nullptr;
+  Background* background = nullptr;
 };
 
 }  // namespace rehearse

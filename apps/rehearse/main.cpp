@@ -51,8 +51,8 @@ int main(int argc, char** argv) {
   if (geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 
-  // Read before Qt starts, so that --help and a mistyped flag need no display. Qt's own
-  // flags (-platform ...) pass through both readers untouched.
+  // Read before Qt starts, so that --help, a mistyped flag and a refused service need no
+  // display. Qt's own flags (-platform ...) pass through both readers untouched.
   std::vector<std::string> arguments(argv + 1, argv + argc);
   AppOptions options = parseAppOptions(arguments);
   if (options.help) {
@@ -77,13 +77,9 @@ int main(int argc, char** argv) {
     }
   }
 
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-  // The web engine prints its whole GL set-up at start; the app's log is for the app.
-  QLoggingCategory::setFilterRules("qt.webenginecontext.info=false");
+  // The names place the default data folder; they need no application object.
   QCoreApplication::setOrganizationName("Rehearse");
   QCoreApplication::setApplicationName("Rehearse");
-  QApplication app(argc, argv);
-
   std::filesystem::path dataFolder = dataFolderFor(options);
   std::error_code ec;
   std::filesystem::create_directories(dataFolder, ec);
@@ -95,6 +91,16 @@ int main(int argc, char** argv) {
   sources.arguments = arguments;
   ConfigLoad config = loadServiceConfig(sources);
   for (const auto& problem : config.problems) log::error(problem);
+  // A service the app must not talk to stops it here, before any window or request, the way
+  // a mistaken command line does.
+  auto refused = refusedBaseUrls(config.config);
+  for (const auto& message : refused) log::error(message);
+  if (!refused.empty()) return 2;
+
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  // The web engine prints its whole GL set-up at start; the app's log is for the app.
+  QLoggingCategory::setFilterRules("qt.webenginecontext.info=false");
+  QApplication app(argc, argv);
 
   QtPlatform qt(dataFolder, REHEARSE_PICTURES_DIR);
   // Speech to text runs on the device, with pocketsphinx, on every platform.

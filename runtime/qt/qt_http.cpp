@@ -1,6 +1,7 @@
 #include "runtime/qt/qt_http.h"
 
 #include <QFile>
+#include <memory>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSslConfiguration>
@@ -12,7 +13,39 @@ namespace rehearse {
 
 QtHttp::QtHttp(PendingCallbacks& pending) : pending_(pending) {}
 
+namespace {
+
+// What one transfer keeps while it runs: why it was stopped, and the file its body goes to.
+struct Transfer {
+  bool tooLarge = false;
+  bool writeFailed = false;
+  std::filesystem::path bodyFile;
+  std::unique_ptr<QFile> file;
+
+  bool write(const QByteArray& bytes) {
+    writeFailed = writeFailed || file->write(bytes) != bytes.size();
+    return !writeFailed;
+  }
+};
+
+HttpResponse cannotWrite(const std::filesystem::path& file) {
+  HttpResponse response;
+  response.errorText = "Cannot write " + file.string();
+  return response;
+}
+
+}  // namespace
+
 void QtHttp::send(HttpRequest request, std::function<void(HttpResponse)> done) {
+  auto transfer = std::make_shared<Transfer>();
+  if (!request.bodyFile.empty()) {
+    transfer->bodyFile = request.bodyFile;
+    transfer->file = std::make_unique<QFile>(QString::fromStdString(request.bodyFile.string()));
+    if (!transfer->file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+      pending_.post([done, response = cannotWrite(request.bodyFile)]() mutable { done(std::move(response)); });
+      return;
+    }
+  }
   QNetworkRequest qrequest(QUrl(QString::fromStdString(request.url)));
   if (!extraCas_.isEmpty()) {
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
@@ -27,14 +60,35 @@ void QtHttp::send(HttpRequest request, std::function<void(HttpResponse)> done) {
   else if (request.method == "POST") reply = manager_.post(qrequest, body);
   else reply = manager_.sendCustomRequest(qrequest, QByteArray::fromStdString(request.method), body);
 
-  QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply, done = std::move(done)] {
+  // Stopped as soon as the declared or the received length passes the limit, so no more than
+  // the limit and one network read is ever held.
+  QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                   [reply, transfer, limit = qint64(request.maxReplyBytes)](qint64 received, qint64 total) {
+                     if (transfer->tooLarge || (received <= limit && total <= limit)) return;
+                     transfer->tooLarge = true;
+                     reply->abort();
+                   });
+  if (transfer->file)
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, transfer] {
+      if (!transfer->tooLarge && !transfer->write(reply->readAll())) reply->abort();
+    });
+  QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply, transfer, done = std::move(done)] {
     HttpResponse response;
+    response.tooLarge = transfer->tooLarge;
     QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     response.replied = status.isValid();
     response.status = status.toInt();
-    QByteArray bytes = reply->readAll();
-    response.body.assign(bytes.begin(), bytes.end());
-    if (reply->error() != QNetworkReply::NoError) response.errorText = reply->errorString().toStdString();
+    if (!response.tooLarge) {
+      QByteArray bytes = reply->readAll();
+      if (transfer->file) transfer->write(bytes);
+      else response.body.assign(bytes.begin(), bytes.end());
+      if (reply->error() != QNetworkReply::NoError) response.errorText = reply->errorString().toStdString();
+    }
+    if (transfer->file) {
+      transfer->file->close();
+      if (transfer->file->error() != QFileDevice::NoError) transfer->writeFailed = true;
+      if (transfer->writeFailed) response = cannotWrite(transfer->bodyFile);
+    }
     reply->deleteLater();
     pending_.post([done, response = std::move(response)]() mutable { done(std::move(response)); });
   });

@@ -10,6 +10,7 @@
 #include "runtime/qt/pending_callbacks.h"
 #include "runtime/qt/phone_window.h"
 #include "runtime/qt/qt_audio_output.h"
+#include "runtime/qt/qt_background.h"
 #include "runtime/qt/qt_browser.h"
 #include "runtime/qt/qt_cameras.h"
 #include "runtime/qt/qt_device.h"
@@ -30,6 +31,7 @@ QtPlatform::QtPlatform(std::filesystem::path dataFolder, std::filesystem::path p
     : pending_(std::make_unique<PendingCallbacks>()),
       window_(std::make_unique<PhoneWindow>()),
       http_(std::make_unique<QtHttp>(*pending_)),
+      background_(std::make_unique<QtBackground>(*pending_)),
       device_(std::make_unique<QtDevice>(std::move(dataFolder))),
       resources_(std::make_unique<QtResources>(std::move(picturesFolder))),
       xr_(std::make_unique<QtXr>(*pending_)),
@@ -43,6 +45,7 @@ QtPlatform::QtPlatform(std::filesystem::path dataFolder, std::filesystem::path p
       cameras_(std::make_unique<QtCameras>()),
       loop_(std::make_unique<FrameLoop>([this](double dt) { frame(dt); })) {
   platform_.http = http_.get();
+  platform_.background = background_.get();
   platform_.device = device_.get();
   platform_.resources = resources_.get();
   platform_.xr = xr_.get();

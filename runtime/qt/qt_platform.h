@@ -18,6 +18,7 @@ class FrameLoop;
 class PendingCallbacks;
 class PhoneWindow;
 class QtAudioOutput;
+class QtBackground;
 class QtBrowser;
 class QtCameras;
 class QtDevice;
@@ -54,6 +55,7 @@ class QtPlatform {
   std::unique_ptr<PhoneWindow> window_;
   double clock_ = 0;
   std::unique_ptr<QtHttp> http_;
+  std::unique_ptr<QtBackground> background_;
   std::unique_ptr<QtDevice> device_;
   std::unique_ptr<QtResources> resources_;
   std::unique_ptr<QtXr> xr_;

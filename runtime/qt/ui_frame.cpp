@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/utf8.h"
 #include "engine/runtime.h"
 #include "engine/ui.h"
 
@@ -126,11 +127,10 @@ class Walk {
  private:
   static Color shade(Color c) { return {c.r * pressedShade, c.g * pressedShade, c.b * pressedShade, c.a}; }
 
+  // One dot per character, not per UTF-8 byte.
   static std::string masked(const std::string& text) {
     std::string out;
-    // One dot per character, not per UTF-8 byte.
-    for (unsigned char c : text)
-      if ((c & 0xC0) != 0x80) out += "\u2022";
+    for (std::size_t i = utf8Length(text); i > 0; --i) out += "\u2022";
     return out;
   }
 

@@ -33,6 +33,7 @@ SimHarness::SimHarness(std::filesystem::path sceneFolder)
   platform_.shareSheet = &share_;
   platform_.cameras = &cameras_;
   platform_.speech = &speech_;
+  platform_.background = &background_;
   logSink_ = log::addSink([this](LogLevel level, std::string_view line) { log_.push_back({level, std::string(line)}); });
 }
 
@@ -50,6 +51,8 @@ Runtime& SimHarness::runtime() {
     runtime_->addFrameHook([this] {
       keyboard_.nextFrame();
       xr_.deliver();
+      // Before the replies, so that work a reply starts finishes in a later frame.
+      background_.deliver();
       http_.deliver();
       video_.advance(runtime_->deltaTime());
       microphone_.advance(runtime_->deltaTime());

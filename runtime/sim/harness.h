@@ -18,6 +18,7 @@
 #include "engine/component_type.h"
 #include "engine/log.h"
 #include "engine/runtime.h"
+#include "runtime/sim/sim_background.h"
 #include "runtime/sim/sim_camera.h"
 #include "runtime/sim/sim_device.h"
 #include "runtime/sim/sim_http.h"
@@ -84,6 +85,7 @@ class SimHarness {
   SimShareSheet& shareSheet() { return share_; }
   SimCameras& cameras() { return cameras_; }
   SimSpeechRecognizerFactory& speech() { return speech_; }
+  SimBackground& background() { return background_; }
   Platform& platform() { return platform_; }
 
   const std::filesystem::path& dataDir() const { return dataDir_; }
@@ -110,6 +112,7 @@ class SimHarness {
   SimShareSheet share_;
   SimCameras cameras_;
   SimSpeechRecognizerFactory speech_;
+  SimBackground background_;
   Platform platform_;
   std::filesystem::path sceneFolder_;
   std::unique_ptr<Runtime> runtime_;

@@ -1,6 +1,7 @@
 #include "runtime/sim/sim_http.h"
 
 #include <algorithm>
+#include <fstream>
 
 namespace rehearse {
 
@@ -78,9 +79,24 @@ SimReply SimHttp::replyFor(const std::string& url) {
 void SimHttp::send(HttpRequest request, std::function<void(HttpResponse)> done) {
   SimReply r = replyFor(request.url);
   sent_.push_back({request, *clock_});
-  HttpResponse response{r.replied, r.status, r.body, r.errorText};
-  inFlight_.push_back({*clock_ + r.delay, std::move(response), std::move(done)});
+  HttpResponse response{r.replied, r.status, {}, r.errorText};
+  // As a real transfer is stopped once it passes the limit, nothing of the body is kept.
+  if (r.body.size() > request.maxReplyBytes) response.tooLarge = true;
+  else response.body = std::move(r.body);
+  inFlight_.push_back({*clock_ + r.delay, request.bodyFile, std::move(response), std::move(done)});
 }
+
+namespace {
+void writeBodyFile(const std::filesystem::path& file, HttpResponse& response) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(response.body.data()), std::streamsize(response.body.size()));
+  out.close();
+  response.body.clear();
+  if (out) return;
+  response.replied = false;
+  response.errorText = "Cannot write " + file.string();
+}
+}  // namespace
 
 void SimHttp::deliver() {
   // Replies are delivered in the order they fall due; one sent while delivering waits for
@@ -90,7 +106,10 @@ void SimHttp::deliver() {
   for (auto& f : inFlight_) (f.due <= *clock_ + 1e-9 ? due : later).push_back(std::move(f));
   inFlight_ = std::move(later);
   std::stable_sort(due.begin(), due.end(), [](const InFlight& a, const InFlight& b) { return a.due < b.due; });
-  for (auto& f : due) f.done(std::move(f.response));
+  for (auto& f : due) {
+    if (!f.bodyFile.empty() && f.response.replied && !f.response.tooLarge) writeBodyFile(f.bodyFile, f.response);
+    f.done(std::move(f.response));
+  }
 }
 
 }  // namespace rehearse

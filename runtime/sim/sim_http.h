@@ -43,7 +43,9 @@ class SimHttp : public Http {
   void replyOnce(const std::string& url, SimReply reply);
   // The reply for any URL that starts with the prefix and has no reply of its own.
   void replyPrefix(const std::string& prefix, SimReply reply);
-  // Requests without a scripted reply fail as a refused connection.
+  // Requests without a scripted reply fail as a refused connection; a body longer than the
+  // request's maxReplyBytes arrives as tooLarge, without its bytes. A request's bodyFile is
+  // written when its reply is delivered.
 
   const std::vector<SentRequest>& requests() const { return sent_; }
   std::vector<SentRequest> requestsTo(const std::string& url) const;
@@ -58,6 +60,7 @@ class SimHttp : public Http {
   SimReply replyFor(const std::string& url);
   struct InFlight {
     double due;
+    std::filesystem::path bodyFile;
     HttpResponse response;
     std::function<void(HttpResponse)> done;
   };

@@ -201,6 +201,8 @@ TEST(LegacyPracticeWithoutTimings, PlaysTheTrackThrough) {
       {"no reply", SimReply::connectionFailure("Host unreachable"), "Host unreachable"},
       {"no timeCode", SimReply::ok(R"({"scene": "legacy"})"), R"({"scene": "legacy"})"},
       {"not JSON", SimReply::ok("<html>moved</html>"), "<html>moved</html>"},
+      {"past the document limit", SimReply::ok(threeSegments + std::string(9 << 20, ' ')),
+       "The reply from " + timingUrl + " is larger than the 8 MB allowed; the transfer was stopped"},
   };
   for (const auto& c : cases) {
     PracticeScene s(c.reply);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/mp3_writer.h"
 #include "audio/wav_to_mp3.h"
 #include "audio_fixtures.h"
 
@@ -67,6 +68,56 @@ TEST(DecodeMp3, SkipsALeadingTag) {
   EXPECT_EQ(clip->frames(), 44100u);
   EXPECT_EQ(clip->frequency, 44100);
   EXPECT_EQ(clip->channels, 1);
+}
+
+// Silence as cheap as an MP3 gets: 8 kHz mono, at 8 kbit/s 3.6 MB an hour. Below 24 kbit/s
+// the frames are too small for the encoder's info frame, and a decoder can only estimate the
+// length from the size.
+std::vector<std::uint8_t> silence(double minutes, int bitRate = 8) {
+  constexpr int rate = 8000;
+  const auto frames = static_cast<std::size_t>(minutes * 60 * rate);
+  std::string error;
+  auto writer = Mp3Writer::open({1, rate}, bitRate, frames, &error);
+  EXPECT_TRUE(writer) << error;
+  const std::vector<std::int16_t> minute(60 * rate, 0);
+  for (std::size_t written = 0; written < frames; written += minute.size())
+    writer->write(std::span(minute).first(std::min(minute.size(), frames - written)));
+  return writer->finish(&error);
+}
+
+// The info frame's count of MPEG frames, the length a decoder trusts before decoding.
+std::vector<std::uint8_t> declaringFrames(std::vector<std::uint8_t> mp3, std::uint32_t count) {
+  const std::string tag = "Info";
+  auto at = std::search(mp3.begin(), mp3.begin() + 200, tag.begin(), tag.end());
+  EXPECT_NE(at, mp3.begin() + 200) << "no info frame";
+  EXPECT_TRUE(at[7] & 1) << "the info frame holds no frame count";
+  for (int i = 0; i < 4; ++i) at[8 + i] = std::uint8_t(count >> (24 - 8 * i));
+  return mp3;
+}
+
+// Longer than an hour is refused before the samples take memory, whether the length is
+// declared, estimated or only found out while decoding.
+TEST(DecodeMp3, AClipIsAtMostAnHourLong) {
+  std::string error;
+  for (int bitRate : {8, 24}) {
+    const auto accepted = decodeMp3(silence(59, bitRate), &error);
+    ASSERT_TRUE(accepted) << bitRate << " kbit/s: " << error;
+    EXPECT_NEAR(accepted->length(), 59 * 60, 0.5) << bitRate << " kbit/s";
+  }
+  const struct {
+    const char* what;
+    std::vector<std::uint8_t> mp3;
+    const char* reason;
+  } refused[] = {
+      {"estimated", silence(61), "MP3 decoding: the stream declares 61.0 minutes, more than the 60 minutes allowed"},
+      {"declared", silence(61, 24), "MP3 decoding: the stream declares 61.0 minutes, more than the 60 minutes allowed"},
+      {"declared too short", declaringFrames(silence(61, 24), 1000),
+       "MP3 decoding: the stream is longer than the 60 minutes allowed"},
+  };
+  for (const auto& c : refused) {
+    EXPECT_FALSE(decodeMp3(c.mp3, &error)) << c.what;
+    EXPECT_EQ(error, c.reason) << c.what;
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "core/form_encoding.h"
 #include "core/tls_trust.h"
+#include "runtime/sim/sim_background.h"
 #include "runtime/sim/sim_http.h"
 #include "test_images.h"
 #include "test_support.h"
@@ -16,9 +17,12 @@ using test::TempFolder;
 
 Bytes asBytes(std::string_view text) { return Bytes(text.begin(), text.end()); }
 
-// Decodes the fake format "MP3:" + anything into a one-sample clip.
-AudioClipPtr fakeMp3Decoder(const Bytes& body, const std::string& url) {
-  if (std::string(body.begin(), body.end()).rfind("MP3:", 0) != 0) return nullptr;
+// Decodes the fake format "MP3:" + anything into a one-sample clip; "MP3-LONG:" is refused with
+// a reason.
+AudioClipPtr fakeMp3Decoder(const Bytes& body, const std::string& url, std::string& error) {
+  std::string text(body.begin(), body.end());
+  if (text.starts_with("MP3-LONG:")) error = "too long";
+  if (!text.starts_with("MP3:")) return nullptr;
   auto clip = std::make_shared<AudioClip>();
   clip->name = url;
   clip->samples = {0.5f};
@@ -29,17 +33,31 @@ class ServiceClientTest : public testing::Test {
  protected:
   double clock = 0;
   SimHttp http{&clock};
+  SimBackground background;
   TempFolder data;
-  ServiceClient client{http, ServiceConfig{}, data.path(), fakeMp3Decoder};
+  ServiceClient client{http, background, ServiceConfig{}, data.path(), fakeMp3Decoder};
 
+  // The reply, and the decoding it started in the background.
   Reply finish(Completion<Reply> done) {
     http.deliver();
+    background.deliver();
     EXPECT_TRUE(done.done());
     return done.done() ? done.value() : Reply{};
   }
 };
 
-enum class Kind { text, bytes, image, audio };
+enum class Kind { text, file, image, audio };
+
+Completion<Reply> getOfKind(ServiceClient& client, Kind kind, const std::string& url,
+                            const std::filesystem::path& bodyFile = {}) {
+  switch (kind) {
+    case Kind::text: return client.getText(url);
+    case Kind::file: return client.getFile(url, bodyFile);
+    case Kind::image: return client.getImage(url);
+    case Kind::audio: return client.getAudio(url);
+  }
+  return {};
+}
 
 struct OutcomeCase {
   const char* name;
@@ -57,14 +75,7 @@ TEST_P(Outcome, IsClassifiedWithTheClientsErrorText) {
   const auto& c = GetParam();
   const std::string url = "https://s/thing";
   http.reply(url, c.reply);
-  Completion<Reply> done;
-  switch (c.kind) {
-    case Kind::text: done = client.getText(url); break;
-    case Kind::bytes: done = client.getBytes(url); break;
-    case Kind::image: done = client.getImage(url); break;
-    case Kind::audio: done = client.getAudio(url); break;
-  }
-  Reply reply = finish(done);
+  Reply reply = finish(getOfKind(client, c.kind, url, data / "download.part"));
   EXPECT_EQ(reply.outcome, c.outcome);
   EXPECT_EQ(reply.url, url);
   EXPECT_EQ(reply.errorText, c.errorText);
@@ -82,17 +93,132 @@ INSTANTIATE_TEST_SUITE_P(
                     "HTTP/1.1 404"},
         OutcomeCase{"Status500", Kind::text, SimReply::withStatus(500, "{}"), RequestOutcome::httpError,
                     "HTTP/1.1 500"},
-        OutcomeCase{"Status399", Kind::bytes, SimReply::withStatus(399, "x"), RequestOutcome::success, ""},
+        OutcomeCase{"Status399", Kind::file, SimReply::withStatus(399, "x"), RequestOutcome::success, ""},
         OutcomeCase{"ImageDecodes", Kind::image, SimReply::bytes(test::samplePng()), RequestOutcome::success, ""},
         OutcomeCase{"ImageDoesNotDecode", Kind::image, SimReply::ok("<html>sorry</html>"),
                     RequestOutcome::dataProcessingFailure,
                     "Cannot decode the picture from https://s/thing (PNG or JPEG expected)"},
+        OutcomeCase{"ImageHeaderWithoutPixels", Kind::image, SimReply::bytes(test::pngDeclaring(64, 64)),
+                    RequestOutcome::dataProcessingFailure, "Cannot decode the picture from https://s/thing"},
         OutcomeCase{"ImageWithErrorStatus", Kind::image, SimReply::withStatus(404, ""), RequestOutcome::httpError,
                     "HTTP/1.1 404"},
         OutcomeCase{"AudioDecodes", Kind::audio, SimReply::ok("MP3:frames"), RequestOutcome::success, ""},
         OutcomeCase{"AudioDoesNotDecode", Kind::audio, SimReply::ok("RIFF...."),
-                    RequestOutcome::dataProcessingFailure, "Cannot decode the audio from https://s/thing (MP3 expected)"}),
+                    RequestOutcome::dataProcessingFailure, "Cannot decode the audio from https://s/thing (MP3 expected)"},
+        OutcomeCase{"AudioRefusedWithAReason", Kind::audio, SimReply::ok("MP3-LONG:frames"),
+                    RequestOutcome::dataProcessingFailure, "Cannot decode the audio from https://s/thing (too long)"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+struct RefusedPicture {
+  const char* name;
+  Bytes body;
+  const char* size;
+};
+
+void PrintTo(const RefusedPicture& c, std::ostream* out) { *out << c.name; }
+
+class PictureBeyondTheLimits : public ServiceClientTest, public testing::WithParamInterface<RefusedPicture> {};
+
+// Refused on its header in the frame the reply arrives, with nothing handed to the background.
+TEST_P(PictureBeyondTheLimits, IsRefusedWithoutDecodingNamingAddressAndSize) {
+  const auto& c = GetParam();
+  http.reply("https://s/avatar.png", SimReply::bytes(c.body));
+  auto done = client.getImage("https://s/avatar.png");
+  http.deliver();
+  ASSERT_TRUE(done.done());
+  EXPECT_EQ(background.pending(), 0u);
+  const Reply& reply = done.value();
+  EXPECT_EQ(reply.outcome, RequestOutcome::dataProcessingFailure);
+  EXPECT_FALSE(reply.texture);
+  EXPECT_EQ(reply.errorText, std::string("The picture from https://s/avatar.png declares ") + c.size +
+                                 " pixels, more than the 4096 x 4096 allowed; not decoded");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PictureBeyondTheLimits,
+    testing::Values(RefusedPicture{"Bomb", test::pngDeclaring(16000, 16000), "16000 x 16000"},
+                    RefusedPicture{"TooWide", test::pngDeclaring(4097, 10), "4097 x 10"},
+                    RefusedPicture{"TooManyPixels", test::jpegDeclaring(5000, 4000), "5000 x 4000"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The largest picture allowed is decoded away from the frame and reaches the step later.
+TEST_F(ServiceClientTest, APictureWithinTheLimitsArrivesAFrameAfterItsReply) {
+  http.reply("https://s/slide.png", SimReply::bytes(test::plainPng(4096, 4096)));
+  auto done = client.getImage("https://s/slide.png");
+  http.deliver();
+  EXPECT_FALSE(done.done());
+  EXPECT_EQ(background.pending(), 1u);
+  background.deliver();
+  ASSERT_TRUE(done.done());
+  EXPECT_EQ(done.value().outcome, RequestOutcome::success);
+  ASSERT_TRUE(done.value().texture);
+  EXPECT_EQ(done.value().texture->width, 4096);
+  EXPECT_EQ(done.value().texture->source, "https://s/slide.png");
+}
+
+struct SizeLimitCase {
+  const char* name;
+  Kind kind;
+  std::size_t limit;
+};
+
+void PrintTo(const SizeLimitCase& c, std::ostream* out) { *out << c.name; }
+
+class ReplyLimit : public ServiceClientTest, public testing::WithParamInterface<SizeLimitCase> {};
+
+// Each kind of request carries its own limit to the runtime; a reply past it is a failure that
+// names the address and the limit, and no flow reads its body.
+TEST_P(ReplyLimit, APastTheLimitReplyIsStoppedAndFails) {
+  const auto& c = GetParam();
+  const std::string url = "https://s/big";
+  http.reply(url, SimReply::bytes(Bytes(c.limit + 1, 'x')));
+  Reply reply = finish(getOfKind(client, c.kind, url, data / "download.part"));
+  EXPECT_EQ(http.requests().at(0).request.maxReplyBytes, c.limit);
+  EXPECT_EQ(reply.outcome, RequestOutcome::connectionFailure);
+  EXPECT_TRUE(reply.body.empty());
+  EXPECT_EQ(reply.errorText, "The reply from https://s/big is larger than the " +
+                                 std::to_string(c.limit >> 20) + " MB allowed; the transfer was stopped");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReplyLimit,
+                         testing::Values(SizeLimitCase{"Document", Kind::text, 8 << 20},
+                                         SizeLimitCase{"Picture", Kind::image, 32 << 20},
+                                         SizeLimitCase{"Audio", Kind::audio, 128 << 20},
+                                         SizeLimitCase{"Download", Kind::file, 256 << 20}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ServiceClientTest, AFormReplyPastTheDocumentLimitIsStopped) {
+  http.reply("https://s/api/profile.php", SimReply::bytes(Bytes(9 << 20, ' ')));
+  Reply reply = finish(client.postForm("https://s/api/profile.php", {{"token", "t"}}));
+  EXPECT_EQ(http.requests().at(0).request.maxReplyBytes, std::size_t(8) << 20);
+  EXPECT_TRUE(formPostFailed(reply));
+  http.reply("https://s/api/profile.php", SimReply::bytes(Bytes(8 << 20, ' ')));
+  EXPECT_FALSE(formPostFailed(finish(client.postForm("https://s/api/profile.php", {{"token", "t"}}))));
+}
+
+// A download is never held whole: its body goes to its file, from the network or a local file.
+TEST_F(ServiceClientTest, AFileGetWritesTheBodyToItsFileAndKeepsNoneOfIt) {
+  test::writeFile(data / "recording.mp3", "MP3:mine");
+  http.reply("https://s/guide.pdf", SimReply::ok("%PDF-1.4"));
+  for (std::string url : {std::string("https://s/guide.pdf"), "file://" + (data / "recording.mp3").string()}) {
+    Reply reply = finish(client.getFile(url, data / "download.part"));
+    EXPECT_EQ(reply.outcome, RequestOutcome::success) << url << ": " << reply.errorText;
+    EXPECT_TRUE(reply.body.empty()) << url;
+  }
+  EXPECT_EQ(http.requests().at(0).request.bodyFile, data / "download.part");
+  EXPECT_EQ(test::readFile(data / "download.part"), "MP3:mine");
+  Reply unwritable = finish(client.getFile("https://s/guide.pdf", data / "no-such-folder" / "download.part"));
+  EXPECT_TRUE(bytesGetFailed(unwritable));
+  EXPECT_NE(unwritable.errorText.find("Cannot write"), std::string::npos) << unwritable.errorText;
+}
+
+TEST_F(ServiceClientTest, ALocalFilePastTheLimitIsNotRead) {
+  std::filesystem::resize_file((test::writeFile(data / "big.mp3", "MP3:"), data / "big.mp3"), (128 << 20) + 1);
+  auto done = client.getAudio("file://" + (data / "big.mp3").string());
+  ASSERT_TRUE(done.done());
+  EXPECT_EQ(done.value().outcome, RequestOutcome::connectionFailure);
+  EXPECT_NE(done.value().errorText.find("larger than the 128 MB allowed"), std::string::npos);
+}
 
 TEST_F(ServiceClientTest, ErrorStatusKeepsTheBodyForFlowsThatReadIt) {
   http.reply("https://s/api/login.php", SimReply::withStatus(500, R"({"status_message":"Server busy"})"));
@@ -113,13 +239,11 @@ TEST_F(ServiceClientTest, MissingErrorTextIsSupplied) {
 }
 
 TEST_F(ServiceClientTest, AudioWithoutADecoderIsADataProcessingFailure) {
-  ServiceClient bare(http, ServiceConfig{}, data.path());
+  ServiceClient bare(http, background, ServiceConfig{}, data.path());
   http.reply("https://s/a.mp3", SimReply::ok("MP3:frames"));
   Reply reply = finish(bare.getAudio("https://s/a.mp3"));
   EXPECT_EQ(reply.outcome, RequestOutcome::dataProcessingFailure);
   EXPECT_EQ(reply.errorText, "No MP3 decoder for https://s/a.mp3");
-  bare.setAudioDecoder(fakeMp3Decoder);
-  EXPECT_TRUE(finish(bare.getAudio("https://s/a.mp3")).clip);
 }
 
 // The outcome test of every flow kind, against every outcome.
@@ -202,7 +326,7 @@ TEST_F(ServiceClientTest, ReplyAfterTheClientIsGoneHarmsNothing) {
   http.reply("https://s/a.mp3", SimReply::ok("MP3:x", 1.0));
   Completion<Reply> done;
   {
-    ServiceClient shortLived(http, ServiceConfig{}, data.path(), fakeMp3Decoder);
+    ServiceClient shortLived(http, background, ServiceConfig{}, data.path(), fakeMp3Decoder);
     done = shortLived.getAudio("https://s/a.mp3");
   }
   clock = 1.0;
@@ -229,12 +353,12 @@ TEST_F(ServiceClientTest, LocalFilesOutsideTheDataFolderAreNotServed) {
                                elsewhere.path().filename().string() + "/secret.txt",
                            (data / "link.txt").string(), (data / "missing.txt").string(), data.path().string(),
                            std::string("relative/notes.txt")}) {
-    auto done = client.getBytes("file://" + path);
+    auto done = client.getText("file://" + path);
     ASSERT_TRUE(done.done());
     EXPECT_EQ(done.value().outcome, RequestOutcome::connectionFailure) << path;
     EXPECT_TRUE(done.value().body.empty()) << path;
   }
-  EXPECT_EQ(client.getBytes("file://" + (data / "notes.txt").string()).value().text(), "mine");
+  EXPECT_EQ(client.getText("file://" + (data / "notes.txt").string()).value().text(), "mine");
   EXPECT_TRUE(http.requests().empty());
 }
 
@@ -259,25 +383,27 @@ ServiceConfig withExtraCa() {
 TEST(ServiceClientTls, ExtraCaFileIsHandedToTheHttpOnce) {
   double clock = 0;
   TrustingHttp http(&clock);
+  SimBackground background;
   ServiceConfig config = withExtraCa();
   LogCapture log;
-  ServiceClient client(http, config, {});
+  ServiceClient client(http, background, config, {});
   EXPECT_EQ(http.added, std::vector<std::filesystem::path>{"/etc/rehearse/ca.pem"});
   EXPECT_FALSE(log.hasError());
 
   http.accept = false;
-  ServiceClient refused(http, config, {});
+  ServiceClient refused(http, background, config, {});
   EXPECT_TRUE(log.hasError());
 }
 
 TEST(ServiceClientTls, ExtraCaFileWithAnHttpWithoutTlsIsAnError) {
   double clock = 0;
   SimHttp http(&clock);
+  SimBackground background;
   LogCapture log;
-  ServiceClient client(http, withExtraCa(), {});
+  ServiceClient client(http, background, withExtraCa(), {});
   EXPECT_TRUE(log.hasError());
   LogCapture quiet;
-  ServiceClient withoutCa(http, ServiceConfig{}, {});
+  ServiceClient withoutCa(http, background, ServiceConfig{}, {});
   EXPECT_FALSE(quiet.hasError());
 }
 

@@ -95,6 +95,58 @@ TEST(ServiceConfig, MissingFileIsAProblemOnlyWhenNamed) {
   EXPECT_EQ(named.problems[0], "cannot read config file /nonexistent/other.conf");
 }
 
+// The development service runs on loopback without TLS; nothing else may.
+TEST(ServiceConfig, PlainHttpIsAllowedOnlyForLiteralLoopbackAddresses) {
+  struct Case {
+    std::string url;
+    bool allowed;
+  };
+  const std::vector<Case> cases{
+      {"http://127.0.0.1:8787/service/", true},
+      {"http://127.9.9.9/", true},
+      {"http://[::1]/", true},
+      {"http://[::1]:8787/site/", true},
+      {"HTTP://127.0.0.1/", true},
+      {"http://user@127.0.0.1/", true},
+      {"https://example.org/service/", true},
+      {"HTTPS://Example.ORG/", true},
+      {"https://localhost:8443/", true},
+      {"http://localhost:8787/service/", false},
+      {"http://example.org/service/", false},
+      {"HTTP://example.org/", false},
+      {"http://127.0.0.1.example.org/", false},
+      {"http://127.0.0.1@example.org/", false},
+      {"http://128.0.0.1/", false},
+      {"http://127.0.0.256/", false},
+      {"http://127.1/", false},
+      {"http://0177.0.0.1/", false},
+      {"http://[::2]/", false},
+      {"ftp://example.org/", false},
+      {"example.org/service/", false},
+  };
+  for (const Case& c : cases) {
+    ServiceConfig config;
+    config.SiteBaseUrl = c.url;
+    auto refused = refusedBaseUrls(config);
+    EXPECT_EQ(refused.empty(), c.allowed) << c.url;
+    if (refused.empty()) continue;
+    EXPECT_TRUE(refused[0].starts_with("SiteBaseUrl \"" + c.url + "\" is refused: ")) << refused[0];
+  }
+}
+
+TEST(ServiceConfig, EachRefusedBaseUrlIsNamedWithItsSetting) {
+  EXPECT_TRUE(refusedBaseUrls(ServiceConfig{}).empty()) << "the development default";
+  ServiceConfig config;
+  config.ServiceBaseUrl = "http://example.org/service/";
+  config.LegacyBaseUrl = "http://localhost/legacy/";
+  config.SiteBaseUrl = "https://example.org/site/";
+  const std::string rule = "plain http is allowed only for 127.0.0.1 and ::1; use https://";
+  const std::vector<std::string> expected{
+      "ServiceBaseUrl \"http://example.org/service/\" is refused: " + rule,
+      "LegacyBaseUrl \"http://localhost/legacy/\" is refused: " + rule};
+  EXPECT_EQ(refusedBaseUrls(config), expected);
+}
+
 TEST(ServiceConfig, TrailingSlashAddedOnlyWhenMissing) {
   EXPECT_EQ(withTrailingSlash("https://s/a"), "https://s/a/");
   EXPECT_EQ(withTrailingSlash("https://s/a/"), "https://s/a/");

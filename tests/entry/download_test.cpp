@@ -68,23 +68,30 @@ class SaveDownload : public ::testing::Test {
   std::filesystem::path folder;
 };
 
-TEST_F(SaveDownload, WritesTheBodyReplacingAnOlderFileAndLeavesNothingElse) {
-  std::ofstream(folder / "guide.pdf") << "an older, longer version of the guide";
+TEST_F(SaveDownload, AKeptDownloadReplacesAnOlderFileAndLeavesNothingElse) {
   std::string error;
-  auto file = saveDownload(folder, "guide.pdf", bytesOf("new"), error);
+  auto part = startDownload(folder / "downloads", "guide.pdf", error);
+  ASSERT_TRUE(part) << error;
+  EXPECT_EQ(part->parent_path(), folder / "downloads") << "the folder is made";
+  std::ofstream(folder / "downloads" / "guide.pdf") << "an older, longer version of the guide";
+  std::ofstream(*part) << "new";
+  auto file = keepDownload(folder / "downloads", "guide.pdf", error);
   ASSERT_TRUE(file) << error;
-  EXPECT_EQ(*file, folder / "guide.pdf");
+  EXPECT_EQ(*file, folder / "downloads" / "guide.pdf");
   EXPECT_EQ(readAll(*file), "new");
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1) << "no temporary file left";
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder / "downloads"), {}), 1) << "no part file left";
 }
 
-TEST_F(SaveDownload, AFailedWriteSaysWhyAndLeavesNoFileBehind) {
+TEST_F(SaveDownload, ADownloadThatCannotBeKeptSaysWhyAndLeavesNoPartFile) {
   std::filesystem::create_directory(folder / "guide.pdf");  // a folder where the file should go
   std::string error;
-  EXPECT_FALSE(saveDownload(folder, "guide.pdf", bytesOf("new"), error));
+  auto part = startDownload(folder, "guide.pdf", error);
+  ASSERT_TRUE(part) << error;
+  std::ofstream(*part) << "new";
+  EXPECT_FALSE(keepDownload(folder, "guide.pdf", error));
   EXPECT_FALSE(error.empty());
   EXPECT_TRUE(std::filesystem::is_directory(folder / "guide.pdf"));
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1) << "no temporary file left";
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1) << "no part file left";
 }
 
 class DownloadAndShare : public EntryTest {
@@ -94,6 +101,7 @@ class DownloadAndShare : public EntryTest {
     h.webView("webview").setCurrentUrl(serviceUrl("interpreting/content.php?lang=EN"));
   }
   void command(const std::string& url) { ASSERT_TRUE(h.webView("webview").sendCommand(url)); }
+  std::filesystem::path downloads() { return downloadsFolder(h.dataDir()); }
 };
 
 TEST_F(DownloadAndShare, DownloadsSavesTheBodyUnderItsNameAndOffersItToOtherApps) {
@@ -105,7 +113,7 @@ TEST_F(DownloadAndShare, DownloadsSavesTheBodyUnderItsNameAndOffersItToOtherApps
   EXPECT_EQ(h.http().requestsTo(url)[0].request.method, "GET");
   h.advance(0.6);
   EXPECT_FALSE(h.isOpen(at::loading));
-  const auto file = h.dataDir() / "Self Assessment.pdf";
+  const auto file = downloads() / "Self Assessment.pdf";
   EXPECT_EQ(readAll(file), "%PDF-1.4 body");
   EXPECT_TRUE(h.logged("Self Assessment.pdf"));
   ASSERT_EQ(h.shareSheet().shared.size(), 1u);
@@ -121,8 +129,8 @@ TEST_F(DownloadAndShare, DownloadFetchesOverPlainHttpFromEitherView) {
   h.http().reply("https://files.test/b.txt", SimReply::ok("b"));
   ASSERT_TRUE(h.webView("webview2").sendCommand("downloads://files.test/b.txt"));
   h.advance(0.1);
-  EXPECT_EQ(readAll(h.dataDir() / "a.txt"), "a");
-  EXPECT_EQ(readAll(h.dataDir() / "b.txt"), "b");
+  EXPECT_EQ(readAll(downloads() / "a.txt"), "a");
+  EXPECT_EQ(readAll(downloads() / "b.txt"), "b");
   EXPECT_EQ(h.shareSheet().shared.size(), 2u);
 }
 
@@ -130,7 +138,10 @@ TEST_F(DownloadAndShare, AnErrorStatusBodyIsSavedAndOfferedLikeAnyOther) {
   h.http().reply("https://files.test/missing.pdf", SimReply::withStatus(404, "<h1>Not found</h1>"));
   command("downloads://files.test/missing.pdf");
   h.advance(0.1);
-  EXPECT_EQ(readAll(h.dataDir() / "missing.pdf"), "<h1>Not found</h1>");
+  EXPECT_EQ(readAll(downloads() / "missing.pdf"), "<h1>Not found</h1>");
+  EXPECT_EQ(h.http().requestsTo("https://files.test/missing.pdf").at(0).request.bodyFile,
+            downloads() / ".missing.pdf.part")
+      << "the body goes to its file as it arrives, not into memory";
   EXPECT_EQ(h.shareSheet().shared.size(), 1u);
 }
 
@@ -140,24 +151,49 @@ TEST_F(DownloadAndShare, WithoutAReplyThereIsNoFileAndNoShareSheet) {
   h.advance(0.1);
   EXPECT_FALSE(h.isOpen(at::loading));
   EXPECT_TRUE(h.logged("Connection refused"));
-  EXPECT_FALSE(std::filesystem::exists(h.dataDir() / "a.pdf"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(downloads()), {}), 0) << "no file, no part file";
   EXPECT_THAT(h.shareSheet().shared, IsEmpty());
 }
 
-TEST_F(DownloadAndShare, ANameFromThePageNeverLeavesTheDataFolder) {
+TEST_F(DownloadAndShare, ANameFromThePageNeverLeavesTheDownloadsFolder) {
   h.http().replyPrefix("https://files.test/", SimReply::ok("x"));
   command("downloads://files.test/..%2F..%2Foutside.txt");
   command("downloads://files.test/docs/");
   h.advance(0.1);
   ASSERT_EQ(h.shareSheet().shared.size(), 2u);
-  for (auto& shared : h.shareSheet().shared) EXPECT_EQ(shared.file.parent_path(), h.dataDir()) << shared.file;
+  for (auto& shared : h.shareSheet().shared) EXPECT_EQ(shared.file.parent_path(), downloads()) << shared.file;
   EXPECT_EQ(h.shareSheet().shared[0].file.filename(), ".._.._outside.txt");
   EXPECT_EQ(h.shareSheet().shared[1].file.filename(), "download");
-  EXPECT_FALSE(std::filesystem::exists(h.dataDir().parent_path().parent_path() / "outside.txt"));
+  for (auto folder : {h.dataDir(), h.dataDir().parent_path()})
+    EXPECT_FALSE(std::filesystem::exists(folder / "outside.txt")) << folder;
+}
+
+// A page or a catalogue entry chooses the name: it must not be able to replace the settings,
+// the configuration, the log, the device id, a recording awaiting upload or a slide.
+TEST_F(DownloadAndShare, ANameOfOneOfTheAppsOwnFilesLeavesThatFileAlone) {
+  storeSession("tok-kept", "u-kept");
+  const std::vector<std::string> ownFiles{"prefs.json", "rehearse.conf",     "debug.log",
+                                          "device-id",  "presentation0.mp3", "slide0.jpg"};
+  for (const auto& name : ownFiles)
+    if (name != "prefs.json") std::ofstream(h.dataDir() / name) << "the app's own " << name;
+  const std::string settings = readAll(h.dataDir() / "prefs.json");
+  h.http().replyPrefix("https://files.test/", SimReply::ok("from the page"));
+  for (const auto& name : ownFiles) command("downloads://files.test/docs/" + name);
+  h.advance(0.1);
+
+  EXPECT_EQ(readAll(h.dataDir() / "prefs.json"), settings);
+  EXPECT_EQ(storedOnDisk(prefs::token), "tok-kept");
+  ASSERT_EQ(h.shareSheet().shared.size(), ownFiles.size());
+  for (std::size_t i = 0; i < ownFiles.size(); ++i) {
+    const std::string& name = ownFiles[i];
+    if (name != "prefs.json") EXPECT_EQ(readAll(h.dataDir() / name), "the app's own " + name);
+    EXPECT_EQ(readAll(downloads() / name), "from the page") << name;
+    EXPECT_EQ(h.shareSheet().shared[i].file, downloads() / name);
+  }
 }
 
 TEST_F(DownloadAndShare, AFileThatCannotBeWrittenIsAnErrorAndNotOffered) {
-  std::filesystem::create_directory(h.dataDir() / "a.pdf");
+  std::filesystem::create_directories(downloads() / "a.pdf");
   h.http().reply("https://files.test/a.pdf", SimReply::ok("x"));
   command("downloads://files.test/a.pdf");
   h.advance(0.1);

@@ -6,6 +6,7 @@
 #include "entry/landing_events.h"
 #include "entry_fixture.h"
 #include "runtime/sim/sim_media.h"
+#include "tests/core/test_images.h"
 
 namespace rehearse::test {
 namespace {
@@ -88,6 +89,26 @@ TEST_F(Landing, APictureThatFailsKeepsThePreviousOneAndTheOtherStillLoads) {
     EXPECT_EQ(widthOf(messagePicture()), newsWidth) << c.why;
   }
   EXPECT_TRUE(h.logged("Connection reset"));
+}
+
+// A hostile profile: its picture declares 16000 x 16000 pixels, over a gigabyte decoded.
+TEST_F(Landing, APictureBombIsRefusedOnItsHeaderAndTheDefaultAvatarStays) {
+  h.http().reply(profileUrl, SimReply::ok(profileReply("ok", "Ada", avatarUrl, newsPictureUrl), 0.2));
+  h.http().reply(avatarUrl, SimReply::bytes(test::pngDeclaring(16000, 16000)));
+  h.http().reply(newsPictureUrl, SimReply::bytes(pngOfWidth(5)));
+  launch();
+  const TexturePtr sceneAvatar = avatar().assignedTexture();
+  settle();
+  EXPECT_EQ(avatar().assignedTexture(), sceneAvatar);
+  EXPECT_EQ(widthOf(messagePicture()), 5);
+  EXPECT_EQ(greeting(), "Hi Ada");
+  EXPECT_TRUE(h.isOpen(at::landing));
+  EXPECT_FALSE(h.isOpen(at::loading));
+  auto lines = h.logTexts();
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& line) { return line.find("not decoded") != std::string::npos; }),
+            1);
+  EXPECT_TRUE(h.logContains(avatarUrl + " declares 16000 x 16000 pixels"));
 }
 
 TEST_F(Landing, AProfileWithoutReplyOnlyLogsAndLeavesTheLandingPanelAsItWas) {

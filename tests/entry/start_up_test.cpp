@@ -110,7 +110,10 @@ TEST_F(HomeStartUp, AStoredTokenOfFourOrMoreCharactersGoesStraightToLandingWitho
     std::string token;
     bool landing;
   };
-  for (const Case& c : {Case{"", false}, Case{"abc", false}, Case{"abcd", true}, Case{"a-long-session-token", true}}) {
+  // Characters, not bytes: each of these CJK characters takes three bytes.
+  const Case cases[]{{"", false},         {"abc", false},    {"abcd", true},
+                     {"令牌編號", true},  {"令牌號", false},  {"a-long-session-token", true}};
+  for (const Case& c : cases) {
     SCOPED_TRACE("token " + c.token);
     SimApp app;
     SimHarness& phone = app.h;

@@ -125,6 +125,39 @@ TEST_F(QtHttpTest, AnErrorStatusIsAReplyWithTheClientsErrorText) {
   EXPECT_FALSE(r.errorText.empty());
 }
 
+// Stopped once the reply passes the request's limit, whether the length is declared up front or
+// only known as the bytes arrive; a reply of exactly the limit is whole.
+TEST_F(QtHttpTest, AReplyPastTheRequestsLimitIsStopped) {
+  trustTestCa();
+  HttpResponse whole = get(url("/media/pictures/avatar.png"));
+  ASSERT_EQ(whole.status, 200) << whole.errorText;
+  const std::size_t size = whole.body.size();
+  for (std::size_t limit : {std::size_t(100), size - 1, size}) {
+    HttpRequest request{"GET", url("/media/pictures/avatar.png"), "", {}, {}, {}};
+    request.maxReplyBytes = limit;
+    HttpResponse r = send(request);
+    EXPECT_EQ(r.tooLarge, limit < size) << limit;
+    EXPECT_EQ(r.body.size(), limit < size ? 0 : size) << limit;
+  }
+}
+
+// The body goes to the request's file as it arrives, and the reply keeps none of it.
+TEST_F(QtHttpTest, ABodyFileReceivesTheWholeBody) {
+  trustTestCa();
+  HttpResponse whole = get(url("/media/pictures/avatar.png"));
+  HttpRequest request{"GET", url("/media/pictures/avatar.png"), "", {}, {}, {}};
+  request.bodyFile = *folder / "avatar.part";
+  HttpResponse r = send(request);
+  EXPECT_EQ(r.status, 200) << r.errorText;
+  EXPECT_TRUE(r.body.empty());
+  std::ifstream in(request.bodyFile, std::ios::binary);
+  EXPECT_EQ(Bytes(std::istreambuf_iterator<char>(in), {}), whole.body);
+  request.bodyFile = *folder / "no-such-folder" / "avatar.part";
+  HttpResponse unwritable = send(request);
+  EXPECT_FALSE(unwritable.replied);
+  EXPECT_EQ(unwritable.errorText, "Cannot write " + request.bodyFile.string());
+}
+
 TEST_F(QtHttpTest, NoListenerIsNoReply) {
   HttpResponse r = get("http://127.0.0.1:1/service/menu.php");
   EXPECT_FALSE(r.replied);

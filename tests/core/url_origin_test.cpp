@@ -1,12 +1,12 @@
-// The origin a command's page is judged by: scheme, host and port, with the defaults filled in.
-#include "entry/page_origin.h"
+// The origin of a URL: scheme, host and port, with the defaults filled in.
+#include "core/url_origin.h"
 
 #include <gtest/gtest.h>
 
 namespace rehearse {
 namespace {
 
-TEST(PageOrigin, ReadsSchemeHostAndPortWithDefaultsAndIgnoresTheRest) {
+TEST(UrlOrigin, ReadsSchemeHostAndPortWithDefaultsAndIgnoresTheRest) {
   struct Case {
     std::string url;
     std::optional<Origin> origin;

@@ -1,7 +1,10 @@
 #pragma once
-// Which page a web-view command came from. Commands can sign the user out, open pages and hand
-// files to the share sheet, so they are taken only from pages of the app's own service: the
-// view's current page must share scheme, host and port with ServiceBaseUrl or SiteBaseUrl.
+// The origin of a URL (scheme, host, port), the one reading of a URL's authority the app has:
+// it judges which page a web-view command came from and which base URLs may go without TLS.
+//
+// Commands can sign the user out, open pages and hand files to the share sheet, so they are
+// taken only from pages of the app's own service: the view's current page must share scheme,
+// host and port with ServiceBaseUrl or SiteBaseUrl.
 #include <optional>
 #include <string>
 #include <string_view>

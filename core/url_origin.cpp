@@ -1,4 +1,4 @@
-#include "entry/page_origin.h"
+#include "core/url_origin.h"
 
 #include <algorithm>
 #include <cctype>
