@@ -6,17 +6,16 @@
 namespace rehearse {
 
 namespace {
-AudioClipPtr decodeMp3Clip(const Bytes& body, const std::string& url) {
-  auto clip = decodeMp3(body);
-  if (!clip) return nullptr;
-  auto shared = std::make_shared<AudioClip>(std::move(*clip));
-  shared->name = url;
-  return shared;
+AudioClipPtr decodeBody(const Bytes& body, const std::string& url) {
+  return decodeMp3Clip(body, url);
 }
 }  // namespace
 
 AppServices::AppServices(Platform& platform, ServiceConfig cfg)
-    : config(std::move(cfg)), core(platform, config, &decodeMp3Clip), prefs(core.prefs()), service(core.service()) {}
+    : config(std::move(cfg)),
+      core(platform, config, &decodeBody),
+      prefs(core.prefs()),
+      service(core.service()) {}
 
 void AppServices::attach(Runtime& runtime) {
   core.install(runtime);

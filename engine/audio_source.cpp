@@ -1,6 +1,8 @@
 #include "engine/audio_source.h"
 
+#include "engine/log.h"
 #include "engine/runtime.h"
+#include "platform/resources.h"
 
 namespace rehearse {
 
@@ -35,7 +37,19 @@ double AudioSource::time() { return voice_ ? voice_->time() : 0; }
 void AudioSource::onDestroy() { voice_.reset(); }
 
 void AudioSource::describe(ComponentTable<AudioSource>& t) {
-  t.field("loop", &AudioSource::loop).field("volume", &AudioSource::volume);
+  t.field("clip", &AudioSource::clip)
+      .field("loop", &AudioSource::loop)
+      .field("volume", &AudioSource::volume);
+}
+
+std::string FieldCodec<AudioClipPtr>::read(const nlohmann::json& v, FieldContext& ctx,
+                                           AudioClipPtr& out) {
+  if (!v.is_string()) return "expected a resource path";
+  const std::string path = v.get<std::string>();
+  Resources* resources = ctx.resources();
+  out = resources ? resources->audioClip(path) : nullptr;
+  if (!out) log::error("missing audio clip " + path);
+  return {};
 }
 
 }  // namespace rehearse

@@ -12,6 +12,7 @@ namespace rehearse {
 
 class AudioSource : public Component {
  public:
+  // A scene names it by resource path ("audio/legacyVoice"); code sets it directly.
   AudioClipPtr clip;
   bool loop = false;
   float volume = 1;
@@ -30,6 +31,13 @@ class AudioSource : public Component {
  private:
   AudioVoice* voice();
   std::unique_ptr<AudioVoice> voice_;
+};
+
+// A clip field from a resource path. A path that names no clip leaves the field empty and
+// logs the path, as a missing picture does; the scene still loads.
+template <>
+struct FieldCodec<AudioClipPtr> {
+  static std::string read(const nlohmann::json& v, FieldContext& ctx, AudioClipPtr& out);
 };
 
 }  // namespace rehearse

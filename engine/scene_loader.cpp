@@ -106,6 +106,8 @@ class Build : public FieldContext {
     return b;
   }
 
+  Resources* resources() override { return runtime_.platform().resources; }
+
  private:
   // "path/Component.operation(argument)": the target component and operation; the argument
   // text is left to the caller.

@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
   ConfigLoad config = loadServiceConfig(sources);
   for (const auto& problem : config.problems) log::error(problem);
 
-  QtPlatform qt(dataFolder, REHEARSE_PICTURES_DIR);
+  QtPlatform qt(dataFolder, REHEARSE_PICTURES_DIR, REHEARSE_SOUNDS_DIR);
   // Speech to text runs on the device, with pocketsphinx, on every platform.
   PocketsphinxRecognizerFactory speech;
   qt.platform().speech = &speech;

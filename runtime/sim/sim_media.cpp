@@ -193,6 +193,12 @@ void SimAudioVoice::advance(double dt) {
 
 std::unique_ptr<AudioVoice> SimAudioOutput::createVoice() { return std::make_unique<TrackedVoice>(voices); }
 
+SimAudioVoice* SimAudioOutput::voicePlaying(const AudioClipPtr& clip) const {
+  for (auto* voice : voices)
+    if (voice->isPlaying() && voice->clip() == clip) return voice;
+  return nullptr;
+}
+
 void SimAudioOutput::advance(double dt) {
   auto v = voices;
   for (auto* voice : v) voice->advance(dt);

@@ -139,6 +139,8 @@ class SimAudioOutput : public AudioOutput {
   std::unique_ptr<AudioVoice> createVoice() override;
   void advance(double dt);
   std::vector<SimAudioVoice*> voices;
+  // The voice playing `clip`, or null.
+  SimAudioVoice* voicePlaying(const AudioClipPtr& clip) const;
 };
 
 }  // namespace rehearse

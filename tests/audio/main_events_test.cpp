@@ -22,15 +22,15 @@ const std::string timingUrl = "http://legacy.test/practiceScene.php";
 const std::string threeSegments = R"({"scene": "legacy", "voiceTrack": "ignored.mp3", "timeCode": [
   {"pauseAt": 1.0, "duration": 2}, {"pauseAt": 2.0, "duration": 7.5}, {"pauseAt": 3.0, "duration": 1}]})";
 
-// The scene opened over a scripted timing reply, with a voice track of silence.
+// The scene opened over a scripted timing reply, with a voice track of silence as the
+// scene's clip.
 struct PracticeScene {
   explicit PracticeScene(SimReply timing) {
     sim().microphone().source = test::toneClip(60.0).samples;
     sim().http().reply(timingUrl, std::move(timing));
-    EXPECT_EQ(sim().load("LegacyPracticeScene"), "");
-    auto track = std::make_shared<AudioClip>();
     track->samples.assign(60 * 44100, 0.0f);
-    voiceTrack().clip = track;
+    sim().resources().clips[voiceClip] = track;
+    EXPECT_EQ(sim().load("LegacyPracticeScene"), "");
     sim().frame();
   }
 
@@ -52,6 +52,8 @@ struct PracticeScene {
     return sim().runtime().time();
   }
 
+  const std::string voiceClip = "audio/legacyVoice";
+  AudioClipPtr track = std::make_shared<AudioClip>();
   test::RecordingHarness app;
   SimCameras& cameras = sim().cameras();
 };
@@ -60,6 +62,25 @@ class LegacyPractice : public testing::Test, public PracticeScene {
  protected:
   LegacyPractice() : PracticeScene(SimReply::ok(threeSegments)) {}
 };
+
+TEST_F(LegacyPractice, TheVoiceTrackIsTheClipTheSceneNames) {
+  EXPECT_EQ(voiceTrack().clip, track);
+  sim().tap("Canvas/startPracticeButton");
+  EXPECT_NE(sim().audio().voicePlaying(track), nullptr);
+}
+
+// Like a missing picture: the path is logged, the scene runs, and the track has nothing to play.
+TEST(LegacyPracticeWithoutItsVoiceTrack, LogsThePathAndPlaysNothing) {
+  test::RecordingHarness app;
+  app.sim.resources().missing.insert("audio/legacyVoice");
+  ASSERT_EQ(app.sim.load("LegacyPracticeScene"), "");
+  EXPECT_TRUE(app.sim.logged("missing audio clip audio/legacyVoice"));
+  auto& track = app.sim.component<AudioSource>("VoiceTrack");
+  EXPECT_EQ(track.clip, nullptr);
+  app.sim.frame();
+  app.sim.tap("Canvas/startPracticeButton");
+  EXPECT_FALSE(track.isPlaying());
+}
 
 TEST_F(LegacyPractice, ThreeSegmentsAreSavedInOrderAndTheTrackStopsAfterTheLast) {
   sim().tap("Canvas/startPracticeButton");
