@@ -111,6 +111,8 @@ void SimVideoHost::advance(double dt) {
 
 AudioClipPtr SimMicrophone::start(const std::string& device, bool loop, int lengthSeconds, int frequency) {
   ++starts;
+  calls.push_back("start:" + std::to_string(lengthSeconds) + ":" + std::to_string(frequency) +
+                  (loop ? ":loop" : ""));
   if (!opens || std::find(deviceNames.begin(), deviceNames.end(), device) == deviceNames.end()) return nullptr;
   clip_ = std::make_shared<AudioClip>();
   clip_->name = "Microphone";
@@ -124,7 +126,10 @@ AudioClipPtr SimMicrophone::start(const std::string& device, bool loop, int leng
   return clip_;
 }
 
-void SimMicrophone::end(const std::string&) { recording_ = false; }
+void SimMicrophone::end(const std::string&) {
+  calls.push_back("end");
+  recording_ = false;
+}
 
 void SimMicrophone::advance(double dt) {
   if (!recording_ || !clip_) return;

@@ -82,12 +82,15 @@ class SimVideoHost : public VideoHost {
 class SimMicrophone : public Microphone {
  public:
   std::vector<std::string> deviceNames{"Sim Microphone"};
+  // Many phones report 0 to 0: any rate.
+  FrequencyRange range;
   // Mono samples the "room" produces, at `sourceRate`; silence after they run out.
   std::vector<float> source;
   int sourceRate = 44100;
   bool opens = true;
 
   std::vector<std::string> devices() const override { return deviceNames; }
+  FrequencyRange frequencyRange(const std::string&) const override { return range; }
   AudioClipPtr start(const std::string& device, bool loop, int lengthSeconds, int frequency) override;
   void end(const std::string& device) override;
   bool isRecording(const std::string&) const override { return recording_; }
@@ -95,6 +98,8 @@ class SimMicrophone : public Microphone {
 
   void advance(double dt);
   int starts = 0;
+  // What the app asked, in order: "start:10:4400" (seconds, Hz; ":loop" when looping), "end".
+  std::vector<std::string> calls;
 
   // Reads a 16-bit PCM WAV file into `source`; false if it is not one.
   bool loadWav(const std::string& path);

@@ -43,6 +43,32 @@ TEST_F(RecordingManager, InitialisesTheRecorderWhenItStarts) {
   EXPECT_TRUE(manager().recorder()->ready());
 }
 
+// Before it is ready the recorder opens and at once closes a short capture on its device, and
+// keeps the device's sample rates; a device that reports none is taken to go up to 44100 Hz.
+TEST(RecorderProbe, OpensAShortCaptureBeforeItIsReady) {
+  const struct {
+    FrequencyRange reported;
+    int min, max;
+  } cases[] = {{{0, 0}, 0, 44100}, {{8000, 48000}, 8000, 48000}, {{16000, 16000}, 16000, 16000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reported.max);
+    SimMicrophone microphone;
+    microphone.range = c.reported;
+    MicrophoneRecorder recorder(&microphone);
+    std::vector<std::string> callsWhenReady;
+    const int handler = MicrophoneRecorder::events().initialised.subscribe(
+        [&](bool) { callsWhenReady = microphone.calls; });
+    recorder.initialise();
+    MicrophoneRecorder::events().initialised.unsubscribe(handler);
+    EXPECT_EQ(callsWhenReady, (std::vector<std::string>{"start:10:4400", "end"}));
+    EXPECT_TRUE(recorder.ready());
+    EXPECT_EQ(recorder.frequencies().min, c.min);
+    EXPECT_EQ(recorder.frequencies().max, c.max);
+    EXPECT_FALSE(recorder.recording());
+    EXPECT_EQ(recorder.clip(), nullptr) << "the probe's clip is not a recording";
+  }
+}
+
 TEST(RecordingManagerWithoutMicrophone, SaysSoAndStaysEnabled) {
   test::RecordingHarness app{AUDIO_TEST_SCENES};
   app.sim.microphone().deviceNames.clear();
@@ -113,7 +139,9 @@ TEST_F(RecordingManager, StartingDuringACaptureReplacesTheClipWithoutAFinishedEv
   manager().startRecording(5);
   EXPECT_NE(manager().recorder()->clip(), first);
   EXPECT_EQ(manager().recorder()->clip()->frames(), 5u * 44100);
-  EXPECT_EQ(sim().microphone().starts, 2);
+  EXPECT_EQ(sim().microphone().calls,
+            (std::vector<std::string>{"start:10:4400", "end", "start:10:44100", "start:5:44100"}))
+      << "after the probe, a new capture on the same device without an end";
   EXPECT_TRUE(finished.empty());
 
   manager().stopRecording();

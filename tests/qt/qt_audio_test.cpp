@@ -58,9 +58,19 @@ TEST(QtMicrophone, ALoopingCaptureWrapsRoundAndEndKeepsThePosition) {
   EXPECT_EQ(microphone.position(device), position);
 }
 
-TEST(QtMicrophone, AnUnknownDeviceCannotBeOpened) {
+TEST(QtMicrophone, AnUnknownDeviceCannotBeOpenedAndReportsNoRates) {
   QtMicrophone microphone;
   EXPECT_FALSE(microphone.start("no such microphone", false, 1, 44100));
+  const FrequencyRange none = microphone.frequencyRange("no such microphone");
+  EXPECT_EQ(none.min, 0);
+  EXPECT_EQ(none.max, 0);
+}
+
+TEST(QtMicrophone, ReportsTheRatesOfItsDevice) {
+  QtMicrophone microphone;
+  const FrequencyRange rates = microphone.frequencyRange(microphone.devices().front());
+  EXPECT_GT(rates.min, 0);
+  EXPECT_GE(rates.max, 44100) << "the recordings' rate";
 }
 
 TEST(QtAudioVoice, PlaysAClipToItsEnd) {
