@@ -11,20 +11,17 @@ AudioVoice* AudioSource::voice() {
   return voice_.get();
 }
 
-void AudioSource::play() {
+void AudioSource::playFrom(double seconds) {
   if (!clip) return;
   if (auto* v = voice()) {
     v->setVolume(volume);
-    v->play(clip, 0);
+    v->setIgnoreListenerVolume(ignoreListenerVolume);
+    v->play(clip, seconds);
   }
 }
-void AudioSource::unPause() {
-  if (!clip) return;
-  if (auto* v = voice()) {
-    v->setVolume(volume);
-    v->play(clip, v->time());
-  }
-}
+
+void AudioSource::play() { playFrom(0); }
+void AudioSource::unPause() { playFrom(voice_ ? voice_->time() : 0); }
 void AudioSource::pause() {
   if (auto* v = voice()) v->pause();
 }
@@ -39,7 +36,8 @@ void AudioSource::onDestroy() { voice_.reset(); }
 void AudioSource::describe(ComponentTable<AudioSource>& t) {
   t.field("clip", &AudioSource::clip)
       .field("loop", &AudioSource::loop)
-      .field("volume", &AudioSource::volume);
+      .field("volume", &AudioSource::volume)
+      .field("ignoreListenerVolume", &AudioSource::ignoreListenerVolume);
 }
 
 std::string FieldCodec<AudioClipPtr>::read(const nlohmann::json& v, FieldContext& ctx,

@@ -16,6 +16,8 @@ class AudioSource : public Component {
   AudioClipPtr clip;
   bool loop = false;
   float volume = 1;
+  // Plays at the source's own volume whatever the listener's volume is.
+  bool ignoreListenerVolume = false;
 
   void play();
   void pause();
@@ -30,6 +32,7 @@ class AudioSource : public Component {
 
  private:
   AudioVoice* voice();
+  void playFrom(double seconds);
   std::unique_ptr<AudioVoice> voice_;
 };
 

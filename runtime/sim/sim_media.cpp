@@ -86,7 +86,10 @@ class TrackedVideo : public SimVideoPlayer {
 
 class TrackedVoice : public SimAudioVoice {
  public:
-  explicit TrackedVoice(std::vector<SimAudioVoice*>& registry) : registry_(registry) { registry_.push_back(this); }
+  TrackedVoice(const float* listenerVolume, std::vector<SimAudioVoice*>& registry)
+      : SimAudioVoice(listenerVolume), registry_(registry) {
+    registry_.push_back(this);
+  }
   ~TrackedVoice() override { std::erase(registry_, this); }
 
  private:
@@ -196,7 +199,9 @@ void SimAudioVoice::advance(double dt) {
   }
 }
 
-std::unique_ptr<AudioVoice> SimAudioOutput::createVoice() { return std::make_unique<TrackedVoice>(voices); }
+std::unique_ptr<AudioVoice> SimAudioOutput::createVoice() {
+  return std::make_unique<TrackedVoice>(&listenerVolume_, voices);
+}
 
 SimAudioVoice* SimAudioOutput::voicePlaying(const AudioClipPtr& clip) const {
   for (auto* voice : voices)

@@ -114,6 +114,7 @@ class SimMicrophone : public Microphone {
 
 class SimAudioVoice : public AudioVoice {
  public:
+  explicit SimAudioVoice(const float* listenerVolume) : listenerVolume_(listenerVolume) {}
   void play(AudioClipPtr clip, double from) override {
     clip_ = std::move(clip);
     time_ = from;
@@ -128,12 +129,17 @@ class SimAudioVoice : public AudioVoice {
   bool isPlaying() const override { return playing_; }
   double time() const override { return time_; }
   void setVolume(float v) override { volume = v; }
+  void setIgnoreListenerVolume(bool ignore) override { ignoresListener = ignore; }
   void advance(double dt);
   const AudioClipPtr& clip() const { return clip_; }
+  // What would be heard: the voice's volume, scaled by the listener's unless it ignores it.
+  float loudness() const { return ignoresListener ? volume : volume * *listenerVolume_; }
   int plays = 0;
   float volume = 1;
+  bool ignoresListener = false;
 
  private:
+  const float* listenerVolume_;
   AudioClipPtr clip_;
   bool playing_ = false;
   double time_ = 0;
@@ -142,10 +148,15 @@ class SimAudioVoice : public AudioVoice {
 class SimAudioOutput : public AudioOutput {
  public:
   std::unique_ptr<AudioVoice> createVoice() override;
+  void setListenerVolume(float volume) override { listenerVolume_ = volume; }
+  float listenerVolume() const override { return listenerVolume_; }
   void advance(double dt);
   std::vector<SimAudioVoice*> voices;
   // The voice playing `clip`, or null.
   SimAudioVoice* voicePlaying(const AudioClipPtr& clip) const;
+
+ private:
+  float listenerVolume_ = 1;
 };
 
 }  // namespace rehearse

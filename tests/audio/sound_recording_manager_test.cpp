@@ -128,6 +128,24 @@ TEST_F(RecordingManager, ListenRecordingStaysSilentUntilTheCaptureIsStopped) {
   EXPECT_EQ(source().clip, manager().recorder()->clip());
 }
 
+// Listening to the recording is not turned down with the listener's volume, which still
+// scales what the source plays otherwise.
+TEST_F(RecordingManager, ListeningIgnoresTheListenerVolume) {
+  sim().audio().setListenerVolume(0.25f);
+  const auto other = std::make_shared<AudioClip>(test::toneClip(1.0));
+  source().clip = other;
+  source().play();
+  ASSERT_NE(sim().audio().voicePlaying(other), nullptr);
+  EXPECT_FLOAT_EQ(sim().audio().voicePlaying(other)->loudness(), 0.25f);
+
+  record(2, 1.0);
+  manager().listenRecording();
+  EXPECT_TRUE(source().ignoreListenerVolume);
+  const auto* voice = sim().audio().voicePlaying(manager().recorder()->clip());
+  ASSERT_NE(voice, nullptr);
+  EXPECT_FLOAT_EQ(voice->loudness(), 1.0f);
+}
+
 TEST_F(RecordingManager, StartingDuringACaptureReplacesTheClipWithoutAFinishedEvent) {
   std::vector<AudioClipPtr> finished;
   const int handler =

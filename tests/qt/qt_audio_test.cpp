@@ -94,6 +94,23 @@ TEST(QtAudioVoice, PlaysAClipToItsEnd) {
   EXPECT_TRUE(pumpUntil([&] { return !voice->isPlaying(); }));
 }
 
+// The listener's volume reaches the sinks that are playing, except the one that ignores it.
+TEST(QtAudioOutput, TheListenerVolumeScalesEveryVoiceButThoseThatIgnoreIt) {
+  auto clip = std::make_shared<AudioClip>();
+  clip->samples.assign(44100, 0.0f);
+  QtAudioOutput output;
+  auto plain = output.createVoice();
+  auto ignoring = output.createVoice();
+  plain->setVolume(0.8f);
+  ignoring->setVolume(0.8f);
+  ignoring->setIgnoreListenerVolume(true);
+  plain->play(clip, 0);
+  ignoring->play(clip, 0);
+  output.setListenerVolume(0.5f);
+  EXPECT_NEAR(static_cast<QtAudioVoice&>(*plain).sinkVolume(), 0.4f, 0.01f);
+  EXPECT_NEAR(static_cast<QtAudioVoice&>(*ignoring).sinkVolume(), 0.8f, 0.01f);
+}
+
 }  // namespace
 }  // namespace rehearse
 
