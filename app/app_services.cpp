@@ -5,17 +5,13 @@
 namespace rehearse {
 
 namespace {
-AudioClipPtr decodeMp3Clip(const Bytes& body, const std::string& url, std::string& error) {
-  auto clip = decodeMp3(body, &error);
-  if (!clip) return nullptr;
-  auto shared = std::make_shared<AudioClip>(std::move(*clip));
-  shared->name = url;
-  return shared;
+AudioClipPtr decodeBody(const Bytes& body, const std::string& url, std::string& error) {
+  return decodeMp3Clip(body, url, &error);
 }
 }  // namespace
 
 AppServices::AppServices(Platform& platform, ServiceConfig config)
-    : core(platform, std::move(config), &decodeMp3Clip), prefs(core.prefs()), service(core.service()) {}
+    : core(platform, std::move(config), &decodeBody), prefs(core.prefs()), service(core.service()) {}
 
 void AppServices::attach(Runtime& runtime) { core.install(runtime); }
 

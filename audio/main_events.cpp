@@ -20,6 +20,19 @@ void setOpen(Object* object, bool open) {
   if (object) object->setActive(open);
 }
 
+// A segment is captured for its duration in whole seconds, into a clip made whole when the
+// capture starts. Under one second there is nothing to capture, and the shortest durations end
+// the segment before its delayed capture has even begun, so the previous segment's recording
+// would be saved under this one's number; beyond an hour the clip no longer fits a phone.
+constexpr double shortestSegment = 1;
+constexpr double longestSegment = 3600;
+
+bool recordable(const Json& duration) {
+  if (!duration.isNumber()) return false;
+  const double seconds = duration.number();
+  return std::isfinite(seconds) && seconds >= shortestSegment && seconds <= longestSegment;
+}
+
 }  // namespace
 
 // ---- start and the timing list -----------------------------------------------------------
@@ -76,6 +89,10 @@ void MainEvents::pauseAtPausePoint() {
   if (!voicePlaybackTrack || !voicePlaybackTrack->isPlaying()) return;
   const Json segment = timeCodeJson[currentVoiceSession];
   if (!segment["pauseAt"].exists() || segment["pauseAt"].number() > voicePlaybackTrack->time()) return;
+  if (!recordable(segment["duration"])) {
+    skipSegment(segment["duration"]);
+    return;
+  }
   voicePlaybackTrack->pause();
   currentSessionRecordLength = static_cast<float>(segment["duration"].number());
   recordTimeCount = 0.01f;
@@ -104,14 +121,29 @@ void MainEvents::endSegment() {
     manager->stopRecording();
     manager->saveRecording(currentVoiceSession);
   }
+  if (nextSegment()) voicePlaybackTrack->unPause();
+}
+
+// The track does not pause and nothing is recorded or saved for the segment: the practice goes
+// on to the next pause point as if the segment had been answered, or ends after the last.
+void MainEvents::skipSegment(const Json& duration) {
+  const std::string given = duration.exists() ? duration.text() : "missing";
+  log::error("Segment " + std::to_string(currentVoiceSession) +
+             " of the timing list is skipped: its duration (" + given +
+             ") is not a number of seconds from " + std::to_string(int(shortestSegment)) + " to " +
+             std::to_string(int(longestSegment)));
+  nextSegment();
+}
+
+bool MainEvents::nextSegment() {
   if (currentVoiceSession < static_cast<int>(timeCodeJson.count()) - 1) {
     ++currentVoiceSession;
-    voicePlaybackTrack->unPause();
-  } else {
-    setOpen(startPracticeButton, true);
-    currentVoiceSession = 0;
-    voicePlaybackTrack->stop();
+    return true;
   }
+  setOpen(startPracticeButton, true);
+  currentVoiceSession = 0;
+  voicePlaybackTrack->stop();
+  return false;
 }
 
 // ---- controls ----------------------------------------------------------------------------

@@ -2,6 +2,9 @@
 // The legacy timed practice: a voice track plays and pauses at each pause point of the
 // legacy server's timing list; the user's answer is recorded for the segment's duration and
 // saved as one file per segment, and the track goes on to the next pause point.
+// A segment whose duration is not a number from 1 to 3600 seconds is skipped with an error in
+// the log: the track plays on to the next pause point (or stops, after the last segment) and
+// no file is written under that segment's number.
 #include <memory>
 
 #include "core/json.h"
@@ -50,6 +53,9 @@ class MainEvents : public Component {
   void pauseAtPausePoint();
   void runSegmentTimer();
   void endSegment();
+  void skipSegment(const Json& duration);
+  // Moves on to the next segment; after the last, ends the practice and returns false.
+  bool nextSegment();
 
   SoundRecordingManager* recordingManager() const;
   VideoPlayer* videoPlayer() const;

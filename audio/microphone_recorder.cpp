@@ -7,6 +7,10 @@ namespace {
 
 bool hasDevice(const Microphone* microphone) { return microphone && !microphone->devices().empty(); }
 
+constexpr int probeSeconds = 10;
+constexpr int probeFrequency = 4400;
+constexpr int anyRateMaximum = 44100;
+
 }  // namespace
 
 MicrophoneRecorder::Events& MicrophoneRecorder::events() {
@@ -20,8 +24,18 @@ void MicrophoneRecorder::initialise() {
     return;
   }
   device_ = microphone_->devices().front();
+  probe();
   ready_ = true;
   events().initialised.raise(true);
+}
+
+// The device is opened and closed once before any practice records on it, so its set-up is over
+// by the first capture. The probe's clip is not kept.
+void MicrophoneRecorder::probe() {
+  frequencies_ = microphone_->frequencyRange(device_);
+  microphone_->start(device_, false, probeSeconds, probeFrequency);
+  microphone_->end(device_);
+  if (frequencies_.min == 0 && frequencies_.max == 0) frequencies_.max = anyRateMaximum;
 }
 
 void MicrophoneRecorder::startCapture(bool loop, int lengthSeconds, int frequency) {

@@ -26,7 +26,8 @@ class MicrophoneRecorder {
 
   explicit MicrophoneRecorder(Microphone* microphone) : microphone_(microphone) {}
 
-  // Takes device 0; without one, raises error "Microphone not found." and stays not ready.
+  // Takes device 0 and probes it; without one, raises error "Microphone not found." and stays
+  // not ready.
   void initialise();
   // A new clip of lengthSeconds × frequency frames becomes the current clip, even mid-capture;
   // the previous clip raises no finished event.
@@ -37,13 +38,19 @@ class MicrophoneRecorder {
   static void playClip(const AudioClipPtr& clip, AudioSource& source);
 
   bool ready() const { return ready_; }
+  // The device's sample rates as the probe found them; a device that reports none can take up
+  // to 44100 Hz.
+  FrequencyRange frequencies() const { return frequencies_; }
   bool recording() const { return recording_; }
   bool recorded() const { return recorded_; }
   const AudioClipPtr& clip() const { return clip_; }
 
  private:
+  void probe();
+
   Microphone* microphone_;
   std::string device_;
+  FrequencyRange frequencies_;
   bool ready_ = false;
   bool recording_ = false;
   bool recorded_ = false;

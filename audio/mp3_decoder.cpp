@@ -116,4 +116,13 @@ std::optional<AudioClip> decodeMp3(std::span<const std::uint8_t> bytes, std::str
   return clip;
 }
 
+AudioClipPtr decodeMp3Clip(std::span<const std::uint8_t> bytes, const std::string& name,
+                           std::string* error) {
+  auto clip = decodeMp3(bytes, error);
+  if (!clip) return nullptr;
+  auto shared = std::make_shared<AudioClip>(std::move(*clip));
+  shared->name = name;
+  return shared;
+}
+
 }  // namespace rehearse

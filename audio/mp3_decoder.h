@@ -17,4 +17,8 @@ namespace rehearse {
 // none or a wrong one.
 std::optional<AudioClip> decodeMp3(std::span<const std::uint8_t> bytes, std::string* error = nullptr);
 
+// The same, as the shared clip that audio sources hold, named `name` (its URL or resource path).
+AudioClipPtr decodeMp3Clip(std::span<const std::uint8_t> bytes, const std::string& name,
+                           std::string* error = nullptr);
+
 }  // namespace rehearse

@@ -81,8 +81,11 @@ void SoundRecordingManager::stopRecording() {
   logLine("STOP RECORDING");
 }
 
+// The user hears their own recording at the source's volume even while the listener's is turned
+// down.
 void SoundRecordingManager::listenRecording() {
   if (!audioSource || !ensureRecorder().recorded()) return;
+  audioSource->ignoreListenerVolume = true;
   recorder_->playRecorded(*audioSource);
 }
 

@@ -57,6 +57,8 @@ std::int32_t Json::integer() const {
   return value >= low && value <= high ? static_cast<std::int32_t>(value) : 0;  // NaN fails both
 }
 
+bool Json::isNumber() const { return node_ && node_->is_number(); }
+
 double Json::number() const {
   if (!node_ || !node_->is_number()) return 0.0;
   return node_->get<double>();

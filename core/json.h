@@ -40,6 +40,8 @@ class Json {
   double number() const;
 
   bool exists() const { return node_ != nullptr; }
+  // A JSON number, as opposed to a text or anything else that number() reads as 0.
+  bool isNumber() const;
 
   // The tree written back as compact JSON, for the debug log; empty for nothing.
   std::string text() const;

@@ -27,6 +27,8 @@
 
 namespace rehearse {
 
+class Resources;
+
 using OpArg = std::variant<std::monostate, int, double, std::string, bool>;
 
 enum class ArgKind { None, Int, Float, String, Bool };
@@ -63,6 +65,8 @@ class FieldContext {
   virtual Binding binding(std::string_view text, std::string& error) = 0;
   // An operation named without an argument, taking `kind` (None: any operation without one).
   virtual Binding eventBinding(std::string_view text, ArgKind kind, std::string& error) = 0;
+  // What resource paths resolve against; null on a platform without resources.
+  virtual Resources* resources() = 0;
 };
 
 template <class T>

@@ -154,6 +154,8 @@ class Build : public FieldContext {
     return b;
   }
 
+  Resources* resources() override { return runtime_.platform().resources; }
+
  private:
   // { "include": "path" } in `file`, under parent: the included file's object description,
   // made as if it stood here.

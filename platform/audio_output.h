@@ -15,12 +15,18 @@ class AudioVoice {
   virtual bool isPlaying() const = 0;
   virtual double time() const = 0;
   virtual void setVolume(float volume) = 0;
+  // A voice that ignores the listener's volume plays at its own volume only.
+  virtual void setIgnoreListenerVolume(bool ignore) = 0;
 };
 
 class AudioOutput {
  public:
   virtual ~AudioOutput() = default;
   virtual std::unique_ptr<AudioVoice> createVoice() = 0;
+  // The listener's volume, 0 to 1, scales every voice except those that ignore it; a change
+  // reaches the voices that are playing.
+  virtual void setListenerVolume(float volume) = 0;
+  virtual float listenerVolume() const = 0;
 };
 
 }  // namespace rehearse

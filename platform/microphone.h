@@ -8,10 +8,17 @@
 
 namespace rehearse {
 
+// The sample rates a device can capture at; 0 to 0 when the device does not say.
+struct FrequencyRange {
+  int min = 0;
+  int max = 0;
+};
+
 class Microphone {
  public:
   virtual ~Microphone() = default;
   virtual std::vector<std::string> devices() const = 0;
+  virtual FrequencyRange frequencyRange(const std::string& device) const = 0;
   // A clip of lengthSeconds * frequency frames, zero-filled, written as capture goes on.
   // Null when the device cannot be opened.
   virtual AudioClipPtr start(const std::string& device, bool loop, int lengthSeconds, int frequency) = 0;

@@ -1,8 +1,9 @@
 #pragma once
-// Pictures and materials shipped with the app, by path ("EN/noInternet",
-// "EN/buttons/btn_signin_on", "pano/I1").
+// Pictures, materials and audio clips shipped with the app, by path ("EN/noInternet",
+// "EN/buttons/btn_signin_on", "pano/I1", "audio/legacyVoice").
 #include <string>
 
+#include "platform/audio_clip.h"
 #include "platform/texture.h"
 
 namespace rehearse {
@@ -13,6 +14,9 @@ class Resources {
   // Null when there is no such picture; the runtime logs the missing path.
   virtual TexturePtr picture(const std::string& path) = 0;
   virtual TexturePtr material(const std::string& path) = 0;
+  // Null when there is no such clip or it does not decode. The clip may be shared by every
+  // source that names it, so nobody writes into it.
+  virtual AudioClipPtr audioClip(const std::string& path) = 0;
 };
 
 }  // namespace rehearse

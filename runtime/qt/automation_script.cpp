@@ -4,6 +4,8 @@
 #include <map>
 #include <sstream>
 
+#include "platform/keyboard.h"
+
 namespace rehearse {
 
 namespace {
@@ -27,10 +29,22 @@ const std::map<std::string, Command>& commands() {
       {"expect-text", {Kind::ExpectText, 1, true, false}},
       {"web-command", {Kind::WebCommand, 2, false, false}},
       {"orientation", {Kind::Orientation, 1, false, false}},
+      {"key", {Kind::Key, 1, false, false}},
       {"screenshot", {Kind::Screenshot, 1, false, false}},
       {"quit", {Kind::Quit, 0, false, false}},
   };
   return table;
+}
+
+// The keys the app has shortcuts for: the letters and the back key.
+bool parseKey(const std::string& word, int& out) {
+  if (word == "Escape") {
+    out = Keyboard::Escape;
+    return true;
+  }
+  if (word.size() != 1 || word[0] < 'A' || word[0] > 'Z') return false;
+  out = word[0];
+  return true;
 }
 
 bool parseSeconds(const std::string& word, double& out) {
@@ -100,6 +114,8 @@ ParsedScript parseAutomationScript(const std::string& text) {
     }
     if (command.kind == Kind::Wait && !parseSeconds(step.target, step.seconds))
       return fail("wait needs a number of seconds, not " + step.target);
+    if (command.kind == Kind::Key && !parseKey(step.target, step.key))
+      return fail("key needs a letter A to Z or Escape, not " + step.target);
     if (command.kind == Kind::WaitOpen) {
       step.seconds = 10;
       std::string timeout = nextWord(rest);

@@ -10,6 +10,7 @@
 //   expect-text OBJECT-PATH TEXT     a label's or an input's text equals TEXT exactly
 //   web-command VIEW URL             as if the page in the web view VIEW navigated to URL
 //   orientation NAME                 turn the phone: portrait, landscape-left, ...
+//   key NAME                         a key down for one frame: a letter A-Z, or Escape
 //   screenshot FILE                  the window as it is drawn now, as PNG
 //   quit
 #include <string>
@@ -18,13 +19,16 @@
 namespace rehearse {
 
 struct ScriptStep {
-  enum class Kind { Tap, Type, Wait, WaitOpen, ExpectOpen, ExpectText, WebCommand, Orientation, Screenshot, Quit };
+  enum class Kind {
+    Tap, Type, Wait, WaitOpen, ExpectOpen, ExpectText, WebCommand, Orientation, Key, Screenshot, Quit
+  };
   Kind kind = Kind::Quit;
   int line = 0;
   std::string source;  // the line as written, for the report
   std::string target;  // object path, view name, orientation or file
   std::string text;    // typed text, expected text or URL
   double seconds = 0;  // wait, or the wait-open timeout
+  int key = 0;         // as the engine's keyboard names it: 'A' to 'Z', Keyboard::Escape
 };
 
 struct ParsedScript {

@@ -2,16 +2,30 @@
 
 #include <QAudioFormat>
 #include <QMediaDevices>
+#include <algorithm>
 
 #include "engine/log.h"
 #include "runtime/qt/clip_reader.h"
 
 namespace rehearse {
 
-QtAudioVoice::QtAudioVoice() = default;
-QtAudioVoice::~QtAudioVoice() { stop(); }
+QtAudioVoice::QtAudioVoice(QtAudioOutput& output) : output_(output) {
+  output_.voices_.push_back(this);
+}
 
-std::unique_ptr<AudioVoice> QtAudioOutput::createVoice() { return std::make_unique<QtAudioVoice>(); }
+QtAudioVoice::~QtAudioVoice() {
+  stop();
+  std::erase(output_.voices_, this);
+}
+
+std::unique_ptr<AudioVoice> QtAudioOutput::createVoice() {
+  return std::make_unique<QtAudioVoice>(*this);
+}
+
+void QtAudioOutput::setListenerVolume(float volume) {
+  listenerVolume_ = volume;
+  for (auto* voice : voices_) voice->applyVolume();
+}
 
 void QtAudioVoice::play(AudioClipPtr clip, double fromSeconds) {
   stop();
@@ -22,7 +36,7 @@ void QtAudioVoice::play(AudioClipPtr clip, double fromSeconds) {
   format.setSampleFormat(QAudioFormat::Int16);
   reader_ = std::make_unique<ClipReader>(std::move(clip), fromSeconds);
   sink_ = std::make_unique<QAudioSink>(QMediaDevices::defaultAudioOutput(), format);
-  sink_->setVolume(volume_);
+  applyVolume();
   sink_->start(reader_.get());
   if (sink_->error() != QAudio::NoError) log::error("audio: the output device cannot play this clip");
 }
@@ -57,7 +71,18 @@ double QtAudioVoice::time() const {
 
 void QtAudioVoice::setVolume(float volume) {
   volume_ = volume;
-  if (sink_) sink_->setVolume(volume);
+  applyVolume();
+}
+
+void QtAudioVoice::setIgnoreListenerVolume(bool ignore) {
+  ignoreListener_ = ignore;
+  applyVolume();
+}
+
+float QtAudioVoice::sinkVolume() const { return sink_ ? float(sink_->volume()) : 0; }
+
+void QtAudioVoice::applyVolume() {
+  if (sink_) sink_->setVolume(ignoreListener_ ? volume_ : volume_ * output_.listenerVolume());
 }
 
 }  // namespace rehearse

@@ -30,6 +30,12 @@ std::vector<std::string> QtMicrophone::devices() const {
   return names;
 }
 
+FrequencyRange QtMicrophone::frequencyRange(const std::string& device) const {
+  QAudioDevice input = inputNamed(device);
+  if (input.isNull()) return {};
+  return {input.minimumSampleRate(), input.maximumSampleRate()};
+}
+
 AudioClipPtr QtMicrophone::start(const std::string& device, bool loop, int lengthSeconds, int frequency) {
   end(device);
   QAudioDevice input = inputNamed(device);

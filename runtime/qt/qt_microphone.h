@@ -14,6 +14,7 @@ class QtMicrophone : public Microphone {
  public:
   ~QtMicrophone() override;
   std::vector<std::string> devices() const override;
+  FrequencyRange frequencyRange(const std::string& device) const override;
   AudioClipPtr start(const std::string& device, bool loop, int lengthSeconds, int frequency) override;
   void end(const std::string& device) override;
   bool isRecording(const std::string& device) const override;

@@ -33,7 +33,9 @@ class Runtime;
 
 class QtPlatform {
  public:
-  QtPlatform(std::filesystem::path dataFolder, std::filesystem::path picturesFolder);
+  // The generated pictures and sounds are read from their build folders.
+  QtPlatform(std::filesystem::path dataFolder, std::filesystem::path picturesFolder,
+             std::filesystem::path soundsFolder);
   ~QtPlatform();
 
   Platform& platform() { return platform_; }

@@ -1,7 +1,11 @@
 #include "runtime/qt/qt_resources.h"
 
+#include <QFile>
 #include <QImage>
+#include <cstdint>
+#include <span>
 
+#include "audio/mp3_decoder.h"
 #include "engine/log.h"
 #include "runtime/qt/texture_image.h"
 
@@ -11,16 +15,35 @@ TexturePtr QtResources::picture(const std::string& path) {
   if (auto it = cache_.find(path); it != cache_.end()) return it->second;
   TexturePtr texture;
   for (const char* extension : {".png", ".jpg"}) {
-    auto file = folder_ / (path + extension);
+    auto file = pictures_ / (path + extension);
     QImage image(QString::fromStdString(file.string()));
     if (!image.isNull()) {
       texture = textureFromImage(image, path);
       break;
     }
   }
-  if (!texture) log::error("missing picture " + path + " (looked in " + folder_.string() + ")");
+  if (!texture) log::error("missing picture " + path + " (looked in " + pictures_.string() + ")");
   cache_[path] = texture;
   return texture;
+}
+
+// The engine logs a clip that is not there; only why a file that is there gives none is
+// known here.
+AudioClipPtr QtResources::audioClip(const std::string& path) {
+  if (auto it = clips_.find(path); it != clips_.end()) return it->second;
+  const auto file = sounds_ / (path + ".mp3");
+  AudioClipPtr clip;
+  QFile in(QString::fromStdString(file.string()));
+  if (in.open(QIODevice::ReadOnly)) {
+    const QByteArray bytes = in.readAll();
+    std::string error;
+    clip = decodeMp3Clip(
+        {reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size())}, path,
+        &error);
+    if (!clip) log::error(file.string() + ": " + error);
+  }
+  clips_[path] = clip;
+  return clip;
 }
 
 }  // namespace rehearse

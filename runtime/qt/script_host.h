@@ -16,6 +16,8 @@ class ScriptHost {
   virtual std::string type(Object& target, const std::string& text) = 0;
   virtual std::string webCommand(const std::string& view, const std::string& url) = 0;
   virtual std::string orientation(const std::string& name) = 0;
+  // A key press and release through the window's own key handling (keys as Keyboard names them).
+  virtual std::string key(int key) = 0;
   virtual std::string screenshot(const std::string& file) = 0;
 };
 

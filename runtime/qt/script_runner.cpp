@@ -78,6 +78,7 @@ std::string ScriptRunner::run(const ScriptStep& step, double now) {
     }
     case Kind::WebCommand: return host_.webCommand(step.target, step.text);
     case Kind::Orientation: return host_.orientation(step.target);
+    case Kind::Key: return host_.key(step.key);
     case Kind::Screenshot: return host_.screenshot(step.target);
     case Kind::Quit: return {};
   }

@@ -6,6 +6,7 @@
 
 #include "engine/object.h"
 #include "engine/ui.h"
+#include "platform/keyboard.h"
 #include "runtime/qt/canvas_widget.h"
 #include "runtime/qt/phone_window.h"
 #include "runtime/qt/qt_device.h"
@@ -89,6 +90,15 @@ std::string WindowScriptHost::orientation(const std::string& name) {
     return "unknown orientation " + name +
            " (portrait, portrait-upside-down, landscape-left, landscape-right, face-up, face-down)";
   platform_.device().setDeviceOrientation(o);
+  return {};
+}
+
+std::string WindowScriptHost::key(int key) {
+  const int qtKey = key == Keyboard::Escape ? int(Qt::Key_Escape) : int(Qt::Key_A) + (key - 'A');
+  QKeyEvent press(QEvent::KeyPress, qtKey, Qt::NoModifier);
+  QKeyEvent release(QEvent::KeyRelease, qtKey, Qt::NoModifier);
+  QApplication::sendEvent(&platform_.window(), &press);
+  QApplication::sendEvent(&platform_.window(), &release);
   return {};
 }
 

@@ -15,6 +15,16 @@ TexturePtr SimResources::picture(const std::string& path) {
   return t;
 }
 
+AudioClipPtr SimResources::audioClip(const std::string& path) {
+  requested.push_back(path);
+  if (missing.count(path)) return nullptr;
+  if (auto it = clips.find(path); it != clips.end()) return it->second;
+  auto clip = std::make_shared<AudioClip>();
+  clip->name = path;
+  clip->samples.assign(std::size_t(silenceSeconds * clip->frequency), 0.0f);
+  return clip;
+}
+
 void SimXr::initializeLoader(std::function<void(bool)> done) {
   calls.push_back("initialize");
   pending_.push_back(std::move(done));

@@ -1,8 +1,9 @@
 #pragma once
 // The simulated phone: every property a test can set, every request the app makes recorded.
 #include <filesystem>
-#include <set>
 #include <functional>
+#include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -73,13 +74,17 @@ class SimShareSheet : public ShareSheet {
   }
 };
 
-// Every path resolves to a small picture of its own unless the test says it is missing.
+// Every path resolves to a small picture of its own, or to a clip of silence, unless the test
+// says it is missing; a test puts the clips it cares about in `clips`.
 class SimResources : public Resources {
  public:
   std::set<std::string> missing;
   std::vector<std::string> requested;
+  std::map<std::string, AudioClipPtr> clips;
+  double silenceSeconds = 30;
   TexturePtr picture(const std::string& path) override;
   TexturePtr material(const std::string& path) override { return picture(path); }
+  AudioClipPtr audioClip(const std::string& path) override;
 };
 
 class SimXr : public XrRuntime {

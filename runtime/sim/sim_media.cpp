@@ -86,7 +86,10 @@ class TrackedVideo : public SimVideoPlayer {
 
 class TrackedVoice : public SimAudioVoice {
  public:
-  explicit TrackedVoice(std::vector<SimAudioVoice*>& registry) : registry_(registry) { registry_.push_back(this); }
+  TrackedVoice(const float* listenerVolume, std::vector<SimAudioVoice*>& registry)
+      : SimAudioVoice(listenerVolume), registry_(registry) {
+    registry_.push_back(this);
+  }
   ~TrackedVoice() override { std::erase(registry_, this); }
 
  private:
@@ -111,6 +114,8 @@ void SimVideoHost::advance(double dt) {
 
 AudioClipPtr SimMicrophone::start(const std::string& device, bool loop, int lengthSeconds, int frequency) {
   ++starts;
+  calls.push_back("start:" + std::to_string(lengthSeconds) + ":" + std::to_string(frequency) +
+                  (loop ? ":loop" : ""));
   if (!opens || std::find(deviceNames.begin(), deviceNames.end(), device) == deviceNames.end()) return nullptr;
   clip_ = std::make_shared<AudioClip>();
   clip_->name = "Microphone";
@@ -124,7 +129,10 @@ AudioClipPtr SimMicrophone::start(const std::string& device, bool loop, int leng
   return clip_;
 }
 
-void SimMicrophone::end(const std::string&) { recording_ = false; }
+void SimMicrophone::end(const std::string&) {
+  calls.push_back("end");
+  recording_ = false;
+}
 
 void SimMicrophone::advance(double dt) {
   if (!recording_ || !clip_) return;
@@ -191,7 +199,15 @@ void SimAudioVoice::advance(double dt) {
   }
 }
 
-std::unique_ptr<AudioVoice> SimAudioOutput::createVoice() { return std::make_unique<TrackedVoice>(voices); }
+std::unique_ptr<AudioVoice> SimAudioOutput::createVoice() {
+  return std::make_unique<TrackedVoice>(&listenerVolume_, voices);
+}
+
+SimAudioVoice* SimAudioOutput::voicePlaying(const AudioClipPtr& clip) const {
+  for (auto* voice : voices)
+    if (voice->isPlaying() && voice->clip() == clip) return voice;
+  return nullptr;
+}
 
 void SimAudioOutput::advance(double dt) {
   auto v = voices;

@@ -82,12 +82,15 @@ class SimVideoHost : public VideoHost {
 class SimMicrophone : public Microphone {
  public:
   std::vector<std::string> deviceNames{"Sim Microphone"};
+  // Many phones report 0 to 0: any rate.
+  FrequencyRange range;
   // Mono samples the "room" produces, at `sourceRate`; silence after they run out.
   std::vector<float> source;
   int sourceRate = 44100;
   bool opens = true;
 
   std::vector<std::string> devices() const override { return deviceNames; }
+  FrequencyRange frequencyRange(const std::string&) const override { return range; }
   AudioClipPtr start(const std::string& device, bool loop, int lengthSeconds, int frequency) override;
   void end(const std::string& device) override;
   bool isRecording(const std::string&) const override { return recording_; }
@@ -95,6 +98,8 @@ class SimMicrophone : public Microphone {
 
   void advance(double dt);
   int starts = 0;
+  // What the app asked, in order: "start:10:4400" (seconds, Hz; ":loop" when looping), "end".
+  std::vector<std::string> calls;
 
   // Reads a 16-bit PCM WAV file into `source`; false if it is not one.
   bool loadWav(const std::string& path);
@@ -109,6 +114,7 @@ class SimMicrophone : public Microphone {
 
 class SimAudioVoice : public AudioVoice {
  public:
+  explicit SimAudioVoice(const float* listenerVolume) : listenerVolume_(listenerVolume) {}
   void play(AudioClipPtr clip, double from) override {
     clip_ = std::move(clip);
     time_ = from;
@@ -123,12 +129,17 @@ class SimAudioVoice : public AudioVoice {
   bool isPlaying() const override { return playing_; }
   double time() const override { return time_; }
   void setVolume(float v) override { volume = v; }
+  void setIgnoreListenerVolume(bool ignore) override { ignoresListener = ignore; }
   void advance(double dt);
   const AudioClipPtr& clip() const { return clip_; }
+  // What would be heard: the voice's volume, scaled by the listener's unless it ignores it.
+  float loudness() const { return ignoresListener ? volume : volume * *listenerVolume_; }
   int plays = 0;
   float volume = 1;
+  bool ignoresListener = false;
 
  private:
+  const float* listenerVolume_;
   AudioClipPtr clip_;
   bool playing_ = false;
   double time_ = 0;
@@ -137,8 +148,15 @@ class SimAudioVoice : public AudioVoice {
 class SimAudioOutput : public AudioOutput {
  public:
   std::unique_ptr<AudioVoice> createVoice() override;
+  void setListenerVolume(float volume) override { listenerVolume_ = volume; }
+  float listenerVolume() const override { return listenerVolume_; }
   void advance(double dt);
   std::vector<SimAudioVoice*> voices;
+  // The voice playing `clip`, or null.
+  SimAudioVoice* voicePlaying(const AudioClipPtr& clip) const;
+
+ private:
+  float listenerVolume_ = 1;
 };
 
 }  // namespace rehearse

@@ -22,15 +22,15 @@ const std::string timingUrl = "http://legacy.test/practiceScene.php";
 const std::string threeSegments = R"({"scene": "legacy", "voiceTrack": "ignored.mp3", "timeCode": [
   {"pauseAt": 1.0, "duration": 2}, {"pauseAt": 2.0, "duration": 7.5}, {"pauseAt": 3.0, "duration": 1}]})";
 
-// The scene opened over a scripted timing reply, with a voice track of silence.
+// The scene opened over a scripted timing reply, with a voice track of silence as the
+// scene's clip.
 struct PracticeScene {
   explicit PracticeScene(SimReply timing) {
     sim().microphone().source = test::toneClip(60.0).samples;
     sim().http().reply(timingUrl, std::move(timing));
-    EXPECT_EQ(sim().load("LegacyPracticeScene"), "");
-    auto track = std::make_shared<AudioClip>();
     track->samples.assign(60 * 44100, 0.0f);
-    voiceTrack().clip = track;
+    sim().resources().clips[voiceClip] = track;
+    EXPECT_EQ(sim().load("LegacyPracticeScene"), "");
     sim().frame();
   }
 
@@ -52,6 +52,8 @@ struct PracticeScene {
     return sim().runtime().time();
   }
 
+  const std::string voiceClip = "audio/legacyVoice";
+  AudioClipPtr track = std::make_shared<AudioClip>();
   test::RecordingHarness app;
   SimCameras& cameras = sim().cameras();
 };
@@ -60,6 +62,25 @@ class LegacyPractice : public testing::Test, public PracticeScene {
  protected:
   LegacyPractice() : PracticeScene(SimReply::ok(threeSegments)) {}
 };
+
+TEST_F(LegacyPractice, TheVoiceTrackIsTheClipTheSceneNames) {
+  EXPECT_EQ(voiceTrack().clip, track);
+  sim().tap("Canvas/startPracticeButton");
+  EXPECT_NE(sim().audio().voicePlaying(track), nullptr);
+}
+
+// Like a missing picture: the path is logged, the scene runs, and the track has nothing to play.
+TEST(LegacyPracticeWithoutItsVoiceTrack, LogsThePathAndPlaysNothing) {
+  test::RecordingHarness app;
+  app.sim.resources().missing.insert("audio/legacyVoice");
+  ASSERT_EQ(app.sim.load("LegacyPracticeScene"), "");
+  EXPECT_TRUE(app.sim.logged("missing audio clip audio/legacyVoice"));
+  auto& track = app.sim.component<AudioSource>("VoiceTrack");
+  EXPECT_EQ(track.clip, nullptr);
+  app.sim.frame();
+  app.sim.tap("Canvas/startPracticeButton");
+  EXPECT_FALSE(track.isPlaying());
+}
 
 TEST_F(LegacyPractice, ThreeSegmentsAreSavedInOrderAndTheTrackStopsAfterTheLast) {
   sim().tap("Canvas/startPracticeButton");
@@ -215,6 +236,64 @@ TEST(LegacyPracticeWithoutTimings, PlaysTheTrackThrough) {
       EXPECT_TRUE(s.sim().logContains(c.logged)) << c.what;
     }
   }
+}
+
+// A duration the practice cannot record is refused at its pause point: the track plays on to
+// the next segment, which is recorded as usual, and nothing is saved under the refused number.
+TEST(LegacyPracticeDurations, OnlyOneSecondToAnHourIsRecorded) {
+  const struct {
+    const char* duration;  // as the reply writes it; null leaves the key out
+    int captureSeconds;    // 0: refused
+  } cases[] = {
+      {R"("5")", 0}, {nullptr, 0}, {"-1", 0}, {"0", 0},   {"0.5", 0},     {"1e12", 0},
+      {"3601", 0},   {"null", 0},  {"1", 1},  {"2.5", 2}, {"3600", 3600},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.duration ? c.duration : "no duration");
+    const std::string first = c.duration
+                                  ? std::string(R"({"pauseAt": 1, "duration": )") + c.duration + "}"
+                                  : std::string(R"({"pauseAt": 1})");
+    PracticeScene s(
+        SimReply::ok(R"({"timeCode": [)" + first + R"(, {"pauseAt": 2, "duration": 1}]})"));
+    // An hour's clip is not made: the capture is asked for and refused by the device.
+    s.sim().microphone().opens = c.captureSeconds < 60;
+    s.sim().tap("Canvas/startPracticeButton");
+    s.runUntil([&] { return s.sim().runtime().time() > 1.5; });
+    const auto& calls = s.sim().microphone().calls;
+    if (c.captureSeconds == 0) {
+      const auto& log = s.sim().log();
+      const auto refusal = std::find_if(log.begin(), log.end(), [](const LogLine& line) {
+        return line.text.starts_with("Segment 0 of the timing list is skipped");
+      });
+      ASSERT_NE(refusal, log.end());
+      EXPECT_EQ(refusal->level, LogLevel::Error);
+      EXPECT_TRUE(s.voiceTrack().isPlaying()) << "the track goes on";
+      EXPECT_EQ(s.events().currentVoiceSession, 1);
+      s.runUntil([&] { return std::filesystem::exists(s.app.file(1)); });
+      EXPECT_FALSE(std::filesystem::exists(s.app.file(0)));
+      EXPECT_EQ(std::count(calls.begin(), calls.end(), "start:1:44100"), 1)
+          << "only the next segment's";
+    } else {
+      EXPECT_FALSE(s.sim().logContains("is skipped"));
+      EXPECT_FALSE(s.voiceTrack().isPlaying()) << "paused for the answer";
+      EXPECT_EQ(calls.back(), "start:" + std::to_string(c.captureSeconds) + ":44100");
+    }
+  }
+}
+
+TEST(LegacyPracticeDurations, ARefusedLastSegmentEndsThePractice) {
+  PracticeScene s(SimReply::ok(R"({"timeCode": [{"pauseAt": 1, "duration": "long"}]})"));
+  s.sim().tap("Canvas/startPracticeButton");
+  s.sim().advance(1.5);
+  EXPECT_FALSE(s.voiceTrack().isPlaying());
+  EXPECT_TRUE(s.sim().isOpen("Canvas/startPracticeButton"));
+  EXPECT_EQ(s.events().currentVoiceSession, 0);
+  EXPECT_EQ(s.events().recordTimeCount, 0.0f);
+  EXPECT_TRUE(
+      s.sim().logContains("Segment 0 of the timing list is skipped: its duration (\"long\")"));
+  EXPECT_EQ(s.sim().microphone().calls, (std::vector<std::string>{"start:10:4400", "end"}))
+      << "only the probe";
+  EXPECT_FALSE(std::filesystem::exists(s.app.file(0)));
 }
 
 }  // namespace

@@ -64,6 +64,31 @@ TEST_F(RecordingManager, DisablingUnsubscribesAndEnablingResubscribesWithANewRec
   EXPECT_EQ(manager().log, "\nSuccess\nError Microphone not found.");
 }
 
+// Before it is ready the recorder opens and at once closes a short capture on its device, and
+// keeps the device's sample rates; a device that reports none is taken to go up to 44100 Hz.
+TEST(RecorderProbe, OpensAShortCaptureBeforeItIsReady) {
+  const struct {
+    FrequencyRange reported;
+    int min, max;
+  } cases[] = {{{0, 0}, 0, 44100}, {{8000, 48000}, 8000, 48000}, {{16000, 16000}, 16000, 16000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reported.max);
+    SimMicrophone microphone;
+    microphone.range = c.reported;
+    MicrophoneRecorder recorder(&microphone);
+    std::vector<std::string> callsWhenReady;
+    Component listener;  // the case's own: its handler ends with it
+    MicrophoneRecorder::events().initialised.connect(listener, [&](bool) { callsWhenReady = microphone.calls; });
+    recorder.initialise();
+    EXPECT_EQ(callsWhenReady, (std::vector<std::string>{"start:10:4400", "end"}));
+    EXPECT_TRUE(recorder.ready());
+    EXPECT_EQ(recorder.frequencies().min, c.min);
+    EXPECT_EQ(recorder.frequencies().max, c.max);
+    EXPECT_FALSE(recorder.recording());
+    EXPECT_EQ(recorder.clip(), nullptr) << "the probe's clip is not a recording";
+  }
+}
+
 TEST(RecordingManagerWithoutMicrophone, SaysSoAndStaysEnabled) {
   test::RecordingHarness app{AUDIO_TEST_SCENES};
   app.sim.microphone().deviceNames.clear();
@@ -123,6 +148,24 @@ TEST_F(RecordingManager, ListenRecordingStaysSilentUntilTheCaptureIsStopped) {
   EXPECT_EQ(source().clip, manager().recorder()->clip());
 }
 
+// Listening to the recording is not turned down with the listener's volume, which still
+// scales what the source plays otherwise.
+TEST_F(RecordingManager, ListeningIgnoresTheListenerVolume) {
+  sim().audio().setListenerVolume(0.25f);
+  const auto other = std::make_shared<AudioClip>(test::toneClip(1.0));
+  source().clip = other;
+  source().play();
+  ASSERT_NE(sim().audio().voicePlaying(other), nullptr);
+  EXPECT_FLOAT_EQ(sim().audio().voicePlaying(other)->loudness(), 0.25f);
+
+  record(2, 1.0);
+  manager().listenRecording();
+  EXPECT_TRUE(source().ignoreListenerVolume);
+  const auto* voice = sim().audio().voicePlaying(manager().recorder()->clip());
+  ASSERT_NE(voice, nullptr);
+  EXPECT_FLOAT_EQ(voice->loudness(), 1.0f);
+}
+
 TEST_F(RecordingManager, StartingDuringACaptureReplacesTheClipWithoutAFinishedEvent) {
   std::vector<AudioClipPtr> finished;
   MicrophoneRecorder::events().finished.connect(manager(), [&](const AudioClipPtr& clip) { finished.push_back(clip); });
@@ -133,7 +176,9 @@ TEST_F(RecordingManager, StartingDuringACaptureReplacesTheClipWithoutAFinishedEv
   manager().startRecording(5);
   EXPECT_NE(manager().recorder()->clip(), first);
   EXPECT_EQ(manager().recorder()->clip()->frames(), 5u * 44100);
-  EXPECT_EQ(sim().microphone().starts, 2);
+  EXPECT_EQ(sim().microphone().calls,
+            (std::vector<std::string>{"start:10:4400", "end", "start:10:44100", "start:5:44100"}))
+      << "after the probe, a new capture on the same device without an end";
   EXPECT_TRUE(finished.empty());
 
   manager().stopRecording();

@@ -23,6 +23,8 @@ TEST(Json, ReadsFieldsElementsAndCounts) {
   EXPECT_EQ(tree["status_message"].string(), "ok");
   EXPECT_EQ(tree["count"].integer(), 3);
   EXPECT_DOUBLE_EQ(tree["ratio"].number(), 2.75);
+  EXPECT_TRUE(tree["ratio"].isNumber());
+  EXPECT_TRUE(tree["count"].isNumber());
   EXPECT_EQ(tree["modules"].count(), 2u);
   EXPECT_EQ(tree["modules"][0]["video"].string(), "m1.mp4");
   EXPECT_EQ(tree["modules"][0]["ex1"][1].string(), "voice.mp3");
@@ -46,6 +48,7 @@ TEST_P(JsonNothing, ReadsAsEmptyAndZero) {
   EXPECT_EQ(value.string(), "");
   EXPECT_EQ(value.integer(), 0);
   EXPECT_EQ(value.number(), 0.0);
+  EXPECT_FALSE(value.isNumber());
   EXPECT_EQ(value.count(), 0u);
   EXPECT_EQ(value["any"].string(), "");
   EXPECT_EQ(value[0].string(), "");
@@ -73,6 +76,8 @@ TEST(Json, ValuesOfTheWrongTypeAreNothing) {
   EXPECT_EQ(tree["flag"].string(), "");
   EXPECT_EQ(tree["id_as_text"].integer(), 0);
   EXPECT_EQ(tree["flag"].integer(), 0);
+  EXPECT_FALSE(tree["id_as_text"].isNumber());
+  EXPECT_FALSE(tree["flag"].isNumber());
   EXPECT_EQ(tree["username"].count(), 0u);
 }
 

@@ -10,40 +10,13 @@
 # usage: app_end_to_end.sh APP SERVICE SAMPLE-CONTENT WORK-FOLDER
 set -euo pipefail
 app=$1 service=$2 content=$3 work=$4
+# shellcheck source=end_to_end_lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/end_to_end_lib.sh"
 
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-[ -d "$content" ] || fail "no sample content in $content (./dev setup makes it)"
-rm -rf "$work"
-mkdir -p "$work/service" "$work/app" "$work/xdg"
-chmod 700 "$work/xdg"
-export XDG_RUNTIME_DIR=$work/xdg
+prepare_work "$content"
+start_service "$service" "$content"
 
-"$service" --data "$work/service" --content "$content" --host 127.0.0.1 --port 0 --seed-demo \
-  >"$work/service.out" 2>"$work/service.log" &
-service_pid=$!
-trap 'kill $service_pid 2>/dev/null || true; wait $service_pid 2>/dev/null || true' EXIT
-for _ in $(seq 1 100); do
-  grep -q "serving" "$work/service.out" 2>/dev/null && break
-  kill -0 $service_pid 2>/dev/null || break
-  sleep 0.1
-done
-origin=$(sed -n 's|.*serving \(http://[^ ]*\)/service/ .*|\1|p' "$work/service.out")
-[ -n "$origin" ] || fail "the service did not start: $(cat "$work/service.log")"
-
-run_app() {  # NAME: runs $work/NAME.script, output in NAME.out and NAME.err
-  local status=0
-  echo "== run $1"
-  xvfb-run -a "$app" --data "$work/app" --service-base-url="$origin/service/" --site-base-url="$origin/site/" \
-    --legacy-base-url="$origin/legacy/" --script "$work/$1.script" >"$work/$1.out" 2>"$work/$1.err" || status=$?
-  cat "$work/$1.out"
-  [ $status -eq 0 ] || fail "run $1 ended with $status; the app's log is in $work/$1.err"
-}
-requests() { grep -c "^$1 " "$work/service.log" || true; }  # "POST /service/api/login.php"
 setting() { python3 -c 'import json,sys; print(json.load(open(sys.argv[1])).get(sys.argv[2], ""))' "$work/app/prefs.json" "$1"; }
-is_png() { [ "$(head -c 8 "$1" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] || fail "$1 is not a PNG"; }
 
 cat >"$work/first.script" <<SCRIPT
 wait-open Canvas/panelSignIn 30

@@ -58,9 +58,19 @@ TEST(QtMicrophone, ALoopingCaptureWrapsRoundAndEndKeepsThePosition) {
   EXPECT_EQ(microphone.position(device), position);
 }
 
-TEST(QtMicrophone, AnUnknownDeviceCannotBeOpened) {
+TEST(QtMicrophone, AnUnknownDeviceCannotBeOpenedAndReportsNoRates) {
   QtMicrophone microphone;
   EXPECT_FALSE(microphone.start("no such microphone", false, 1, 44100));
+  const FrequencyRange none = microphone.frequencyRange("no such microphone");
+  EXPECT_EQ(none.min, 0);
+  EXPECT_EQ(none.max, 0);
+}
+
+TEST(QtMicrophone, ReportsTheRatesOfItsDevice) {
+  QtMicrophone microphone;
+  const FrequencyRange rates = microphone.frequencyRange(microphone.devices().front());
+  EXPECT_GT(rates.min, 0);
+  EXPECT_GE(rates.max, 44100) << "the recordings' rate";
 }
 
 TEST(QtAudioVoice, PlaysAClipToItsEnd) {
@@ -82,6 +92,23 @@ TEST(QtAudioVoice, PlaysAClipToItsEnd) {
   // From a position past the end there is nothing to play.
   voice->play(clip, 5);
   EXPECT_TRUE(pumpUntil([&] { return !voice->isPlaying(); }));
+}
+
+// The listener's volume reaches the sinks that are playing, except the one that ignores it.
+TEST(QtAudioOutput, TheListenerVolumeScalesEveryVoiceButThoseThatIgnoreIt) {
+  auto clip = std::make_shared<AudioClip>();
+  clip->samples.assign(44100, 0.0f);
+  QtAudioOutput output;
+  auto plain = output.createVoice();
+  auto ignoring = output.createVoice();
+  plain->setVolume(0.8f);
+  ignoring->setVolume(0.8f);
+  ignoring->setIgnoreListenerVolume(true);
+  plain->play(clip, 0);
+  ignoring->play(clip, 0);
+  output.setListenerVolume(0.5f);
+  EXPECT_NEAR(static_cast<QtAudioVoice&>(*plain).sinkVolume(), 0.4f, 0.01f);
+  EXPECT_NEAR(static_cast<QtAudioVoice&>(*ignoring).sinkVolume(), 0.8f, 0.01f);
 }
 
 }  // namespace

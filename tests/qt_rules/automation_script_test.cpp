@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/ui.h"
+#include "platform/keyboard.h"
 #include "runtime/qt/automation_script.h"
 #include "runtime/qt/script_host.h"
 #include "runtime/qt/script_runner.h"
@@ -26,6 +27,8 @@ TEST(AutomationScript, ReadsEveryCommand) {
       "expect-text Canvas/panel/label Hi 你好\n"
       "web-command webview close://menu?x=1\n"
       "orientation landscape-left\n"
+      "key A\n"
+      "key Escape\n"
       "screenshot out.png\n"
       "quit\n");
   ASSERT_EQ(s.error, "");
@@ -34,6 +37,7 @@ TEST(AutomationScript, ReadsEveryCommand) {
     const char* target;
     const char* text;
     double seconds;
+    int key = 0;
   } expected[] = {
       {Kind::Tap, "Canvas/panel/button", "", 0},
       {Kind::Type, "Canvas/panel/input", "Ada  Lovelace", 0},
@@ -45,6 +49,8 @@ TEST(AutomationScript, ReadsEveryCommand) {
       {Kind::ExpectText, "Canvas/panel/label", "Hi 你好", 0},
       {Kind::WebCommand, "webview", "close://menu?x=1", 0},
       {Kind::Orientation, "landscape-left", "", 0},
+      {Kind::Key, "A", "", 0, 'A'},
+      {Kind::Key, "Escape", "", 0, Keyboard::Escape},
       {Kind::Screenshot, "out.png", "", 0},
       {Kind::Quit, "", "", 0},
   };
@@ -55,6 +61,7 @@ TEST(AutomationScript, ReadsEveryCommand) {
     EXPECT_EQ(s.steps[i].target, expected[i].target);
     EXPECT_EQ(s.steps[i].text, expected[i].text);
     EXPECT_DOUBLE_EQ(s.steps[i].seconds, expected[i].seconds);
+    EXPECT_EQ(s.steps[i].key, expected[i].key);
   }
   EXPECT_EQ(s.steps[0].line, 3);
 }
@@ -71,6 +78,11 @@ TEST(AutomationScript, RefusesAScriptWithAnUnusableLine) {
       {"wait -1\n", "line 1: wait needs a number of seconds, not -1"},
       {"wait-open a later\n", "line 1: wait-open timeout must be a number of seconds, not later"},
       {"quit now\n", "line 1: unexpected words after quit: now"},
+      {"key\n", "line 1: key needs 1 argument(s)"},
+      {"key a\n", "line 1: key needs a letter A to Z or Escape, not a"},
+      {"key AB\n", "line 1: key needs a letter A to Z or Escape, not AB"},
+      {"key F1\n", "line 1: key needs a letter A to Z or Escape, not F1"},
+      {"key A B\n", "line 1: unexpected words after key: B"},
   };
   for (const auto& c : cases) {
     ParsedScript s = parseAutomationScript(c.text);
@@ -100,6 +112,10 @@ class FakeHost : public ScriptHost {
   std::string orientation(const std::string& name) override {
     calls.push_back("orientation " + name);
     return name == "sideways" ? "unknown orientation sideways" : "";
+  }
+  std::string key(int key) override {
+    calls.push_back("key " + std::to_string(key));
+    return {};
   }
   std::string screenshot(const std::string& file) override {
     calls.push_back("screenshot " + file);
@@ -136,13 +152,14 @@ TEST_F(ScriptRunTest, EachStepPrintsOneLineAndASuccessfulScriptEndsWithZero) {
       "expect-text Canvas/panel/button/label OK\n"
       "expect-open Canvas/panel/button\n"
       "web-command webview signout://\n"
+      "key Escape\n"
       "quit\n"
       "tap Canvas/panel/button\n");
   EXPECT_EQ(code, 0);
-  ASSERT_EQ(lines.size(), 6u) << "nothing after quit runs";
+  ASSERT_EQ(lines.size(), 7u) << "nothing after quit runs";
   EXPECT_TRUE(lines[0].starts_with("ok ")) << lines[0];
   EXPECT_TRUE(lines[0].ends_with("  type Canvas/panel/input ada@example.org")) << lines[0];
-  EXPECT_EQ(host.calls.back(), "web-command webview signout://");
+  EXPECT_EQ(host.calls.back(), "key 27");
 }
 
 TEST_F(ScriptRunTest, TheFirstFailedExpectationEndsTheRunWithItsReason) {

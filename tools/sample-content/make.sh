@@ -81,7 +81,10 @@ video practice-2 10 "Practice two" "Ladies and gentlemen, thank you for coming. 
 video speaking-lecture 4 "Public speaking" "A good speech has a clear opening, three main points and a short ending."
 mp3 vr-1 "Welcome to the conference on clean energy. Solar power now supplies one fifth of our electricity." "$media/audio/vr-1.mp3"
 mp3 vr-2 "The committee has approved the budget for the new library. Building work will start in the spring." "$media/audio/vr-2.mp3"
-mp3 legacy-voice "Please introduce yourself. Now describe your home town. Finally, tell us about your favourite book." "$media/audio/legacy-voice.mp3"
+# The legacy server's voice track is the app's own, so that practice_scene.json's pause points
+# fall at the end of its questions.
+"$here/../make-sounds.sh" "$here/../../assets/sounds.tsv" "$work/sounds"
+cp "$work/sounds/audio/legacyVoice.mp3" "$media/audio/legacy-voice.mp3"
 
 for i in 0 1 2; do picture "$media/slides/pitch/$i.jpg" 640x360 navy "Pitch slide $((i + 1))"; done
 for i in 0 1 2 3; do picture "$media/slides/report/$i.jpg" 640x360 darkgreen "Report slide $((i + 1))"; done
