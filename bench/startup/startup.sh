@@ -9,29 +9,12 @@
 #   REHEARSE_BUILD  build tree with the app and the service (default build/app)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-build=${REHEARSE_BUILD:-build/app}
 runs=${RUNS:-5}
-app=$build/apps/rehearse/rehearse
-service=$build/apps/rehearse-service/rehearse-service
-[ -x "$app" ] && [ -x "$service" ] || { echo "startup: build $app and $service first"; exit 1; }
-work=$(mktemp -d)
-mkdir -p "$work/service" "$work/xdg" && chmod 700 "$work/xdg"
-export XDG_RUNTIME_DIR=$work/xdg
-"$service" --data "$work/service" --content build/sample --port 0 --seed-demo >"$work/service.out" 2>/dev/null &
-service_pid=$!
-trap 'kill $service_pid 2>/dev/null; wait $service_pid 2>/dev/null; rm -rf "$work"' EXIT
-for _ in $(seq 1 100); do grep -q serving "$work/service.out" 2>/dev/null && break; sleep 0.1; done
-origin=$(sed -n 's|.*serving \(http://[^ ]*\)/service/ .*|\1|p' "$work/service.out")
-[ -n "$origin" ] || { echo "startup: the service did not start"; exit 1; }
+NAME=startup
+# shellcheck source=../app_under_test.sh
+source bench/app_under_test.sh
 
-cat >"$work/first.script" <<'SCRIPT'
-wait-open Canvas/panelSignIn 60
-type Canvas/panelSignIn/inputEmail demo@rehearse.test
-type Canvas/panelSignIn/inputPassword rehearse-demo
-tap Canvas/panelSignIn/buttonSignIn
-wait-open Canvas/panelLanding 60
-quit
-SCRIPT
+{ sign_in_steps; echo quit; } >"$work/first.script"
 cat >"$work/again.script" <<'SCRIPT'
 wait-open Canvas/panelLanding 60
 quit
