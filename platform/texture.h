@@ -1,6 +1,7 @@
 #pragma once
 // A decoded picture, RGBA8, rows top to bottom. Held by shared_ptr: images, raw images and
-// 3D materials share one decoded copy.
+// 3D materials share one decoded copy. Never changed once made: a new picture (a video
+// frame) is a new texture, which is how the window tells that it must paint again.
 #include <cstdint>
 #include <memory>
 #include <string>

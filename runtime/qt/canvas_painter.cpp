@@ -26,13 +26,11 @@ QFont CanvasPainter::font(float pixelSize, bool bold) {
   return f;
 }
 
-void CanvasPainter::paint(QPainter& painter, const UiFrame& frame, const CanvasGeometry& geometry,
-                          const Object* skip) {
+void CanvasPainter::paint(QPainter& painter, const UiFrame& frame, const CanvasGeometry& geometry) {
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
   painter.setRenderHint(QPainter::TextAntialiasing);
   for (const auto& item : frame.items) {
-    if (item.kind == UiDrawItem::Kind::Input && item.object == skip) continue;
     if (item.alpha <= 0) continue;
     painter.save();
     paintItem(painter, item, geometry);

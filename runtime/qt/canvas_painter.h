@@ -15,8 +15,7 @@ namespace rehearse {
 
 class CanvasPainter {
  public:
-  // `skip`: an input being edited in the native line edit, which draws it instead.
-  void paint(QPainter& painter, const UiFrame& frame, const CanvasGeometry& geometry, const Object* skip);
+  void paint(QPainter& painter, const UiFrame& frame, const CanvasGeometry& geometry);
   static QFont font(float pixelSize, bool bold);
 
  private:

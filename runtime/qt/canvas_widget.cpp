@@ -66,10 +66,13 @@ UiFrame CanvasWidget::frame() const {
   return UiFrame::collect(*runtime_, router_ ? router_->pressedObject() : nullptr);
 }
 
-void CanvasWidget::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  painter.fillRect(rect(), Qt::black);
-  if (!runtime_) return;
+UiFrame CanvasWidget::frameToPaint() const {
+  UiFrame next = frame();
+  if (InputField* input = editing()) next.leaveOutInput(&input->object());
+  return next;
+}
+
+void CanvasWidget::syncEditor() {
   InputField* input = editing();
   // An input that went (a scene reload), closed or stopped taking text gives the focus back.
   if (!input && editor_->isVisible()) focusInput(nullptr);
@@ -82,14 +85,39 @@ void CanvasWidget::paintEvent(QPaintEvent*) {
     QString text = QString::fromStdString(input->text);
     if (editor_->text() != text) editor_->setText(text);
   }
-  painter_.paint(painter, frame(), geometry_, input ? &input->object() : nullptr);
+}
+
+void CanvasWidget::paintIfChanged() {
+  if (!runtime_) return;
+  syncEditor();
+  UiFrame next = frameToPaint();
+  if (!repaint_.needed(next)) return;
+  next_ = std::move(next);
+  // The toolkit skips the paint when the canvas is wholly covered (a full-screen web view);
+  // the frame is on the screen as far as anyone can see either way.
+  repaint();
+  repaint_.painted(std::move(*next_));
+  next_.reset();
+}
+
+void CanvasWidget::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.fillRect(rect(), Qt::black);
+  if (!runtime_) return;
+  if (next_) {
+    painter_.paint(painter, *next_, geometry_);
+    return;
+  }
+  // A paint the toolkit asks for (an expose, a resize) draws the engine's state as it is now.
+  UiFrame drawn = frameToPaint();
+  painter_.paint(painter, drawn, geometry_);
+  repaint_.painted(std::move(drawn));
 }
 
 void CanvasWidget::mousePressEvent(QMouseEvent* event) {
   if (!router_ || event->button() != Qt::LeftButton) return;
   router_->dragThreshold = float(std::max(8.0, geometry_.pixelWidth * 0.02));
   router_->press(geometry_.toCanvas(event->position()), frame());
-  update();
 }
 
 void CanvasWidget::mouseMoveEvent(QMouseEvent* event) {
@@ -99,7 +127,6 @@ void CanvasWidget::mouseMoveEvent(QMouseEvent* event) {
 void CanvasWidget::mouseReleaseEvent(QMouseEvent* event) {
   if (!router_ || event->button() != Qt::LeftButton) return;
   router_->release(geometry_.toCanvas(event->position()), frame());
-  update();
 }
 
 void CanvasWidget::wheelEvent(QWheelEvent* event) {

@@ -103,7 +103,7 @@ void QtPlatform::frame(double dt) {
   runtime_->frame(dt);
   syncCanvases();  // canvases of a scene loaded at the end of the frame
   webViews_->tick();
-  window_->canvas().repaint();
+  window_->canvas().paintIfChanged();
   if (afterFrame) afterFrame();
 }
 

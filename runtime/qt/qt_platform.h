@@ -4,7 +4,8 @@
 //   queued completions and page events  ->  keys  ->  canvas size  ->  engine frame
 //   ->  web view transitions  ->  paint  ->  afterFrame (the automation mode looks here)
 // so that every Qt signal reaches the engine between frames and whatever looks at the
-// window after a frame sees what was just drawn.
+// window after a frame sees what was just drawn. The engine frame runs at the display's
+// rate whatever happens; the paint only when the frame would draw something new.
 #include <filesystem>
 #include <functional>
 #include <memory>

@@ -168,6 +168,13 @@ UiFrame UiFrame::collect(Runtime& runtime, const Object* pressed) {
   return frame;
 }
 
+void UiFrame::leaveOutInput(const Object* edited) {
+  if (!edited) return;
+  std::erase_if(items, [edited](const UiDrawItem& item) {
+    return item.kind == UiDrawItem::Kind::Input && item.object == edited;
+  });
+}
+
 Object* UiFrame::hit(Vec2 point) const {
   for (auto it = targets.rbegin(); it != targets.rend(); ++it)
     if (it->rect.contains(point) && (!it->clip || it->clip->contains(point))) return it->object;

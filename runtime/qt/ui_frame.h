@@ -37,6 +37,9 @@ struct UiDrawItem {
   bool placeholder = false;  // an empty input showing its placeholder
   // Sliders: the value as a fraction of the range.
   float fraction = 0;
+
+  // Every field counts, the texture by identity: a picture never changes in place.
+  bool operator==(const UiDrawItem&) const = default;
 };
 
 struct UiHitTarget {
@@ -52,6 +55,8 @@ struct UiFrame {
   static UiFrame collect(Runtime& runtime, const Object* pressed);
   // The topmost target under a canvas point, or null.
   Object* hit(Vec2 point) const;
+  // Without the input being edited in the native line edit, which draws it instead.
+  void leaveOutInput(const Object* edited);
 };
 
 class InputField;
