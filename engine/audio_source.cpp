@@ -21,7 +21,10 @@ void AudioSource::playFrom(double seconds) {
 }
 
 void AudioSource::play() { playFrom(0); }
-void AudioSource::unPause() { playFrom(voice_ ? voice_->time() : 0); }
+void AudioSource::unPause() {
+  if (voice_ && voice_->resume()) return;
+  playFrom(voice_ ? voice_->time() : 0);
+}
 void AudioSource::pause() {
   if (auto* v = voice()) v->pause();
 }

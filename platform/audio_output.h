@@ -11,6 +11,10 @@ class AudioVoice {
   virtual ~AudioVoice() = default;
   virtual void play(AudioClipPtr clip, double fromSeconds) = 0;
   virtual void pause() = 0;
+  // Goes on after pause() from where it stopped, on the same output stream: starting a new one
+  // there would open the device again, which costs a phone's audio path its start-up latency.
+  // False when the voice is not paused.
+  virtual bool resume() = 0;
   virtual void stop() = 0;
   virtual bool isPlaying() const = 0;
   virtual double time() const = 0;

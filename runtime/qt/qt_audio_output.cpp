@@ -45,6 +45,12 @@ void QtAudioVoice::pause() {
   if (sink_ && sink_->state() == QAudio::ActiveState) sink_->suspend();
 }
 
+bool QtAudioVoice::resume() {
+  if (!sink_ || sink_->state() != QAudio::SuspendedState) return false;
+  sink_->resume();
+  return true;
+}
+
 void QtAudioVoice::stop() {
   if (sink_) sink_->stop();
   sink_.reset();

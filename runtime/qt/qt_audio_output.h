@@ -19,6 +19,7 @@ class QtAudioVoice : public AudioVoice {
   ~QtAudioVoice() override;
   void play(AudioClipPtr clip, double fromSeconds) override;
   void pause() override;
+  bool resume() override;
   void stop() override;
   bool isPlaying() const override;
   double time() const override;

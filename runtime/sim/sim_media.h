@@ -119,11 +119,21 @@ class SimAudioVoice : public AudioVoice {
     clip_ = std::move(clip);
     time_ = from;
     playing_ = true;
+    paused_ = false;
     ++plays;
   }
-  void pause() override { playing_ = false; }
-  void stop() override {
+  void pause() override {
+    paused_ = playing_;
     playing_ = false;
+  }
+  bool resume() override {
+    if (!paused_) return false;
+    paused_ = false;
+    playing_ = true;
+    return true;
+  }
+  void stop() override {
+    playing_ = paused_ = false;
     time_ = 0;
   }
   bool isPlaying() const override { return playing_; }
@@ -142,6 +152,7 @@ class SimAudioVoice : public AudioVoice {
   const float* listenerVolume_;
   AudioClipPtr clip_;
   bool playing_ = false;
+  bool paused_ = false;
   double time_ = 0;
 };
 

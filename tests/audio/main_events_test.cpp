@@ -97,6 +97,11 @@ TEST_F(LegacyPractice, ThreeSegmentsAreSavedInOrderAndTheTrackStopsAfterTheLast)
   });
   EXPECT_EQ(written, (std::vector<int>{0, 1, 2}));
   EXPECT_FALSE(voiceTrack().isPlaying());
+  // Each segment resumed the paused stream instead of opening the output again.
+  const auto& voices = sim().audio().voices;
+  auto trackVoice = std::find_if(voices.begin(), voices.end(), [&](auto* v) { return v->clip() == track; });
+  ASSERT_NE(trackVoice, voices.end());
+  EXPECT_EQ((*trackVoice)->plays, 1);
   EXPECT_TRUE(sim().isOpen("Canvas/startPracticeButton"));
   EXPECT_EQ(events().currentVoiceSession, 0);
 

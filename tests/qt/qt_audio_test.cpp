@@ -86,7 +86,9 @@ TEST(QtAudioVoice, PlaysAClipToItsEnd) {
   double paused = voice->time();
   EXPECT_FALSE(voice->isPlaying());
   EXPECT_GT(paused, 0.1) << "a paused voice keeps its place";
-  voice->play(clip, paused);
+  ASSERT_TRUE(voice->resume()) << "the paused stream goes on";
+  EXPECT_FALSE(voice->resume()) << "a playing voice is not paused";
+  EXPECT_GE(voice->time(), paused - 0.01);
   ASSERT_TRUE(pumpUntil([&] { return !voice->isPlaying(); }));
   EXPECT_EQ(voice->time(), 0) << "at the end the clip is back at its start";
   // From a position past the end there is nothing to play.
