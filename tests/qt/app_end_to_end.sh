@@ -76,7 +76,7 @@ run_app first
 grep -q "^POST /service/api/login.php 401" "$work/service.log" || fail "the wrong password was not refused"
 grep -q "^POST /service/api/profile.php 200" "$work/service.log" || fail "no profile request after sign-in"
 grep -q "^GET /media/pictures/avatar.png 200" "$work/service.log" || fail "the avatar was not fetched"
-grep -q "^GET /service/menu.php 200" "$work/service.log" || fail "the menu page was not loaded"
+grep -q "^GET /service/menu.php?lang=EN&deviceid=[^&]*&token=-&userid=1 200" "$work/service.log" || fail "the menu page was not loaded"
 [ -n "$(setting token)" ] || fail "no token stored after sign-in"
 for png in signin landing menu menu-closed; do is_png "$work/$png.png"; done
 
