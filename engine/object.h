@@ -14,6 +14,7 @@ namespace rehearse {
 class Component;
 class Runtime;
 class Scene;
+struct SceneFiles;
 
 class Object {
  public:
@@ -72,9 +73,10 @@ class Object {
   // This object or one of its parents is marked.
   bool markedInHierarchy() const;
 
-  // The scene-file description this object was made from (null for objects made in code);
-  // instantiate copies a template from it.
-  const std::shared_ptr<const nlohmann::json>& description() const { return description_; }
+  // The scene-file description this object was made from (null for objects made in code)
+  // and the file that holds it: the scene file or a file it includes, by path from the scene
+  // folder. instantiate copies a template from it.
+  const nlohmann::json* description() const { return description_; }
   const std::string& sourceFile() const { return sourceFile_; }
 
  private:
@@ -91,7 +93,9 @@ class Object {
   bool marked_ = false;
   std::vector<std::unique_ptr<Object>> children_;
   std::vector<std::unique_ptr<Component>> components_;
-  std::shared_ptr<const nlohmann::json> description_;
+  // Every file of the scene load; it keeps description_ alive.
+  std::shared_ptr<const SceneFiles> files_;
+  const nlohmann::json* description_ = nullptr;
   std::string sourceFile_;
 };
 

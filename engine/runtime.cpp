@@ -1,9 +1,6 @@
 #include "engine/runtime.h"
 
-#include <fstream>
 #include <stdexcept>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/log.h"
 #include "engine/scene_loader.h"
@@ -167,14 +164,9 @@ void Runtime::applySceneRequests() {
 }
 
 std::string Runtime::loadSceneNow(const std::string& name) {
-  std::string file = name + ".json";
-  std::ifstream in(sceneFolder_ / file);
-  if (!in) return "scene " + file + ": not found in " + sceneFolder_.string();
-  nlohmann::json document = nlohmann::json::parse(in, nullptr, false);
-  if (document.is_discarded()) return "scene " + file + ": not valid JSON";
   auto scene = std::make_unique<Scene>(name, *this);
   SceneLoader loader(*this);
-  if (auto error = loader.build(*scene, document, file); !error.empty()) return error;
+  if (auto error = loader.load(*scene, name + ".json"); !error.empty()) return error;
   scenes_.push_back(std::move(scene));
   return {};
 }

@@ -1,6 +1,10 @@
 #include "engine/scene_loader.h"
 
+#include <algorithm>
 #include <charconv>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -9,9 +13,18 @@
 #include "engine/runtime.h"
 
 namespace rehearse {
-namespace {
 
 using nlohmann::json;
+
+// The files of one scene load, parsed, by path from the scene folder: the scene file and
+// every file it includes. Every object made from them holds this, so a template copy finds
+// the descriptions of included files without reading them again. A map keeps each document
+// in place while more are read.
+struct SceneFiles {
+  std::map<std::string, json, std::less<>> documents;
+};
+
+namespace {
 
 struct PendingFields {
   Component* component;
@@ -20,10 +33,36 @@ struct PendingFields {
   Object* object;
 };
 
+enum class Read { Ok, NotFound, NotJson };
+
+Read readDocument(const std::filesystem::path& file, json& out) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec)) return Read::NotFound;
+  std::ifstream in(file);
+  if (!in) return Read::NotFound;
+  out = json::parse(in, nullptr, false);
+  return out.is_discarded() ? Read::NotJson : Read::Ok;
+}
+
+// An include's path in one spelling ("a/./b.json" is "a/b.json"), so that a cycle is found
+// however it is written; empty for a path that is not relative or could leave the folder.
+std::string includeKey(const std::string& path) {
+  std::filesystem::path p(path);
+  if (path.empty() || p.has_root_path()) return {};
+  for (const auto& part : p)
+    if (part == "..") return {};
+  return p.lexically_normal().generic_string();
+}
+
+bool isObjectDescription(const json& d) { return d.is_object() && d.contains("name") && d["name"].is_string(); }
+
 // One build: the objects made so far and how references resolve.
 class Build : public FieldContext {
  public:
-  Build(Runtime& runtime, Scene& scene, std::string file) : runtime_(runtime), scene_(scene), file_(std::move(file)) {}
+  // A load reads the files it includes as it meets them (`reading` is `files`); a copy finds
+  // them among the files its template was loaded with (`reading` is null).
+  Build(Runtime& runtime, Scene& scene, std::shared_ptr<const SceneFiles> files, SceneFiles* reading)
+      : runtime_(runtime), scene_(scene), files_(std::move(files)), reading_(reading) {}
 
   // For a template copy: references into the template go to the copy.
   void mapTemplate(const Object* from, Object* to) {
@@ -31,46 +70,55 @@ class Build : public FieldContext {
     templateTo_ = to;
   }
 
-  std::string makeObject(const std::shared_ptr<const json>& root, const json& d, Object* parent, Object*& made) {
-    if (!d.is_object() || !d.contains("name") || !d["name"].is_string())
-      return where(parent ? parent->path() + "/?" : "?") + "an object needs a \"name\"";
+  // The file whose objects are being made; an include of it again is a cycle.
+  void enterFile(const std::string& file) { open_.push_back(file); }
+
+  // An entry of "objects" or "children" in `file`: an object description or an include.
+  std::string makeEntry(const json& d, const std::string& file, Object* parent) {
+    if (d.is_object() && d.contains("include")) return makeInclude(d, file, parent);
+    Object* ignored = nullptr;
+    return makeObject(d, file, parent, ignored);
+  }
+
+  std::string makeObject(const json& d, const std::string& file, Object* parent, Object*& made) {
+    if (!isObjectDescription(d))
+      return where(file, parent ? parent->path() + "/?" : "?") + "an object needs a \"name\"";
     std::string name = d["name"].get<std::string>();
     Object& object = parent ? parent->createChild(name) : scene_.createRoot(name);
     made = &object;
-    SceneLoader::setOrigin(object, std::shared_ptr<const json>(root, &d), file_);
+    SceneLoader::setOrigin(object, files_, d, file);
     if (auto it = d.find("active"); it != d.end()) {
-      if (!it->is_boolean()) return where(object.path()) + "\"active\" must be true or false";
+      if (!it->is_boolean()) return where(file, object.path()) + "\"active\" must be true or false";
       object.setActive(it->get<bool>());
     }
     if (auto it = d.find("components"); it != d.end()) {
-      if (!it->is_array()) return where(object.path()) + "\"components\" must be a list";
+      if (!it->is_array()) return where(file, object.path()) + "\"components\" must be a list";
       for (const json& c : *it) {
         if (auto error = makeComponent(c, object); !error.empty()) return error;
       }
     }
     if (auto it = d.find("children"); it != d.end()) {
-      if (!it->is_array()) return where(object.path()) + "\"children\" must be a list";
+      if (!it->is_array()) return where(file, object.path()) + "\"children\" must be a list";
       for (const json& child : *it) {
-        Object* ignored = nullptr;
-        if (auto error = makeObject(root, child, &object, ignored); !error.empty()) return error;
+        if (auto error = makeEntry(child, file, &object); !error.empty()) return error;
       }
     }
     for (auto& [key, value] : d.items()) {
       if (key != "name" && key != "active" && key != "components" && key != "children")
-        return where(object.path()) + "unknown key " + key;
+        return where(file, object.path()) + "unknown key " + key;
     }
     return {};
   }
 
   std::string setFields() {
     for (const PendingFields& p : pending_) {
-      current_ = p.object;
+      auto at = [&p] { return where(p.object->sourceFile(), p.object->path()); };
       for (auto& [key, value] : p.description->items()) {
         if (key == "type") continue;
         auto field = p.info->fields.find(key);
-        if (field == p.info->fields.end()) return where(p.object->path()) + "unknown field " + key;
+        if (field == p.info->fields.end()) return at() + "unknown field " + key;
         if (auto error = field->second.set(*p.component, value, *this); !error.empty())
-          return where(p.object->path()) + p.info->name + "." + key + ": " + error;
+          return at() + p.info->name + "." + key + ": " + error;
       }
     }
     return {};
@@ -107,6 +155,51 @@ class Build : public FieldContext {
   }
 
  private:
+  // { "include": "path" } in `file`, under parent: the included file's object description,
+  // made as if it stood here.
+  std::string makeInclude(const json& d, const std::string& file, Object* parent) {
+    const std::string at = where(file, parent ? parent->path() : "(root)");
+    const json& value = d["include"];
+    if (d.size() != 1 || !value.is_string()) return at + "an include is { \"include\": \"path\" } alone";
+    const std::string path = value.get<std::string>();
+    const std::string key = includeKey(path);
+    if (key.empty()) return at + "include " + path + ": not a relative path inside the scene folder";
+    if (std::find(open_.begin(), open_.end(), key) != open_.end()) {
+      std::string cycle;
+      for (auto it = std::find(open_.begin(), open_.end(), key); it != open_.end(); ++it) cycle += *it + " -> ";
+      return at + "include " + path + ": an include cycle (" + cycle + key + ")";
+    }
+    const json* included = nullptr;
+    if (auto error = document(key, included); !error.empty()) return at + "include " + path + ": " + error;
+    if (!isObjectDescription(*included))
+      return at + "include " + path + ": not an object description (an object with a \"name\")";
+    open_.push_back(key);
+    Object* ignored = nullptr;
+    auto error = makeObject(*included, key, parent, ignored);
+    open_.pop_back();
+    return error;
+  }
+
+  // The parsed document of a file of the scene folder, read at most once per load.
+  std::string document(const std::string& key, const json*& out) {
+    if (auto it = files_->documents.find(key); it != files_->documents.end()) {
+      out = &it->second;
+      return {};
+    }
+    if (!reading_) return "was not read with the template's scene";
+    json document;
+    switch (readDocument(runtime_.sceneFolder() / key, document)) {
+      case Read::NotFound:
+        return "no such file in the scene folder";
+      case Read::NotJson:
+        return "not valid JSON";
+      case Read::Ok:
+        break;
+    }
+    out = &reading_->documents.emplace(key, std::move(document)).first->second;
+    return {};
+  }
+
   // "path/Component.operation(argument)": the target component and operation; the argument
   // text is left to the caller.
   Binding resolve(std::string_view text, std::string_view& argText, bool& hasArgument, std::string& error) {
@@ -152,10 +245,10 @@ class Build : public FieldContext {
 
   std::string makeComponent(const json& c, Object& object) {
     if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
-      return where(object.path()) + "a component needs a \"type\"";
+      return where(object.sourceFile(), object.path()) + "a component needs a \"type\"";
     std::string type = c["type"].get<std::string>();
     const ComponentInfo* info = runtime_.registry().find(type);
-    if (!info) return where(object.path()) + "unknown component " + type;
+    if (!info) return where(object.sourceFile(), object.path()) + "unknown component " + type;
     auto component = info->create();
     SceneLoader::setTypeName(*component, info->name);
     Component& ref = object.addComponent(std::move(component));
@@ -208,42 +301,52 @@ class Build : public FieldContext {
     return false;
   }
 
-  std::string where(const std::string& objectPath) const {
-    return "scene " + file_ + ", object " + objectPath + ": ";
+  static std::string where(const std::string& file, const std::string& objectPath) {
+    return "scene " + file + ", object " + objectPath + ": ";
   }
 
   Runtime& runtime_;
   Scene& scene_;
-  std::string file_;
+  std::shared_ptr<const SceneFiles> files_;
+  SceneFiles* reading_;
+  // The files whose objects are being made, the outermost first.
+  std::vector<std::string> open_;
   std::vector<PendingFields> pending_;
-  Object* current_ = nullptr;
   const Object* templateFrom_ = nullptr;
   Object* templateTo_ = nullptr;
 };
 
 }  // namespace
 
-void SceneLoader::setOrigin(Object& object, std::shared_ptr<const json> description, const std::string& file) {
-  object.description_ = std::move(description);
+void SceneLoader::setOrigin(Object& object, std::shared_ptr<const SceneFiles> files, const json& description,
+                            const std::string& file) {
+  object.files_ = std::move(files);
+  object.description_ = &description;
   object.sourceFile_ = file;
 }
 
 void SceneLoader::setTypeName(Component& component, const std::string& name) { component.typeName_ = name; }
 
-std::string SceneLoader::build(Scene& scene, const json& document, const std::string& file) {
-  auto root = std::make_shared<const json>(document);
-  Build build(runtime_, scene, file);
-  const json& d = *root;
-  std::string error;
-  if (!d.is_object() || !d.contains("objects") || !d["objects"].is_array()) {
-    error = "scene " + file + ": expected an object with a list \"objects\"";
-  } else {
-    for (const json& o : d["objects"]) {
-      Object* ignored = nullptr;
-      if (error = build.makeObject(root, o, nullptr, ignored); !error.empty()) break;
-    }
-    if (error.empty()) error = build.setFields();
+std::string SceneLoader::load(Scene& scene, const std::string& file) {
+  auto files = std::make_shared<SceneFiles>();
+  json& d = files->documents[file];
+  switch (readDocument(runtime_.sceneFolder() / file, d)) {
+    case Read::NotFound:
+      return "scene " + file + ": not found in " + runtime_.sceneFolder().string();
+    case Read::NotJson:
+      return "scene " + file + ": not valid JSON";
+    case Read::Ok:
+      break;
   }
+  if (!d.is_object() || !d.contains("objects") || !d["objects"].is_array())
+    return "scene " + file + ": expected an object with a list \"objects\"";
+  Build build(runtime_, scene, files, files.get());
+  build.enterFile(file);
+  std::string error;
+  for (const json& o : d["objects"]) {
+    if (error = build.makeEntry(o, file, nullptr); !error.empty()) break;
+  }
+  if (error.empty()) error = build.setFields();
   if (!error.empty()) scene.roots_.clear();
   return error;
 }
@@ -254,11 +357,10 @@ Object* SceneLoader::copy(const Object& templateObject, Object* parent, std::str
     return nullptr;
   }
   Scene& scene = parent ? parent->scene() : templateObject.scene();
-  Build build(runtime_, scene, templateObject.sourceFile());
+  Build build(runtime_, scene, templateObject.files_, nullptr);
+  build.enterFile(templateObject.sourceFile());
   Object* made = nullptr;
-  // The description keeps its whole scene document alive; aliasing into it is safe.
-  const auto& description = templateObject.description();
-  error = build.makeObject(description, *description, parent, made);
+  error = build.makeObject(*templateObject.description(), templateObject.sourceFile(), parent, made);
   if (error.empty() && made) {
     build.mapTemplate(&templateObject, made);
     error = build.setFields();

@@ -46,6 +46,12 @@ class Scenes : public ::testing::Test {
   SimHarness h{ENGINE_TEST_SCENES};
 };
 
+// A file of a scene folder made by a test, with its folders.
+void writeFile(const std::filesystem::path& folder, const std::string& path, const std::string& text) {
+  std::filesystem::create_directories((folder / path).parent_path());
+  std::ofstream(folder / path) << text;
+}
+
 TEST_F(Scenes, FieldsReferToObjectsByPathFromTheSceneRoot) {
   ASSERT_EQ(h.load("Base"), "");
   auto& recorder = h.component<Recorder>("EventSystem");
@@ -122,9 +128,38 @@ TEST_F(Scenes, LoaderErrorsNameTheFileTheObjectAndTheUnknownName) {
        "scene Bad.json, object A: TextSource.onText: unknown operation click of Button"},
       {R"json({"objects":[{"name":"A","components":[{"type":"Recorder"},{"type":"TextSource","onDone":"A/Recorder.note"}]}]})json",
        "scene Bad.json, object A: TextSource.onDone: binding A/Recorder.note: operation note does not take what the event gives"},
+      {R"json({"objects":[{"name":"A","children":[{"include":"inc/nowhere.json"}]}]})json",
+       "scene Bad.json, object A: include inc/nowhere.json: no such file in the scene folder"},
+      {R"json({"objects":[{"name":"A","children":[{"include":"inc/broken.json"}]}]})json",
+       "scene Bad.json, object A: include inc/broken.json: not valid JSON"},
+      {R"json({"objects":[{"name":"A","children":[{"include":"inc/list.json"}]}]})json",
+       "scene Bad.json, object A: include inc/list.json: not an object description (an object with a \"name\")"},
+      {R"json({"objects":[{"name":"A","children":[{"include":"inc/leaf.json","active":false}]}]})json",
+       "scene Bad.json, object A: an include is { \"include\": \"path\" } alone"},
+      {R"json({"objects":[{"name":"A","children":[{"include":"../scenes/inc/leaf.json"}]}]})json",
+       "scene Bad.json, object A: include ../scenes/inc/leaf.json: not a relative path inside the scene folder"},
+      {R"json({"objects":[{"name":"A","children":[{"include":"inc/../inc/leaf.json"}]}]})json",
+       "scene Bad.json, object A: include inc/../inc/leaf.json: not a relative path inside the scene folder"},
+      {R"json({"objects":[{"include":"/etc/hostname"}]})json",
+       "scene Bad.json, object (root): include /etc/hostname: not a relative path inside the scene folder"},
+      {R"json({"objects":[{"include":"Bad.json"}]})json",
+       "scene Bad.json, object (root): include Bad.json: an include cycle (Bad.json -> Bad.json)"},
+      {R"json({"objects":[{"name":"A","children":[{"include":"inc/a.json"}]}]})json",
+       "scene inc/b.json, object A/B/C: include inc/./a.json: an include cycle (inc/a.json -> inc/b.json -> inc/a.json)"},
+      {R"json({"objects":[{"name":"A","children":[{"include":"inc/unknown.json"}]}]})json",
+       "scene inc/unknown.json, object A/B: unknown component Recordr"},
+      {R"json({"objects":[{"name":"A","children":[{"include":"inc/field.json"}]}]})json",
+       "scene inc/field.json, object A/B: Recorder.target: unknown object A/nope"},
   };
   auto folder = h.dataDir() / "scenes";
   std::filesystem::create_directories(folder);
+  writeFile(folder, "inc/leaf.json", R"json({"name":"B"})json");
+  writeFile(folder, "inc/broken.json", R"json({"name":"B","components":[)json");
+  writeFile(folder, "inc/list.json", R"json([{"name":"B"}])json");
+  writeFile(folder, "inc/a.json", R"json({"name":"B","children":[{"include":"inc/b.json"}]})json");
+  writeFile(folder, "inc/b.json", R"json({"name":"C","children":[{"include":"inc/./a.json"}]})json");
+  writeFile(folder, "inc/unknown.json", R"json({"name":"B","components":[{"type":"Recordr"}]})json");
+  writeFile(folder, "inc/field.json", R"json({"name":"B","components":[{"type":"Recorder","target":"A/nope"}]})json");
   for (const Case& c : cases) {
     SimHarness local{folder};
     registerTestComponents(local.registry());
@@ -177,6 +212,115 @@ TEST_F(Scenes, ATemplateCopyHasItsOwnComponentsAndBindings) {
   h.runtime().destroy(*first);
   h.frame();
   EXPECT_EQ(h.object("Canvas/list").children().size(), 1u);
+}
+
+// A scene split into files: Main.json includes Main/panel.json and Main/other.json under
+// Canvas, and Main/extra.json as a root; panel.json includes Main/deeper/inner.json and, as
+// other.json does too, Main/leaf.json.
+class IncludedScenes : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    writeFile(folder, "Main.json", R"json({"objects":[
+      {"name":"EventSystem","components":[
+        {"type":"Recorder","target":"Canvas/panel/inner"},
+        {"type":"Button","onClick":"Canvas/panel/inner/Recorder.note(\"from main\")"}]},
+      {"name":"Canvas","children":[
+        {"include":"Main/panel.json"},
+        {"include":"Main/other.json"},
+        {"name":"list"}]},
+      {"include":"Main/extra.json"}]})json");
+    writeFile(folder, "Main/panel.json", R"json({"name":"panel","children":[
+      {"include":"Main/deeper/inner.json"},
+      {"name":"button","components":[{"type":"Button","onClick":"EventSystem/Recorder.note(\"from panel\")"}]},
+      {"include":"Main/leaf.json"}]})json");
+    writeFile(folder, "Main/deeper/inner.json", R"json({"name":"inner",
+      "components":[{"type":"Recorder","target":"Canvas/panel/inner/label"}],
+      "children":[
+        {"name":"label","components":[{"type":"Text","text":"deep"}]},
+        {"name":"tap","components":[{"type":"Button","onClick":"Canvas/panel/inner/Recorder.note(\"tap\")"}]}]})json");
+    writeFile(folder, "Main/other.json", R"json({"name":"other","components":[
+      {"type":"Recorder","target":"Canvas/panel/inner/label"},
+      {"type":"Button","onClick":"Canvas/panel/inner/Recorder.note(\"from other\")"}],
+      "children":[{"include":"./Main/leaf.json"}]})json");
+    writeFile(folder, "Main/leaf.json", R"json({"name":"leaf","components":[{"type":"Text","text":"leaf"}]})json");
+    writeFile(folder, "Main/extra.json", R"json({"name":"extra","active":false})json");
+    registerTestComponents(h.registry());
+    ASSERT_EQ(h.load("Main"), "");
+  }
+
+  static std::vector<std::string> names(const Object& o) {
+    std::vector<std::string> out;
+    for (auto& c : o.children()) out.push_back(c->name());
+    return out;
+  }
+
+  SimHarness owner;  // its data folder holds the scene folder
+  std::filesystem::path folder = owner.dataDir() / "scenes";
+  SimHarness h{folder};
+};
+
+TEST_F(IncludedScenes, AnIncludedFileStandsWhereItIsIncludedWithItsOwnIncludes) {
+  std::vector<std::string> roots;
+  for (auto& r : h.runtime().scenes().front()->roots()) roots.push_back(r->name());
+  EXPECT_EQ(roots, (std::vector<std::string>{"EventSystem", "Canvas", "extra"}));
+  EXPECT_EQ(names(h.object("Canvas")), (std::vector<std::string>{"panel", "other", "list"}));
+  EXPECT_EQ(names(h.object("Canvas/panel")), (std::vector<std::string>{"inner", "button", "leaf"}));
+  EXPECT_EQ(names(h.object("Canvas/panel/inner")), (std::vector<std::string>{"label", "tap"}));
+  EXPECT_FALSE(h.object("extra").activeSelf());
+  EXPECT_EQ(h.object("Canvas/other/leaf").getComponent<Text>()->text, "leaf") << "one file included twice";
+
+  EXPECT_EQ(h.object("EventSystem").sourceFile(), "Main.json");
+  EXPECT_EQ(h.object("Canvas/panel").sourceFile(), "Main/panel.json");
+  EXPECT_EQ(h.object("Canvas/panel/inner/label").sourceFile(), "Main/deeper/inner.json");
+  EXPECT_EQ(h.object("Canvas/other/leaf").sourceFile(), "Main/leaf.json");
+}
+
+TEST_F(IncludedScenes, ReferencesAndBindingsNameObjectsInAnyFileByPathFromTheSceneRoot) {
+  Object& inner = h.object("Canvas/panel/inner");
+  Object& label = h.object("Canvas/panel/inner/label");
+  EXPECT_EQ(h.component<Recorder>("EventSystem").target, &inner) << "from the scene file into a nested include";
+  EXPECT_EQ(h.component<Recorder>("Canvas/panel/inner").target, &label) << "within an included file";
+  EXPECT_EQ(h.component<Recorder>("Canvas/other").target, &label) << "from one included file into another";
+
+  h.component<Button>("EventSystem").click();
+  h.component<Button>("Canvas/other").click();
+  h.component<Button>("Canvas/panel/inner/tap").click();
+  EXPECT_EQ(h.component<Recorder>("Canvas/panel/inner").notes,
+            (std::vector<std::string>{"from main", "from other", "tap"}));
+  h.component<Button>("Canvas/panel/button").click();
+  EXPECT_EQ(h.component<Recorder>("EventSystem").notes, std::vector<std::string>{"from panel"})
+      << "from an included file into the scene file";
+}
+
+TEST_F(IncludedScenes, ATemplateCopyOfAnIncludedObjectOrOfASubtreeWithIncludesNeedsNoFileAgain) {
+  std::filesystem::remove_all(folder);
+  Object& list = h.object("Canvas/list");
+
+  Object* inner = h.runtime().instantiate(h.object("Canvas/panel/inner"), &list);
+  ASSERT_NE(inner, nullptr) << "an object of an included file";
+  EXPECT_EQ(inner->sourceFile(), "Main/deeper/inner.json");
+  EXPECT_EQ(names(*inner), (std::vector<std::string>{"label", "tap"}));
+  EXPECT_EQ(inner->getComponent<Recorder>()->target, inner->find("label")) << "references inside go to the copy";
+  inner->find("tap")->getComponent<Button>()->click();
+  EXPECT_EQ(inner->getComponent<Recorder>()->notes, std::vector<std::string>{"tap"});
+  EXPECT_TRUE(h.component<Recorder>("Canvas/panel/inner").notes.empty());
+
+  Object* panel = h.runtime().instantiate(h.object("Canvas/panel"), &list);
+  ASSERT_NE(panel, nullptr) << "an object whose subtree includes files";
+  EXPECT_EQ(names(*panel), (std::vector<std::string>{"inner", "button", "leaf"}));
+  EXPECT_EQ(panel->find("inner")->sourceFile(), "Main/deeper/inner.json");
+  EXPECT_EQ(panel->find("inner")->getComponent<Recorder>()->target, panel->find("inner/label"));
+  EXPECT_EQ(panel->find("inner/label")->getComponent<Text>()->text, "deep");
+  EXPECT_EQ(panel->find("leaf")->getComponent<Text>()->text, "leaf");
+  panel->find("button")->getComponent<Button>()->click();
+  EXPECT_EQ(h.component<Recorder>("EventSystem").notes, std::vector<std::string>{"from panel"})
+      << "references outside the template stay";
+
+  Object* again = h.runtime().instantiate(*panel->find("inner"), &list);
+  ASSERT_NE(again, nullptr) << "a copy is a template in turn";
+  EXPECT_EQ(again->sourceFile(), "Main/deeper/inner.json");
+  EXPECT_EQ(again->find("label")->getComponent<Text>()->text, "deep");
+  EXPECT_EQ(names(list), (std::vector<std::string>{"inner", "panel", "inner"}));
 }
 
 TEST_F(Scenes, ComponentsStartOnceInTheFirstFrameTheyAreOpen) {
