@@ -90,7 +90,7 @@ TEST_F(Layout, WaitsForPortraitThenFitsTheDesignToTheCanvasOnce) {
     };
     EXPECT_EQ(rect(at::topBarPicture).sizeDelta, (Vec2{642, 130}));
     EXPECT_EQ(rect(at::back).sizeDelta, (Vec2{90, 90}));
-    EXPECT_EQ(rect(at::back).anchoredPosition, (Vec2{40, 0})) << "x stays";
+    EXPECT_EQ(rect(at::back).anchoredPosition, (Vec2{12, 0})) << "x stays";
     EXPECT_EQ(rect(at::menu).sizeDelta, (Vec2{642, 120}));
     EXPECT_EQ(button.sizeDelta, (Vec2{128.4f, 120}));
     EXPECT_NEAR(button.anchoredPosition.x, -256.8f, 1e-3);
@@ -112,6 +112,28 @@ TEST_F(Layout, WaitsForPortraitThenFitsTheDesignToTheCanvasOnce) {
     EXPECT_EQ(practice.sizeDelta, (Vec2{642, 1500 - 285 - 120 + 5}));
     EXPECT_EQ(rect(at::practice + "/practiceScrollView/practiceScrollContentView").sizeDelta,
               (Vec2{550, 600}));
+    EXPECT_EQ(rect(at::moduleTitle).sizeDelta, (Vec2{550, 80})) << "scaled once";
+    EXPECT_EQ(rect(at::moduleTitle).anchoredPosition.y, -150);
+  }
+}
+
+TEST_F(Layout, AWebViewIsPlacedWhereItsAreaEndsUpOnACanvasOfAnotherSize) {
+  scriptDocuments();
+  ASSERT_EQ(h.load("HomeScene"), "");
+  auto& canvas = h.component<Canvas>("Canvas");
+  canvas.pixelWidth = 642;
+  canvas.pixelHeight = 1394;
+  h.frame();
+  h.frame();
+  settle();
+  h.tap(at::interpretingTile);
+  settle();
+  tapAndWait(at::moduleButton(2));
+  for (auto [button, area] : {std::pair{at::bottomMenu(2), at::learningRect},
+                              std::pair{at::bottomMenu(5), at::forumRect}}) {
+    tapAndWait(button);
+    EXPECT_EQ(view().frames.back(), rectOf(area)) << area;
+    tapAndWait(at::back);
   }
 }
 
