@@ -92,7 +92,7 @@ void Text::describe(ComponentTable<Text>& t) {
 // ---- controls ---------------------------------------------------------------------------
 
 void Button::click() {
-  if (!interactable || !object().activeInHierarchy()) return;
+  if (!interactable || !enabled() || !object().activeInHierarchy()) return;
   // A copy: a handler may replace the bindings or destroy nothing but mark objects.
   auto bindings = onClick;
   for (auto& b : bindings) runtime().invoke(b);

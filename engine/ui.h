@@ -96,7 +96,8 @@ class Button : public Component {
   // Handlers connected in code run after the scene's bindings.
   Signal<> clicked;
 
-  // A tap: nothing happens unless the button is open and interactable.
+  // A tap: nothing happens unless the button is open (enabled, on an active object) and
+  // interactable.
   void click();
   static void describe(ComponentTable<Button>& t);
 };

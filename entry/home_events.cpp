@@ -13,7 +13,7 @@
 #include "engine/ui.h"
 #include "engine/video_player.h"
 #include "engine/web_view.h"
-#include "entry/landing_events.h"
+#include "entry/landing_entry.h"
 #include "entry/layout_scale.h"
 #include "entry/panels.h"
 #include "entry/sign_in_state.h"
@@ -132,10 +132,7 @@ void HomeEvents::goForgotPassword() {
 
 void HomeEvents::goLanding() {
   moveOut(panelSignIn);
-  if (auto* landing = getComponent<LandingEvents>())
-    landing->startMoveIn();
-  else
-    log::error("HomeEvents: no LandingEvents beside it on " + object().name());
+  startLanding(*this, "HomeEvents");
 }
 
 void HomeEvents::noConnectionOKTapped() { setPanelActive(panelNoConnection, false); }

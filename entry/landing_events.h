@@ -6,6 +6,7 @@
 
 #include "engine/component.h"
 #include "engine/component_type.h"
+#include "entry/landing_entry.h"
 
 namespace rehearse {
 
@@ -16,7 +17,7 @@ class RectTransform;
 class Text;
 class WebView;
 
-class LandingEvents : public Component {
+class LandingEvents : public Component, public LandingEntry {
  public:
   // ---- set in the scene ----
   Canvas* canvas = nullptr;
@@ -37,7 +38,7 @@ class LandingEvents : public Component {
 
   void onGui() override;
 
-  void startMoveIn();
+  void startMoveIn() override;
   void goInterpreting();
   void goPublicSpeaking();
   void openSubMenu();

@@ -3,6 +3,8 @@
 // scene leaves unset is simply not touched, so a scene without one of the optional panels
 // still runs. Move out ends with the panel inactive (UIAnimation's contract); a panel without
 // an animation is switched off at once so that the open-panel tests still hold.
+#include <string>
+
 #include "engine/object.h"
 #include "engine/ui.h"
 
@@ -23,6 +25,13 @@ inline void moveOut(Object* panel) {
     animation->moveOut();
   else
     panel->setActive(false);
+}
+
+// Open: the panel and all its parents are active.
+inline bool isOpen(const Object* panel) { return panel && panel->activeInHierarchy(); }
+
+inline void setPicture(Image* image, const std::string& path) {
+  if (image) image->setPicture(path);
 }
 
 template <class C>

@@ -1,34 +1,194 @@
 #pragma once
-// The controller of the interpreting module's panels in the main scene. For now it carries the
-// module's entry from the landing panel; the catalogue, navigation, players, practice and
-// saved recordings join it in files of their own.
+// The controller of the interpreting module's panels in the main scene. One class, split by
+// subject: interpreting_events.cpp (its scene table, start and frame hooks), catalogue.cpp
+// (the three documents, the selection state and the URL rules), navigation.cpp (which panels
+// each operation opens and closes, the back button and its guard) and images_and_layout.cpp
+// (the language, the localised pictures and the one-time layout pass). The players, practice
+// selection, non-VR practice and saved recordings join it in files of their own.
+#include <string>
+#include <vector>
+
+#include "core/json.h"
+#include "core/url_rules.h"
 #include "engine/component.h"
 #include "engine/component_type.h"
 
 namespace rehearse {
 
+class Button;
+class Canvas;
 class Image;
+class RectTransform;
+class Slider;
+class Text;
 class VideoPlayer;
+class WebView;
 
 class InterpretingEvents : public Component {
  public:
   // ---- set in the scene ----
+  Canvas* canvas = nullptr;
+  Object* panelLoading = nullptr;
   Object* panelInterpreting = nullptr;
-  Object* panelTOC = nullptr;
-  Object* panelModule = nullptr;
-  Object* panelPractice = nullptr;
-  Object* panelLearningContent = nullptr;
-  Object* panelVideoLecture = nullptr;
-  Object* panelQuestionnaire = nullptr;
-  Object* panelSurvey = nullptr;
-  Object* panelForum = nullptr;
-  Image* mainMenu = nullptr;
+  Image* topBar = nullptr;
+  Button* btnBack = nullptr;
+  WebView* webview = nullptr;
+  RectTransform* fullscreenWebviewRefRect = nullptr;
   VideoPlayer* videoPlayer = nullptr;
 
-  // Entry from the landing panel: always the table of contents.
+  Object* panelTOC = nullptr;
+  Image* toogleLanguage = nullptr;
+  RectTransform* scrollView = nullptr;
+  RectTransform* scrollContentView = nullptr;
+  Image* scrollContentViewImage = nullptr;
+
+  Object* panelModule = nullptr;
+  Image* moduleTitle = nullptr;
+  RectTransform* moduleScrollView = nullptr;
+  RectTransform* moduleScrollContentView = nullptr;
+  Image* moduleScrollContentViewImage = nullptr;
+  // Says why the module has no pages while the catalogue could not be loaded.
+  Text* noCatalogueMsg = nullptr;
+  Image* mainMenu = nullptr;
+  Object* mainMenuButton1 = nullptr;
+  Object* mainMenuButton2 = nullptr;
+  Object* mainMenuButton3 = nullptr;
+  Object* mainMenuButton4 = nullptr;
+  Object* mainMenuButton5 = nullptr;
+
+  Object* panelLearningContent = nullptr;
+  Image* LCModuleTitle = nullptr;
+  Image* titleLC = nullptr;
+  Button* btnExample1 = nullptr;
+  Button* btnExample2 = nullptr;
+  Object* btnGlossary2 = nullptr;
+  Object* btnSTTT = nullptr;
+  Image* LCWebviewBorder = nullptr;
+  Image* exampleWebviewBorder = nullptr;
+  RectTransform* LCWebviewRefRect = nullptr;
+  RectTransform* exampleWebviewRefRect = nullptr;
+
+  Object* panelForum = nullptr;
+  Image* forumModuleTitle = nullptr;
+  Image* titleForum = nullptr;
+  RectTransform* forumWebviewRefRect = nullptr;
+
+  Object* panelPractice = nullptr;
+  Image* practiceTitle = nullptr;
+  Image* practiceModuleTitle = nullptr;
+  RectTransform* practiceScrollView = nullptr;
+  RectTransform* practiceScrollContentView = nullptr;
+  Object* panelPracticeIcons = nullptr;
+  Object* panelAnswers = nullptr;
+  RectTransform* answersWebviewRefRect = nullptr;
+  Object* panelGlossary = nullptr;
+  RectTransform* glossaryWebviewRefRect = nullptr;
+
+  Object* panelVideoLecture = nullptr;
+  Object* panelIntro = nullptr;
+  Object* panelNonVR = nullptr;
+  Object* panelNonVRReady = nullptr;
+  Object* panelEndNonVR = nullptr;
+  Object* FSVideo = nullptr;
+  Slider* VLSliderPlayTime = nullptr;
+  Slider* introSliderPlayTime = nullptr;
+  Slider* nonVRSliderPlayTime = nullptr;
+  Object* panelSavedRecording = nullptr;
+  Object* panelRemoveRecording = nullptr;
+  Object* panelQuestionnaire = nullptr;
+  Object* panelSurvey = nullptr;
+
+  // Localised pictures of the panels that the later parts of the module fill.
+  Image* titleSavedRecording = nullptr;
+  Image* removeRecordingBG = nullptr;
+  Text* noSavedRecordingMsg = nullptr;
+  Image* questionnaireContent = nullptr;
+  Image* surveyContent = nullptr;
+  Image* nonVRInstruction = nullptr;
+  Image* nonVREndInstruction = nullptr;
+  Image* VLTitle = nullptr;
+  Image* titleIntro = nullptr;
+  Image* titleGlossary = nullptr;
+  Image* titleSTTT = nullptr;
+  Image* btnSTTTx = nullptr;
+  Image* btnAssessForm = nullptr;
+  Image* preVRBG = nullptr;
+  Image* VLBtnNormalSpeed = nullptr;
+  Image* introBtnNormalSpeed = nullptr;
+
+  // ---- documents, each absent until its first successful load ----
+  Json contentJson;
+  Json questionnaireJson;
+  Json surveyJson;
+
+  // ---- selection state ----
+  int currentModule = 0;
+  std::string currentLevel = "elementary";
+  std::string currentEx = "ex1";
+  int currentExample = 1;
+  std::string lang = "EN";
+
+  // ---- navigation state ----
+  bool btnBackDisabled = false;
+  bool UIIsSet = false;
+  bool voiceRecording = false;
+  // The saved-recording cells on show; a destroyed cell leaves the list.
+  std::vector<Object*> cells;
+  float originalContentHeight = 0;
+
+  void onStart() override;
+  void onGui() override;
+
+  // Bound to controls in the scene, or called by the other controllers.
   void startMoveIn();
+  void goLanding();
+  void goTOC();
+  void goModule(int module);
+  void mainMenuTapped(int index);
+  void goLearningContent(int unused);
+  void goExample(int example);
+  void goForum();
+  void goAnswers();
+  void goMainGlossary();
+  void backTapped();
+  void changeLanguage(const std::string& code);
+
+  // ---- the catalogue, read afresh on every use ----
+  Json currentModuleJson() const;
+  // An item of the current module ("learningContent", "example2", "STTT1", "video").
+  std::string moduleItem(const std::string& key) const;
+  int levelBase() const;
+  // The current exercise's item at offset k of the current level's block.
+  std::string exerciseItem(int k) const;
+  // Sent as "ex" beside "module" by every form post of the module: "ex1_elementary".
+  std::string exerciseTag() const;
+  std::string pageUrlOf(const std::string& path, PageKind kind) const;
+  std::string mediaUrlOf(const std::string& path) const;
+  Identity identity() const;
 
   static void describe(ComponentTable<InterpretingEvents>& t);
+
+ private:
+  Step<> requestWebContents(int type);
+  void requestAbsentDocuments();
+
+  void showModuleHome();
+  void showCatalogueState();
+  void setExampleButton(Button* button, int example);
+  void setDownloadButton(Object* button, const std::string& name, const std::string& item);
+  void loadCataloguePage(RectTransform* rect, const std::string& path, PageKind kind);
+  void placeWebview(RectTransform* rect);
+  void hideWebview();
+  void stopVideo();
+  void backToModuleHome();
+  void afterBack();
+  void armBackGuard();
+  Step<> delayEnableBtnBack();
+  void stopPracticeAudio();
+  void destroyCells();
+
+  void setImages();
+  void setUI();
 };
 
 }  // namespace rehearse

@@ -1,22 +1,357 @@
-// InterpretingEvents: panels and navigation.
+// InterpretingEvents: panels and navigation. There is no history: every operation says which
+// panels it opens and closes, and the back button decides from the panels that are open.
+#include <algorithm>
+#include <initializer_list>
+#include <string>
+
+#include "audio/sound_recording_manager.h"
+#include "core/service_client.h"
+#include "engine/audio_source.h"
+#include "engine/log.h"
 #include "engine/object.h"
+#include "engine/runtime.h"
 #include "engine/ui.h"
 #include "engine/video_player.h"
+#include "engine/web_view.h"
+#include "entry/landing_entry.h"
 #include "entry/panels.h"
 #include "interpreting/interpreting_events.h"
+#include "platform/device.h"
 
 namespace rehearse {
+namespace {
+
+const std::string recordAudioPermission = "android.permission.RECORD_AUDIO";
+
+std::string moduleTitlePicture(const std::string& lang, int module) {
+  return lang + "/interpretingTitleM" + std::to_string(module);
+}
+
+std::string buttonPicture(const std::string& lang, const std::string& name) {
+  return lang + "/buttons/btn_" + name;
+}
+
+Image* imageOf(Component* component) {
+  return component ? component->getComponent<Image>() : nullptr;
+}
+Image* imageOf(Object* object) { return object ? object->getComponent<Image>() : nullptr; }
+
+bool anyOpen(std::initializer_list<Object*> panels) {
+  return std::any_of(panels.begin(), panels.end(), isOpen);
+}
+
+}  // namespace
+
+// ---- entering and leaving the module -------------------------------------------------------
 
 // The module always opens on its table of contents, whatever was open when it was left.
 void InterpretingEvents::startMoveIn() {
   setPanelActive(panelInterpreting, true);
   setPanelActive(panelTOC, true);
-  for (Object* panel : {panelModule, panelPractice, panelLearningContent, panelVideoLecture, panelQuestionnaire,
-                        panelSurvey, panelForum})
+  for (Object* panel : {panelModule, panelPractice, panelLearningContent, panelVideoLecture,
+                        panelQuestionnaire, panelSurvey, panelForum})
     setPanelActive(panel, false);
-  if (videoPlayer) videoPlayer->stop();
+  stopVideo();
   setPanelActive(objectOf(mainMenu), false);
   moveIn(panelInterpreting);
+  setImages();
+  requestAbsentDocuments();
+}
+
+void InterpretingEvents::goLanding() {
+  moveOut(panelInterpreting);
+  startLanding(*this, "InterpretingEvents");
+  armBackGuard();
+}
+
+void InterpretingEvents::goTOC() {
+  setPanelActive(panelTOC, true);
+  moveIn(panelTOC);
+  moveOut(panelVideoLecture);
+  stopVideo();
+  if (isOpen(panelSavedRecording)) setPanelActive(panelSavedRecording, false);
+  for (Object* subPanel : {panelAnswers, panelGlossary}) {
+    if (!isOpen(subPanel)) continue;
+    hideWebview();
+    setPanelActive(subPanel, false);
+  }
+  auto modulePages = {panelPractice, panelLearningContent, panelVideoLecture,
+                      panelSurvey,   panelQuestionnaire,   panelForum};
+  if (anyOpen(modulePages)) {
+    setPanelActive(panelModule, true);
+    for (Object* panel : modulePages) moveOut(panel);
+  }
+  moveOut(panelModule);
+  hideWebview();
+  mainMenuTapped(0);
+  moveOut(objectOf(mainMenu));
+  armBackGuard();
+}
+
+// ---- a module's home and its bottom menu ---------------------------------------------------
+
+void InterpretingEvents::goModule(int module) {
+  currentModule = module;
+  setPicture(moduleTitle, moduleTitlePicture(lang, module));
+  setPanelActive(panelModule, true);
+  showCatalogueState();
+  setPicture(moduleScrollContentViewImage,
+             lang + (module == 1 ? "/interpretingModuleIcons2" : "/interpretingModuleIcons"));
+  moveOut(panelTOC);
+  moveIn(panelModule);
+  setPanelActive(objectOf(mainMenu), true);
+  moveIn(objectOf(mainMenu));
+}
+
+// Without a catalogue the module has no pages to show, and the user is told how to get them.
+void InterpretingEvents::showCatalogueState() {
+  if (!noCatalogueMsg) return;
+  bool absent = !contentJson.exists();
+  setPanelActive(objectOf(noCatalogueMsg), absent);
+  if (!absent) return;
+  if (lang == "TC")
+    noCatalogueMsg->text = "課程內容未能載入。請檢查網絡連線，然後再次打開單元。";
+  else if (lang == "SC")
+    noCatalogueMsg->text = "课程内容未能加载。请检查网络连接，然后再次打开单元。";
+  else
+    noCatalogueMsg->text =
+        "The course content could not be loaded. Check your connection and open the module again.";
+}
+
+// Under the guard nothing happens at all, so the reset to entry 0 inside goTOC acts only when
+// goTOC did not come from the menu.
+void InterpretingEvents::mainMenuTapped(int index) {
+  if (btnBackDisabled) return;
+  armBackGuard();
+  if (isOpen(panelSavedRecording)) destroyCells();
+  bool noPracticeEntry = currentModule == 1 && index == 4;
+  if (!noPracticeEntry) {
+    setPicture(mainMenu, lang + "/interpretingMenu" + std::to_string(index));
+    hideWebview();
+    switch (index) {
+      case 1:
+        goTOC();
+        hideWebview();
+        break;
+      case 2: goLearningContent(0); break;
+      // The lecture player and the practice panel are reached from here once they exist.
+      case 3:
+      case 4: hideWebview(); break;
+      case 5: goForum(); break;
+      default: break;
+    }
+  }
+  stopPracticeAudio();
+}
+
+// ---- pages of a module ---------------------------------------------------------------------
+
+void InterpretingEvents::goLearningContent(int) {
+  setPicture(LCModuleTitle, moduleTitlePicture(lang, currentModule));
+  setPanelActive(panelLearningContent, true);
+  setPanelActive(objectOf(LCWebviewBorder), true);
+  for (Object* hidden : {objectOf(exampleWebviewBorder), btnGlossary2, btnSTTT})
+    setPanelActive(hidden, false);
+  setExampleButton(btnExample1, 1);
+  setExampleButton(btnExample2, 2);
+  loadCataloguePage(LCWebviewRefRect, moduleItem("learningContent"), PageKind::content);
+  for (Object* panel :
+       {panelModule, panelPractice, panelVideoLecture, panelQuestionnaire, panelSurvey, panelForum})
+    moveOut(panel);
+  stopVideo();
+  moveIn(panelLearningContent);
+  armBackGuard();
+}
+
+// Available, or disabled with its own picture when the module has no such example.
+void InterpretingEvents::setExampleButton(Button* button, int example) {
+  if (!button) return;
+  std::string name = "example" + std::to_string(example);
+  bool available = !moduleItem(name).empty();
+  setPicture(imageOf(button), buttonPicture(lang, name + (available ? "_off" : "_disable")));
+  button->setEnabled(available);
+}
+
+// The learning-content panel stays; the web view changes page.
+void InterpretingEvents::goExample(int example) {
+  for (Object* shown : {objectOf(exampleWebviewBorder), btnGlossary2, btnSTTT})
+    setPanelActive(shown, true);
+  for (Object* download : {btnGlossary2, btnSTTT})
+    if (auto* button = download ? download->getComponent<Button>() : nullptr)
+      button->interactable = true;
+  for (Image* image : {exampleWebviewBorder, imageOf(btnGlossary2), imageOf(btnSTTT)})
+    if (image) image->color = Color{1, 1, 1, 1};
+  setPanelActive(objectOf(LCWebviewBorder), false);
+
+  bool second = example == 2;
+  Button* chosen = second ? btnExample2 : btnExample1;
+  Button* other = second ? btnExample1 : btnExample2;
+  setPicture(imageOf(chosen), buttonPicture(lang, second ? "example2_on" : "example1_on"));
+  if (other && other->enabled())
+    setPicture(imageOf(other), buttonPicture(lang, second ? "example1_off" : "example2_off"));
+
+  std::string number = std::to_string(example);
+  setDownloadButton(btnGlossary2, "glossary", moduleItem("glossary" + number));
+  setDownloadButton(btnSTTT, "sttt", moduleItem("STTT" + number));
+  currentExample = example;
+  loadCataloguePage(exampleWebviewRefRect, moduleItem("example" + number), PageKind::example);
+  armBackGuard();
+}
+
+void InterpretingEvents::setDownloadButton(Object* button, const std::string& name,
+                                           const std::string& item) {
+  if (!button) return;
+  bool available = !item.empty();
+  setPicture(imageOf(button), buttonPicture(lang, name + (available ? "_on" : "_disable")));
+  if (auto* control = button->getComponent<Button>()) control->setEnabled(available);
+}
+
+void InterpretingEvents::goForum() {
+  setPicture(forumModuleTitle, moduleTitlePicture(lang, currentModule));
+  setPanelActive(panelForum, true);
+  placeWebview(forumWebviewRefRect);
+  const std::string& base = runtime().context<ServiceClient>().config().ServiceBaseUrl;
+  std::string forum = base + "interpreting/forum.php?module=" + std::to_string(currentModule);
+  if (webview) webview->load(withIdentity(forum, identity()));
+  for (Object* panel : {panelModule, panelPractice, panelVideoLecture, panelQuestionnaire,
+                        panelSurvey, panelLearningContent})
+    moveOut(panel);
+  stopVideo();
+  moveIn(panelForum);
+  armBackGuard();
+}
+
+// The answers and glossary pages of the current exercise, sub-panels of the practice panel.
+void InterpretingEvents::goAnswers() {
+  setPanelActive(panelPracticeIcons, false);
+  setPanelActive(panelSavedRecording, false);
+  setPanelActive(panelAnswers, true);
+  loadCataloguePage(answersWebviewRefRect, exerciseItem(4), PageKind::answer);
+  armBackGuard();
+}
+
+void InterpretingEvents::goMainGlossary() {
+  setPanelActive(panelGlossary, true);
+  setPanelActive(panelPracticeIcons, false);
+  loadCataloguePage(glossaryWebviewRefRect, exerciseItem(3), PageKind::glossary);
+  armBackGuard();
+}
+
+// Without a catalogue there is no base to build a page address on; the module's home says so.
+void InterpretingEvents::loadCataloguePage(RectTransform* rect, const std::string& path,
+                                           PageKind kind) {
+  placeWebview(rect);
+  if (!webview) return;
+  if (!contentJson.exists()) {
+    log::info("InterpretingEvents: no course catalogue, so no page to load");
+    return;
+  }
+  webview->load(pageUrlOf(path, kind));
+}
+
+void InterpretingEvents::placeWebview(RectTransform* rect) {
+  if (!webview) return;
+  webview->setReferenceRect(rect);
+  webview->updateFrame();
+}
+
+void InterpretingEvents::hideWebview() {
+  if (webview) webview->hide(Fade::No, Edge::None, 0.4);
+}
+
+void InterpretingEvents::stopVideo() {
+  if (videoPlayer) videoPlayer->stop();
+}
+
+// ---- the back button -----------------------------------------------------------------------
+
+namespace {
+void rewind(VideoPlayer* player, Slider* slider) {
+  if (player) {
+    player->stop();
+    player->setFrame(0);
+  }
+  if (slider) slider->setValue(0);
+}
+}  // namespace
+
+// The first open panel of the table below decides; the TOC is what is left when none is.
+void InterpretingEvents::backTapped() {
+  if (btnBackDisabled) return;
+  if (isOpen(panelIntro)) {
+    setPanelActive(panelIntro, false);
+    setPanelActive(panelPracticeIcons, true);
+    rewind(videoPlayer, introSliderPlayTime);
+  } else if (isOpen(panelNonVR)) {
+    setPanelActive(panelNonVR, false);
+    setPanelActive(panelPracticeIcons, true);
+    rewind(videoPlayer, nonVRSliderPlayTime);
+  } else if (isOpen(objectOf(exampleWebviewBorder))) {
+    goLearningContent(0);
+  } else if (isOpen(panelModule)) {
+    goTOC();
+  } else if (isOpen(panelSavedRecording)) {
+    destroyCells();
+    setPanelActive(panelSavedRecording, false);
+    setPanelActive(panelPracticeIcons, true);
+    if (practiceScrollContentView) practiceScrollContentView->sizeDelta.y = originalContentHeight;
+  } else if (isOpen(panelAnswers) || isOpen(panelGlossary)) {
+    setPanelActive(isOpen(panelAnswers) ? panelAnswers : panelGlossary, false);
+    setPanelActive(panelPracticeIcons, true);
+    hideWebview();
+  } else if (anyOpen({panelPractice, panelLearningContent, panelVideoLecture, panelSurvey,
+                      panelQuestionnaire, panelForum})) {
+    backToModuleHome();
+  } else {
+    goLanding();
+  }
+  afterBack();
+}
+
+void InterpretingEvents::backToModuleHome() {
+  if (isOpen(panelLearningContent) || isOpen(panelForum)) hideWebview();
+  setPanelActive(panelModule, true);
+  mainMenuTapped(0);
+  for (Object* panel : {panelPractice, panelLearningContent, panelVideoLecture, panelQuestionnaire,
+                        panelSurvey, panelForum})
+    moveOut(panel);
+  rewind(videoPlayer, VLSliderPlayTime);
+  moveIn(panelModule);
+}
+
+// Whatever the row, the practice audio stops and no loading panel is left behind.
+void InterpretingEvents::afterBack() {
+  if (auto* source = getComponent<AudioSource>()) source->stop();
+  voiceRecording = false;
+  Device& device = *runtime().platform().device;
+  if (device.platformKind() == PlatformKind::Android && device.hasPermission(recordAudioPermission))
+    if (auto* recorder = getComponent<SoundRecordingManager>()) recorder->stopRecording();
+  setPanelActive(panelLoading, false);
+}
+
+// ---- the guard and the practice audio ------------------------------------------------------
+
+// Panel animations overlap taps: for 0.6 s after a navigation step the back button and the
+// bottom menu do nothing. Each arming has its own step, and the first to end lifts the guard.
+void InterpretingEvents::armBackGuard() {
+  btnBackDisabled = true;
+  start(delayEnableBtnBack());
+}
+
+Step<> InterpretingEvents::delayEnableBtnBack() {
+  co_await wait(0.6);
+  btnBackDisabled = false;
+}
+
+void InterpretingEvents::stopPracticeAudio() {
+  if (auto* source = getComponent<AudioSource>()) source->stop();
+  voiceRecording = false;
+  if (auto* recorder = getComponent<SoundRecordingManager>()) recorder->stopRecording();
+}
+
+void InterpretingEvents::destroyCells() {
+  for (Object* cell : cells) runtime().destroy(*cell);
+  cells.clear();
 }
 
 }  // namespace rehearse

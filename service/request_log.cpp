@@ -19,6 +19,22 @@ std::string printable(std::string_view text) {
   return out;
 }
 
+std::string withoutToken(std::string_view target) {
+  auto query = target.find('?');
+  if (query == std::string_view::npos) return std::string(target);
+  std::string out(target.substr(0, query + 1));
+  std::string_view rest = target.substr(query + 1);
+  while (true) {
+    auto end = rest.find('&');
+    std::string_view pair = rest.substr(0, end);
+    out += pair.starts_with("token=") ? std::string_view("token=-") : pair;
+    if (end == std::string_view::npos) break;
+    out += '&';
+    rest.remove_prefix(end + 1);
+  }
+  return out;
+}
+
 void installRequestLog(httplib::Server& server, std::function<void(const std::string&)> sink) {
   server.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
     requestStart = std::chrono::steady_clock::now();
@@ -31,7 +47,7 @@ void installRequestLog(httplib::Server& server, std::function<void(const std::st
                           .count();
         char ms[32];
         std::snprintf(ms, sizeof ms, "%.1fms", static_cast<double>(micros) / 1000.0);
-        sink(printable(req.method) + " " + printable(req.path) + " " + std::to_string(res.status) +
+        sink(printable(req.method) + " " + printable(withoutToken(req.target)) + " " + std::to_string(res.status) +
              " " + ms);
       });
 }

@@ -9,10 +9,14 @@ class Server;
 
 namespace rehearse::service {
 
-// One line per request: method, path, status, duration. The path is logged without its
-// query, which is where pages carry the token; nothing from a body is ever logged.
+// One line per request: method, target, status, duration. Pages carry the user's identity in
+// their query, so the target is logged with the token's value blanked; nothing from a body is
+// ever logged.
 void installRequestLog(httplib::Server& server, std::function<void(const std::string&)> sink);
 
 std::string printable(std::string_view text);
+
+// "/a.php?lang=EN&token=abc&userid=1" -> "/a.php?lang=EN&token=-&userid=1".
+std::string withoutToken(std::string_view target);
 
 }  // namespace rehearse::service

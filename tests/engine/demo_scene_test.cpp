@@ -34,6 +34,8 @@ TEST_F(DemoScene, ClosedOrDisabledButtonsDoNothing) {
   h.tap("Canvas/panelDemo/buttonClose");  // its panel starts inactive
   h.component<Button>("Canvas/buttonGreet").interactable = false;
   h.tap("Canvas/buttonGreet");
+  h.component<Button>("Canvas/buttonModule").setEnabled(false);  // as a controller switches it off
+  h.tap("Canvas/buttonModule");
   EXPECT_TRUE(demo().calls.empty());
 }
 

@@ -95,12 +95,18 @@ class EntryTest : public ::testing::Test {
     services.prefs.save();
   }
 
-  void launch() { ASSERT_EQ(app.launch(), ""); }
+  // The modules ask for their catalogues when they start; those that a test does not script
+  // fail at once, in the frame after, and take the loading panel with them.
+  void launch() {
+    ASSERT_EQ(app.launch(), "");
+    h.frame();
+  }
   // Starts the open main scene afresh, as the "signout" command does.
   void restart() {
     h.runtime().loadScene("HomeScene");
     h.frame();  // replaced at the end of this frame
     h.frame();  // and started in the next
+    h.frame();  // the catalogues' replies
   }
 
   // Long enough for every panel animation and short timed step to end.

@@ -128,7 +128,8 @@ TEST_F(Landing, ARefusedTokenShowsLoadingForThreeSecondsThenSignsOutKeepingTheUs
   for (std::string refusal : {"invalid token", "OK"}) {
     SCOPED_TRACE(refusal);
     storeSession("tok-1234", "u9");
-    h.http().reply(profileUrl, SimReply::ok(profileReply(refusal)));
+    // After the module catalogues' replies, which hide the loading panel the two share.
+    h.http().reply(profileUrl, SimReply::ok(profileReply(refusal), 0.05));
     restart();
     settle();
     EXPECT_TRUE(h.isOpen(at::landing));

@@ -31,6 +31,7 @@ class WebViewShell : public EntryTest {
  protected:
   void SetUp() override {
     launch();
+    h.http().clearRequests();  // the modules' catalogues, asked for at start
     // Both views show a page of the service unless a test says otherwise.
     view(View::main).setCurrentUrl(serviceUrl("menu.php?lang=EN"));
     view(View::secondary).setCurrentUrl(siteUrl("news.php?lang=EN"));

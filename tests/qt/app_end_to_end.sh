@@ -4,7 +4,10 @@
 # typing into the real inputs. Two runs share one data folder:
 #   1. a refused sign-in, then sign-in, landing with the profile, menu open and closed;
 #   2. a new start that skips sign-in, the menu's sign-out link, sign-in again, and the
-#      landing panel's sign-out button.
+#      landing panel's sign-out button;
+#   3. the interpreting module: table of contents, module 2, learning content, example 2 and
+#      back four times to the landing panel, the forum, and the table of contents in the
+#      three languages.
 # Asserts on the engine's state (the scripts' expectations), on the requests the service saw,
 # and on the stored settings; leaves screenshots of the panels in the work folder.
 # usage: app_end_to_end.sh APP SERVICE SAMPLE-CONTENT WORK-FOLDER
@@ -49,7 +52,7 @@ run_app first
 grep -q "^POST /service/api/login.php 401" "$work/service.log" || fail "the wrong password was not refused"
 grep -q "^POST /service/api/profile.php 200" "$work/service.log" || fail "no profile request after sign-in"
 grep -q "^GET /media/pictures/avatar.png 200" "$work/service.log" || fail "the avatar was not fetched"
-grep -q "^GET /service/menu.php 200" "$work/service.log" || fail "the menu page was not loaded"
+grep -q "^GET /service/menu.php?lang=EN&deviceid=[^&]*&token=-&userid=1 200" "$work/service.log" || fail "the menu page was not loaded"
 [ -n "$(setting token)" ] || fail "no token stored after sign-in"
 for png in signin landing menu menu-closed; do is_png "$work/$png.png"; done
 
@@ -81,4 +84,85 @@ first_post=$(grep -m1 "^POST " <<<"$second" || true)
 [ "$(grep -c "^POST /service/api/login.php" <<<"$second")" = 1 ] || fail "expected exactly one sign-in after the sign-out link"
 [ -z "$(setting token)" ] || fail "the token is still stored after signing out"
 [ "$(setting userid)" = 1 ] || fail "signing out should keep the user id"
+before=$(wc -l <"$work/service.log")
+m=Canvas/panelInterpreting
+modules=$m/panelTOC/scrollView/scrollContentView/scrollContentViewImage
+lc=$m/panelLearningContent
+cat >"$work/interpreting.script" <<SCRIPT
+wait-open Canvas/panelSignIn 30
+# the loading panel covers the start while the module's documents arrive
+wait 2
+type Canvas/panelSignIn/inputEmail demo@rehearse.test
+type Canvas/panelSignIn/inputPassword rehearse-demo
+tap Canvas/panelSignIn/buttonSignIn
+wait-open Canvas/panelLanding 10
+wait 2
+tap Canvas/panelLanding/interpreting
+wait-open $m/panelTOC 10
+wait 1
+expect-open $m/panelTOC/toogleLanguage
+screenshot $work/toc-en.png
+tap $modules/btnModule2
+wait 1
+expect-open $m/panelModule
+expect-open $m/mainMenu
+screenshot $work/module.png
+tap $m/mainMenu/mainMenuButton2
+wait 3
+expect-open $lc/LCWebviewBorder
+screenshot $work/learning-content.png
+tap $lc/btnExample2
+wait 3
+expect-open $lc/exampleWebviewBorder
+screenshot $work/example.png
+tap $m/topBar/btnBack
+wait 2
+expect-open $lc/LCWebviewBorder
+tap $m/topBar/btnBack
+wait 1
+expect-open $m/panelModule
+tap $m/topBar/btnBack
+wait 1
+expect-open $m/panelTOC
+tap $m/topBar/btnBack
+wait 1
+expect-open Canvas/panelLanding
+tap Canvas/panelLanding/interpreting
+wait-open $m/panelTOC 10
+wait 1
+tap $modules/btnModule2
+wait 1
+tap $m/mainMenu/mainMenuButton5
+wait 3
+expect-open $m/panelForum
+screenshot $work/forum.png
+tap $m/topBar/btnBack
+wait 1
+tap $m/topBar/btnBack
+wait 1
+expect-open $m/panelTOC
+tap $m/panelTOC/toogleLanguage/btnTraditional
+wait 1
+screenshot $work/toc-tc.png
+tap $m/panelTOC/toogleLanguage/btnSimplified
+wait 1
+screenshot $work/toc-sc.png
+tap $m/panelTOC/toogleLanguage/btnEnglish
+wait 1
+quit
+SCRIPT
+run_app interpreting
+third=$(tail -n +"$((before + 1))" "$work/service.log")
+for document in interpreting_new.json interpreting_questionnaire.php interpreting_survey.php; do
+  grep -q "^GET /service/$document 200" <<<"$third" || fail "$document was not asked for at start"
+done
+identity="lang=EN&deviceid=[^&]*&token=-&userid=1"
+for page in "interpreting/page.php?id=m2-content&$identity" "interpreting/page.php?id=m2-example2&$identity" \
+  "interpreting/forum.php?module=2&$identity"; do
+  [ "$(grep -c "^GET /service/$page 200" <<<"$third")" -ge 1 ] || fail "the page $page was not loaded"
+done
+[ "$(grep -c "^GET /service/interpreting/page.php?id=m2-content&" <<<"$third")" = 2 ] ||
+  fail "back from the example should load the learning content again"
+[ "$(setting language)" = EN ] || fail "the language chosen last is not stored"
+for png in toc-en toc-tc toc-sc module learning-content example forum; do is_png "$work/$png.png"; done
 echo "end to end: ok (screenshots in $work)"

@@ -143,6 +143,7 @@ TEST_F(AccountApi, ActivityLogRefusesMissingFieldsAndBadTokens) {
 namespace rehearse::service::testing {
 namespace {
 
+// Page addresses are logged with the identity they carried, the token's value blanked.
 TEST_F(AccountApi, RequestLogHasOneLinePerRequestWithoutCredentials) {
   auto ann = signUp("Ann", "ann@example.org");
   client().Get("/service/menu.php?" + ann.identity());
@@ -151,13 +152,14 @@ TEST_F(AccountApi, RequestLogHasOneLinePerRequestWithoutCredentials) {
   auto lines = logLines();
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_TRUE(lines[0].starts_with("POST /service/api/login.php 200 ")) << lines[0];
-  EXPECT_TRUE(lines[1].starts_with("GET /service/menu.php 200 ")) << lines[1];
+  EXPECT_TRUE(lines[1].starts_with("GET /service/menu.php?lang=EN&deviceid=" + ann.deviceid +
+                                    "&token=-&userid=" + ann.userid + " 200 "))
+      << lines[1];
   EXPECT_TRUE(lines[2].starts_with("POST /service/api/profile.php 200 ")) << lines[2];
   for (const auto& line : lines) {
     EXPECT_TRUE(line.ends_with("ms")) << line;
     EXPECT_EQ(line.find(ann.token), std::string::npos) << line;
     EXPECT_EQ(line.find("password-of-Ann"), std::string::npos) << line;
-    EXPECT_EQ(line.find("deviceid"), std::string::npos) << line;
   }
 }
 

@@ -131,7 +131,10 @@ TEST_F(Executable, SeedDemoStartsOnAnEmptyFolderAndTheMenuShowsTheSchemeLinks) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   auto log = readFile(dir_.path() / "service.log");
   EXPECT_NE(log.find("demo account demo@rehearse.test created"), std::string::npos) << log;
-  EXPECT_NE(log.find("GET /service/menu.php 200"), std::string::npos) << log;
+  EXPECT_NE(log.find("GET /service/menu.php?lang=EN&deviceid=browser&token=-&userid=" +
+                     session["userid"].get<std::string>() + " 200"),
+            std::string::npos)
+      << log;
   EXPECT_EQ(log.find(session["token"].get<std::string>()), std::string::npos);
   EXPECT_EQ(log.find("rehearse-demo"), std::string::npos);
 }

@@ -2,6 +2,7 @@
 
 #include "service/credentials.h"
 #include "service/mp3_duration.h"
+#include "service/request_log.h"
 #include "service/safe_path.h"
 
 namespace rehearse::service::testing {
@@ -53,6 +54,21 @@ TEST(SafePath, ResolvesOnlyRegularFilesInsideTheFolder) {
       {"a/b.txt%00", "a/b.txt"},
   };
   for (const auto& [raw, decoded] : refused) EXPECT_FALSE(resolveUnder(media, raw, decoded)) << raw;
+}
+
+TEST(RequestLog, ShowsTheWholeTargetButTheTokensValue) {
+  struct Case {
+    std::string target, logged;
+  };
+  for (const Case& c : {
+           Case{"/service/menu.php", "/service/menu.php"},
+           Case{"/service/menu.php?lang=EN&deviceid=d1&token=s3cr%20t&userid=7",
+                "/service/menu.php?lang=EN&deviceid=d1&token=-&userid=7"},
+           Case{"/p.php?token=abc", "/p.php?token=-"},
+           Case{"/p.php?id=m2&token=&x=1", "/p.php?id=m2&token=-&x=1"},
+           Case{"/p.php?mytoken=abc&tokens=2", "/p.php?mytoken=abc&tokens=2"},
+       })
+    EXPECT_EQ(withoutToken(c.target), c.logged) << c.target;
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
 // rehearse-make-pictures TABLE OUTPUT-FOLDER
 // Renders every row of the picture table (see its header) to OUTPUT-FOLDER/<path>.png: the
 // background colour with the label centred in Noto Sans / Noto Sans CJK, as large as fits.
-// The folder is emptied first, so a row taken out of the table leaves no stale picture.
+// A label of several cells ("\n" between rows, "|" between the cells of a row) is drawn as a
+// grid of cards, one per cell, all in one type size, for the pictures that controls lie on (a
+// list of modules, a menu); a cell marked with a leading "*" is highlighted, an empty cell
+// leaves a gap. The folder is emptied first, so a row taken out of the table leaves no stale
+// picture.
 #include <QColor>
 #include <QDir>
 #include <QFile>
@@ -12,7 +16,9 @@
 #include <QImage>
 #include <QPainter>
 #include <QTextStream>
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -24,7 +30,7 @@ bool parseColour(const QString& text, QColor& out) {
   return out.isValid();
 }
 
-QFont labelFont(const QString& label, const QSize& size) {
+QFont labelFont(const QString& label, const QSizeF& size) {
   QFont font;
   font.setFamilies({"Noto Sans", "Noto Sans CJK TC", "Noto Sans CJK SC"});
   font.setBold(true);
@@ -36,6 +42,55 @@ QFont labelFont(const QString& label, const QSize& size) {
   }
   font.setPixelSize(pixels);
   return font;
+}
+
+struct Cell {
+  QRectF rect;
+  QString text;
+  bool highlighted = false;
+};
+
+std::vector<Cell> cellsOf(const QString& label, const QSize& size) {
+  std::vector<Cell> cells;
+  QStringList rows = label.split("\\n");
+  for (int r = 0; r < rows.size(); ++r) {
+    QStringList columns = rows[r].split('|');
+    double width = double(size.width()) / columns.size(), height = double(size.height()) / rows.size();
+    for (int c = 0; c < columns.size(); ++c) {
+      Cell cell{QRectF(c * width, r * height, width, height), columns[c]};
+      if (cell.text.startsWith('*')) {
+        cell.highlighted = true;
+        cell.text.remove(0, 1);
+      }
+      cells.push_back(cell);
+    }
+  }
+  return cells;
+}
+
+// One type size for every cell: the largest at which each fits its card.
+void drawGrid(QPainter& painter, const std::vector<Cell>& cells, const QColor& background,
+              const QColor& foreground) {
+  const double inset = 12;
+  int pixels = 1 << 12;
+  for (const Cell& cell : cells)
+    if (!cell.text.isEmpty())
+      pixels = std::min(pixels, labelFont(cell.text, cell.rect.size() * 0.9).pixelSize());
+  QFont font = labelFont(QString(), QSizeF(1, 1));
+  font.setPixelSize(pixels);
+  painter.setFont(font);
+  painter.setRenderHint(QPainter::Antialiasing);
+  QColor card = foreground;
+  card.setAlphaF(0.12f);
+  for (const Cell& cell : cells) {
+    if (cell.text.isEmpty()) continue;
+    QRectF box = cell.rect.adjusted(inset, inset, -inset, -inset);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(cell.highlighted ? foreground : card);
+    painter.drawRoundedRect(box, 24, 24);
+    painter.setPen(cell.highlighted ? background : foreground);
+    painter.drawText(box, Qt::AlignCenter, cell.text);
+  }
 }
 
 }  // namespace
@@ -92,7 +147,12 @@ int main(int argc, char** argv) {
 
     QImage image(size, QImage::Format_RGBA8888_Premultiplied);
     image.fill(background);
-    if (!label.isEmpty()) {
+    std::vector<Cell> grid = cellsOf(label, size);
+    if (grid.size() > 1 || (grid.size() == 1 && grid[0].highlighted)) {
+      QPainter painter(&image);
+      painter.setRenderHint(QPainter::TextAntialiasing);
+      drawGrid(painter, grid, background, foreground);
+    } else if (!label.isEmpty()) {
       QPainter painter(&image);
       painter.setRenderHint(QPainter::TextAntialiasing);
       painter.setFont(labelFont(label, size));
