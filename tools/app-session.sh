@@ -56,6 +56,7 @@ run_app() {
 sign_in_script() {
   cat <<'SCRIPT'
 wait-open Canvas/panelSignIn 60
+wait-closed Canvas/panelLoading 60
 type Canvas/panelSignIn/inputEmail demo@rehearse.test
 type Canvas/panelSignIn/inputPassword rehearse-demo
 tap Canvas/panelSignIn/buttonSignIn

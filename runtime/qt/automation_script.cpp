@@ -25,6 +25,7 @@ const std::map<std::string, Command>& commands() {
       {"type", {Kind::Type, 1, true, false}},
       {"wait", {Kind::Wait, 1, false, false}},
       {"wait-open", {Kind::WaitOpen, 1, false, true}},
+      {"wait-closed", {Kind::WaitClosed, 1, false, true}},
       {"expect-open", {Kind::ExpectOpen, 1, false, false}},
       {"expect-text", {Kind::ExpectText, 1, true, false}},
       {"web-command", {Kind::WebCommand, 2, false, false}},
@@ -116,11 +117,11 @@ ParsedScript parseAutomationScript(const std::string& text) {
       return fail("wait needs a number of seconds, not " + step.target);
     if (command.kind == Kind::Key && !parseKey(step.target, step.key))
       return fail("key needs a letter A to Z or Escape, not " + step.target);
-    if (command.kind == Kind::WaitOpen) {
+    if (command.optionalSeconds) {
       step.seconds = 10;
       std::string timeout = nextWord(rest);
       if (!timeout.empty() && !parseSeconds(timeout, step.seconds))
-        return fail("wait-open timeout must be a number of seconds, not " + timeout);
+        return fail(name + " timeout must be a number of seconds, not " + timeout);
     }
     if (!trimmed(rest).empty()) return fail("unexpected words after " + name + ": " + trimmed(rest));
     parsed.steps.push_back(std::move(step));

@@ -6,6 +6,7 @@
 //   type OBJECT-PATH TEXT            tap the input, then type TEXT (the rest of the line)
 //   wait SECONDS
 //   wait-open OBJECT-PATH [TIMEOUT]  until the object is open (default 10 s)
+//   wait-closed OBJECT-PATH [TIMEOUT] until it is not open (a loading panel has gone)
 //   expect-open OBJECT-PATH
 //   expect-text OBJECT-PATH TEXT     a label's or an input's text equals TEXT exactly
 //   web-command VIEW URL             as if the page in the web view VIEW navigated to URL
@@ -20,14 +21,14 @@ namespace rehearse {
 
 struct ScriptStep {
   enum class Kind {
-    Tap, Type, Wait, WaitOpen, ExpectOpen, ExpectText, WebCommand, Orientation, Key, Screenshot, Quit
+    Tap, Type, Wait, WaitOpen, WaitClosed, ExpectOpen, ExpectText, WebCommand, Orientation, Key, Screenshot, Quit
   };
   Kind kind = Kind::Quit;
   int line = 0;
   std::string source;  // the line as written, for the report
   std::string target;  // object path, view name, orientation or file
   std::string text;    // typed text, expected text or URL
-  double seconds = 0;  // wait, or the wait-open timeout
+  double seconds = 0;  // wait, or the wait-open / wait-closed timeout
   int key = 0;         // as the engine's keyboard names it: 'A' to 'Z', Keyboard::Escape
 };
 

@@ -66,6 +66,11 @@ std::string ScriptRunner::run(const ScriptStep& step, double now) {
       if (object && object->activeInHierarchy()) return {};
       waiting_ = elapsed < step.seconds;
       return object ? step.target + " is still not open" : "no object " + step.target;
+    case Kind::WaitClosed:
+      if (auto e = find(object); !e.empty()) return e;
+      if (!object->activeInHierarchy()) return {};
+      waiting_ = elapsed < step.seconds;
+      return step.target + " is still open";
     case Kind::ExpectOpen:
       if (auto e = find(object); !e.empty()) return e;
       return object->activeInHierarchy() ? "" : step.target + " is not open";

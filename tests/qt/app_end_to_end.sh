@@ -23,6 +23,7 @@ setting() { python3 -c 'import json,sys; print(json.load(open(sys.argv[1])).get(
 
 cat >"$work/first.script" <<SCRIPT
 wait-open Canvas/panelSignIn 30
+wait-closed Canvas/panelLoading 30
 expect-text Canvas/panelSignIn/message
 type Canvas/panelSignIn/inputEmail demo@rehearse.test
 type Canvas/panelSignIn/inputPassword not-the-password
@@ -65,6 +66,7 @@ tap Canvas/panelLanding/topBar/btnMenu
 wait 3
 web-command webview signout://
 wait-open Canvas/panelSignIn 10
+wait-closed Canvas/panelLoading 10
 expect-text Canvas/panelSignIn/inputEmail
 type Canvas/panelSignIn/inputEmail demo@rehearse.test
 type Canvas/panelSignIn/inputPassword rehearse-demo
@@ -73,6 +75,7 @@ wait-open Canvas/panelLanding 10
 wait 1
 tap Canvas/panelLanding/btnSignOut
 wait-open Canvas/panelSignIn 5
+wait-closed Canvas/panelLoading 5
 wait 1
 quit
 SCRIPT
@@ -90,8 +93,7 @@ modules=$m/panelTOC/scrollView/scrollContentView/scrollContentViewImage
 lc=$m/panelLearningContent
 cat >"$work/interpreting.script" <<SCRIPT
 wait-open Canvas/panelSignIn 30
-# the loading panel covers the start while the module's documents arrive
-wait 2
+wait-closed Canvas/panelLoading 30
 type Canvas/panelSignIn/inputEmail demo@rehearse.test
 type Canvas/panelSignIn/inputPassword rehearse-demo
 tap Canvas/panelSignIn/buttonSignIn

@@ -23,6 +23,7 @@ TEST(AutomationScript, ReadsEveryCommand) {
       "wait 0.5\n"
       "wait-open Canvas/panel\n"
       "wait-open Canvas/panel 2.5\n"
+      "wait-closed Canvas/loading 30\n"
       "expect-open Canvas/panel\n"
       "expect-text Canvas/panel/label Hi 你好\n"
       "web-command webview close://menu?x=1\n"
@@ -45,6 +46,7 @@ TEST(AutomationScript, ReadsEveryCommand) {
       {Kind::Wait, "0.5", "", 0.5},
       {Kind::WaitOpen, "Canvas/panel", "", 10},
       {Kind::WaitOpen, "Canvas/panel", "", 2.5},
+      {Kind::WaitClosed, "Canvas/loading", "", 30},
       {Kind::ExpectOpen, "Canvas/panel", "", 0},
       {Kind::ExpectText, "Canvas/panel/label", "Hi 你好", 0},
       {Kind::WebCommand, "webview", "close://menu?x=1", 0},
@@ -77,6 +79,7 @@ TEST(AutomationScript, RefusesAScriptWithAnUnusableLine) {
       {"wait soon\n", "line 1: wait needs a number of seconds, not soon"},
       {"wait -1\n", "line 1: wait needs a number of seconds, not -1"},
       {"wait-open a later\n", "line 1: wait-open timeout must be a number of seconds, not later"},
+      {"wait-closed a soon\n", "line 1: wait-closed timeout must be a number of seconds, not soon"},
       {"quit now\n", "line 1: unexpected words after quit: now"},
       {"key\n", "line 1: key needs 1 argument(s)"},
       {"key a\n", "line 1: key needs a letter A to Z or Escape, not a"},
@@ -202,6 +205,27 @@ TEST_F(ScriptRunTest, WaitOpenWaitsForThePanelOrGivesUpAtItsTimeout) {
   EXPECT_EQ(run("wait-open Canvas/overlay 0.3\n"), 1);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_TRUE(lines[0].ends_with(": Canvas/overlay is still not open")) << lines[0];
+}
+
+TEST_F(ScriptRunTest, WaitClosedWaitsUntilThePanelHasGoneOrGivesUp) {
+  h.object("Canvas/overlay").setActive(true);
+  auto& button = h.component<Button>("Canvas/panel/button");
+  button.clicked.connect(button, [this, &button] {
+    button.start([](Object& overlay) -> Step<> {
+      co_await wait(0.5);
+      overlay.setActive(false);
+    }(h.object("Canvas/overlay")));
+  });
+  EXPECT_EQ(run("tap Canvas/panel/button\nwait-closed Canvas/overlay 2\n"), 0);
+  EXPECT_FALSE(h.object("Canvas/overlay").activeInHierarchy());
+
+  h.object("Canvas/overlay").setActive(true);
+  lines.clear();
+  EXPECT_EQ(run("wait-closed Canvas/overlay 0.3\n"), 1);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_TRUE(lines[0].ends_with(": Canvas/overlay is still open")) << lines[0];
+  lines.clear();
+  EXPECT_EQ(run("wait-closed Canvas/nothing\n"), 1) << "a mistyped path is not a closed panel";
 }
 
 }  // namespace
