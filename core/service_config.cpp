@@ -124,13 +124,16 @@ bool isIpv4Loopback(std::string_view host) {
 
 bool isLoopbackHost(std::string_view host) { return host == "[::1]" || isIpv4Loopback(host); }
 
-std::optional<std::string> refusal(std::string_view name, const std::string& url) {
+// The legacy practice server speaks plain HTTP only, so its base URL may be http:// anywhere.
+std::optional<std::string> refusal(std::string_view name, const std::string& url, bool plainHttpAnywhere) {
   auto origin = originOf(url);
   std::string scheme = origin ? origin->scheme : "";
-  if (scheme == "https" || (scheme == "http" && isLoopbackHost(origin->host))) return std::nullopt;
+  if (scheme == "https" || (scheme == "http" && (plainHttpAnywhere || isLoopbackHost(origin->host))))
+    return std::nullopt;
   std::string refused = std::string(name) + " \"" + url + "\" is refused: ";
   if (scheme == "http")
     return refused + "plain http is allowed only for 127.0.0.1 and ::1; use https://";
+  if (plainHttpAnywhere) return refused + "a base URL is http://host/... or https://host/...";
   return refused + "a base URL is https://host/... (plain http only for 127.0.0.1 and ::1)";
 }
 
@@ -140,7 +143,9 @@ std::vector<std::string> refusedBaseUrls(const ServiceConfig& config) {
   std::vector<std::string> messages;
   for (auto& setting : settings)
     if (setting.baseUrl)
-      if (auto message = refusal(setting.name, config.*setting.member)) messages.push_back(*message);
+      if (auto message = refusal(setting.name, config.*setting.member,
+                                 setting.member == &ServiceConfig::LegacyBaseUrl))
+        messages.push_back(*message);
   return messages;
 }
 

@@ -19,9 +19,10 @@
 //                            --legacy-user-id=ID, --extra-ca-file=PATH (also "--flag VALUE")
 //
 // Each base URL ends in "/" (added when missing) so that an endpoint path is appended directly.
-// Every base URL is https://, but for the development service on loopback: plain http:// is
-// used only with a literal loopback address (127.0.0.0/8 or [::1]); the app refuses to start
-// with any other (refusedBaseUrls). TLS is always verified against the system's CAs;
+// The service and site base URLs are https://, but for the development service on loopback:
+// plain http:// is used only with a literal loopback address (127.0.0.0/8 or [::1]); the app
+// refuses to start with any other (refusedBaseUrls). The legacy practice server speaks plain
+// HTTP, so LegacyBaseUrl may be http:// or https:// on any host. TLS is always verified against the system's CAs;
 // ExtraCaFile (PEM) adds one more trusted CA for a private service, it never turns
 // verification off.
 #include <filesystem>

@@ -138,13 +138,24 @@ TEST(ServiceConfig, EachRefusedBaseUrlIsNamedWithItsSetting) {
   EXPECT_TRUE(refusedBaseUrls(ServiceConfig{}).empty()) << "the development default";
   ServiceConfig config;
   config.ServiceBaseUrl = "http://example.org/service/";
-  config.LegacyBaseUrl = "http://localhost/legacy/";
-  config.SiteBaseUrl = "https://example.org/site/";
+  config.LegacyBaseUrl = "ftp://legacy.example/";
+  config.SiteBaseUrl = "http://localhost/site/";
   const std::string rule = "plain http is allowed only for 127.0.0.1 and ::1; use https://";
   const std::vector<std::string> expected{
       "ServiceBaseUrl \"http://example.org/service/\" is refused: " + rule,
-      "LegacyBaseUrl \"http://localhost/legacy/\" is refused: " + rule};
+      "SiteBaseUrl \"http://localhost/site/\" is refused: " + rule,
+      "LegacyBaseUrl \"ftp://legacy.example/\" is refused: a base URL is http://host/... or "
+      "https://host/..."};
   EXPECT_EQ(refusedBaseUrls(config), expected);
+}
+
+// The legacy practice server speaks plain HTTP only; refusing it would cut the practice off.
+TEST(ServiceConfig, TheLegacyServerMayBePlainHttpAnywhere) {
+  for (const char* url : {"http://legacy.example/practice/", "https://legacy.example/"}) {
+    ServiceConfig config;
+    config.LegacyBaseUrl = url;
+    EXPECT_TRUE(refusedBaseUrls(config).empty()) << url;
+  }
 }
 
 TEST(ServiceConfig, TrailingSlashAddedOnlyWhenMissing) {

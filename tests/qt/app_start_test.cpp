@@ -63,8 +63,8 @@ TEST_F(AppStart, APlainHttpBaseUrlOffLoopbackStopsTheStartWithStatus2AndSaysWhy)
        "ServiceBaseUrl \"http://example.org/service/\"" + rule},
       {"environment", "", "REHEARSE_SITE_BASE_URL=http://example.org/site", "",
        "SiteBaseUrl \"http://example.org/site/\"" + rule},
-      {"config file", "", "", "LegacyBaseUrl = http://localhost:8787/legacy/\n",
-       "LegacyBaseUrl \"http://localhost:8787/legacy/\"" + rule},
+      {"config file", "", "", "ServiceBaseUrl = http://localhost:8787/service/\n",
+       "ServiceBaseUrl \"http://localhost:8787/service/\"" + rule},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);
