@@ -54,6 +54,20 @@ TEST_F(Catalogue, AnHttpErrorOrNoReplyLeavesTheDocumentAbsentAndLogsTheError) {
   EXPECT_TRUE(h.logContains("Host unreachable"));
 }
 
+// A reply past the documents' limit is stopped while it arrives: the module then behaves as
+// without a catalogue, and the log names the address and the limit.
+TEST_F(Catalogue, AReplyPastTheDocumentLimitIsAFailureWithItsReason) {
+  scriptDocuments();
+  std::string huge = R"({"modules":[],"pad":")" + std::string(9 << 20, 'x') + R"("})";
+  h.http().reply(catalogueUrl, SimReply::ok(huge));
+  restart();
+  settle();
+  EXPECT_FALSE(events().contentJson.exists());
+  EXPECT_TRUE(events().questionnaireJson.exists()) << "the other documents are not affected";
+  EXPECT_TRUE(h.logContains("The reply from " + catalogueUrl + " is larger than the 8 MB allowed"));
+  EXPECT_FALSE(h.logged(huge)) << "the body was not kept";
+}
+
 TEST_F(Catalogue,
        WithoutACatalogueAModuleSaysSoInItsLanguageAndOpeningItAgainAsksOnlyForWhatIsMissing) {
   scriptDocuments();
