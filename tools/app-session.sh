@@ -1,14 +1,19 @@
 # Shell functions for the scripts that drive the real app against a development service they
-# start themselves (picture tests, benchmarks). Source it; needs `set -euo pipefail`.
+# start themselves (the end-to-end tests, benchmarks). Source it; needs `set -euo pipefail`.
+# Whatever is started through here, and whatever a script adds to session_pids, is ended when
+# the script exits.
 #
 #   bench_session NAME                     for a benchmark run from the source tree: sets $app and
 #                                          $service from REHEARSE_BUILD (default build/app) and
 #                                          $work, a temporary folder removed at the end
-#   start_service SERVICE CONTENT WORK     a service on a free loopback port serving CONTENT,
-#                                          with the demo account; sets $origin (http://host:port)
-#   run_app APP DATA SCRIPT OUT            the app in automation mode on a virtual display
-#                                          against $origin; its log in OUT.err, its peak resident
-#                                          memory in kB in OUT.rss; returns the app's status
+#   start_service SERVICE CONTENT DATA     a service on a free loopback port serving CONTENT,
+#                                          with the demo account and its data in DATA (its
+#                                          request log DATA/service.log); sets $origin
+#                                          (http://host:port)
+#   run_app APP DATA SCRIPT OUT [OPTION…]  the app in automation mode on a virtual display
+#                                          against $origin, with OPTIONs; its log in OUT.err,
+#                                          its peak resident memory in kB in OUT.rss; returns
+#                                          the app's status
 #   sign_in_script                         the script lines that sign in as the demo user
 #   content_with CONTENT OUT FILE          a copy of CONTENT (links to its files) in OUT with
 #                                          FILE (a relative path) replaced by standard input
@@ -32,13 +37,15 @@ bench_session() {
 }
 
 start_service() {
-  local service=$1 content=$2 work=$3
+  local service=$1 content=$2 work=$3 pid
   mkdir -p "$work"
   "$service" --data "$work" --content "$content" --host 127.0.0.1 --port 0 --seed-demo \
     >"$work/service.out" 2>"$work/service.log" &
-  session_pids+=($!)
+  pid=$!
+  session_pids+=("$pid")
   for _ in $(seq 1 100); do
     grep -q "serving" "$work/service.out" 2>/dev/null && break
+    kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
   done
   origin=$(sed -n 's|.*serving \(http://[^ ]*\)/service/ .*|\1|p' "$work/service.out")
@@ -47,10 +54,11 @@ start_service() {
 
 run_app() {
   local app=$1 data=$2 script=$3 out=$4
+  shift 4
   mkdir -p "$data"
   xvfb-run -a /usr/bin/time -f %M -o "$out.rss" "$app" --data "$data" \
     --service-base-url="$origin/service/" --site-base-url="$origin/site/" \
-    --legacy-base-url="$origin/legacy/" --script "$script" >"$out" 2>"$out.err"
+    --legacy-base-url="$origin/legacy/" "$@" --script "$script" >"$out" 2>"$out.err"
 }
 
 sign_in_script() {

@@ -17,7 +17,7 @@ app=$1 service=$2 content=$3 work=$4
 source "$(dirname "${BASH_SOURCE[0]}")/end_to_end_lib.sh"
 
 prepare_work "$content"
-start_service "$service" "$content"
+start_service "$service" "$content" "$work/service" || fail "the service did not start"
 
 setting() { python3 -c 'import json,sys; print(json.load(open(sys.argv[1])).get(sys.argv[2], ""))' "$work/app/prefs.json" "$1"; }
 
@@ -48,16 +48,16 @@ screenshot $work/menu-closed.png
 expect-open Canvas/panelLanding
 quit
 SCRIPT
-run_app first
+run_script first
 [ "$(requests "POST /service/api/login.php")" = 2 ] || fail "expected one refused and one accepted sign-in"
-grep -q "^POST /service/api/login.php 401" "$work/service.log" || fail "the wrong password was not refused"
-grep -q "^POST /service/api/profile.php 200" "$work/service.log" || fail "no profile request after sign-in"
-grep -q "^GET /media/pictures/avatar.png 200" "$work/service.log" || fail "the avatar was not fetched"
-grep -q "^GET /service/menu.php?lang=EN&deviceid=[^&]*&token=-&userid=1 200" "$work/service.log" || fail "the menu page was not loaded"
+grep -q "^POST /service/api/login.php 401" "$work/service/service.log" || fail "the wrong password was not refused"
+grep -q "^POST /service/api/profile.php 200" "$work/service/service.log" || fail "no profile request after sign-in"
+grep -q "^GET /media/pictures/avatar.png 200" "$work/service/service.log" || fail "the avatar was not fetched"
+grep -q "^GET /service/menu.php?lang=EN&deviceid=[^&]*&token=-&userid=1 200" "$work/service/service.log" || fail "the menu page was not loaded"
 [ -n "$(setting token)" ] || fail "no token stored after sign-in"
 for png in signin landing menu menu-closed; do is_png "$work/$png.png"; done
 
-before=$(wc -l <"$work/service.log")
+before=$(wc -l <"$work/service/service.log")
 cat >"$work/second.script" <<SCRIPT
 wait-open Canvas/panelLanding 30
 wait 2
@@ -79,15 +79,15 @@ wait-closed Canvas/panelLoading 5
 wait 1
 quit
 SCRIPT
-run_app second
-second=$(tail -n +"$((before + 1))" "$work/service.log")
+run_script second
+second=$(tail -n +"$((before + 1))" "$work/service/service.log")
 first_post=$(grep -m1 "^POST " <<<"$second" || true)
 [[ "$first_post" == "POST /service/api/profile.php 200"* ]] ||
   fail "a new start should reuse the stored sign-in; its first request was: $first_post"
 [ "$(grep -c "^POST /service/api/login.php" <<<"$second")" = 1 ] || fail "expected exactly one sign-in after the sign-out link"
 [ -z "$(setting token)" ] || fail "the token is still stored after signing out"
 [ "$(setting userid)" = 1 ] || fail "signing out should keep the user id"
-before=$(wc -l <"$work/service.log")
+before=$(wc -l <"$work/service/service.log")
 m=Canvas/panelInterpreting
 modules=$m/panelTOC/scrollView/scrollContentView/scrollContentViewImage
 lc=$m/panelLearningContent
@@ -153,8 +153,8 @@ tap $m/panelTOC/toogleLanguage/btnEnglish
 wait 1
 quit
 SCRIPT
-run_app interpreting
-third=$(tail -n +"$((before + 1))" "$work/service.log")
+run_script interpreting
+third=$(tail -n +"$((before + 1))" "$work/service/service.log")
 for document in interpreting_new.json interpreting_questionnaire.php interpreting_survey.php; do
   grep -q "^GET /service/$document 200" <<<"$third" || fail "$document was not asked for at start"
 done

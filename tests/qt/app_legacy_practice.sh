@@ -22,14 +22,14 @@ HOME=$work/pulse XDG_RUNTIME_DIR=$work/pulse pulseaudio -n --daemonize=no --exit
   -L "module-null-source source_name=rehearse_test_input" \
   -L "module-native-protocol-unix auth-anonymous=1 socket=$work/pulse/native" \
   >"$work/pulse.log" 2>&1 &
-pids+=($!)
+session_pids+=($!)
 for _ in $(seq 1 100); do
   [ -S "$work/pulse/native" ] && break
   sleep 0.05
 done
 [ -S "$work/pulse/native" ] || fail "the sound server did not start: $(cat "$work/pulse.log")"
 export PULSE_SERVER=unix:$work/pulse/native
-start_service "$service" "$content"
+start_service "$service" "$content" "$work/service" || fail "the service did not start"
 
 # What the service will send: one whole-seconds length per segment.
 mapfile -t seconds < <(curl -sf "$origin/legacy/practiceScene.php" | python3 -c '
@@ -52,9 +52,9 @@ wait 2
 screenshot $work/uploaded.png
 quit
 SCRIPT
-run_app legacy --scene LegacyPracticeScene --legacy-user-id=$user
+run_script legacy --scene LegacyPracticeScene --legacy-user-id=$user
 
-log=$work/legacy.err
+log=$work/legacy.out.err
 ! grep "missing audio clip" "$log" || fail "the voice track is missing"
 [ "$(grep -c "Start Record" "$log")" = ${#seconds[@]} ] ||
   fail "the track did not pause at each of the ${#seconds[@]} points"
@@ -68,7 +68,7 @@ for i in "${!seconds[@]}"; do
 done
 [ ! -e "$work/app/presentation${#seconds[@]}.mp3" ] || fail "more files than segments"
 
-grep -q "^GET /legacy/practiceScene.php 200" "$work/service.log" ||
+grep -q "^GET /legacy/practiceScene.php 200" "$work/service/service.log" ||
   fail "the timing list was not fetched"
 [ "$(requests "POST /legacy/uploadRecording.php 200")" = 1 ] || fail "expected one accepted upload"
 cmp -s "$work/app/presentation0.mp3" "$work/service/legacy/upload/presentation0.mp3" ||

@@ -9,17 +9,9 @@
 set -euo pipefail
 app=$1 service=$2 content=$3 work=$4
 here=$(cd "$(dirname "$0")" && pwd)
-source "$here/../../tools/app-session.sh"
-
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-[ -d "$content" ] || fail "no sample content in $content (./dev setup makes it)"
-rm -rf "$work"
-mkdir -p "$work/xdg"
-chmod 700 "$work/xdg"
-export XDG_RUNTIME_DIR=$work/xdg
+# shellcheck source=end_to_end_lib.sh
+source "$here/end_to_end_lib.sh"
+prepare_work "$content"
 
 "$here/../../tools/one-colour-png.py" 16000 16000 | content_with "$content" "$work/bomb-content" media/pictures/avatar.png
 echo "bomb: $(stat -c %s "$work/bomb-content/media/pictures/avatar.png") bytes declaring 16000 x 16000"
