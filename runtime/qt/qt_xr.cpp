@@ -4,9 +4,9 @@
 
 namespace rehearse {
 
-void QtXr::initializeLoader(std::function<void(bool)> done) {
+void QtXr::initializeLoader(std::function<void()> done) {
   initialized_ = true;
-  pending_.post([done = std::move(done)] { done(true); });
+  pending_.post([done = std::move(done)] { done(); });
 }
 
 }  // namespace rehearse

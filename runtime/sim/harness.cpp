@@ -49,7 +49,7 @@ Runtime& SimHarness::runtime() {
     // The platform's own pumps run first in every frame, before steps resume.
     runtime_->addFrameHook([this] {
       keyboard_.nextFrame();
-      xr_.deliver();
+      xr_.nextFrame();
       http_.deliver();
       video_.advance(runtime_->deltaTime());
       microphone_.advance(runtime_->deltaTime());
