@@ -34,10 +34,11 @@ Vec3 normalized(Vec3 v) {
   return l > 0 ? v * (1 / l) : Vec3{};
 }
 
+// From the sine and the cosine together: acos alone loses the small angles, and facing a
+// target must read exactly 0.
 float angleBetween(Vec3 a, Vec3 b) {
-  float la = length(a), lb = length(b);
-  if (la < 1e-6f || lb < 1e-6f) return 0;
-  return std::acos(std::clamp(dot(a, b) / (la * lb), -1.0f, 1.0f)) * degrees;
+  if (length(a) < 1e-6f || length(b) < 1e-6f) return 0;
+  return std::atan2(length(cross(a, b)), dot(a, b)) * degrees;
 }
 
 Quat operator*(Quat a, Quat b) {

@@ -45,7 +45,7 @@ std::optional<RayHit> raycast(const Runtime& runtime, Vec3 origin, Vec3 directio
   std::optional<RayHit> nearest;
   for (BoxCollider* box : runtime.openComponentsOf<BoxCollider>()) {
     auto t = entry(*box, origin, unit, maxDistance);
-    if (t && (!nearest || *t < nearest->distance)) nearest = RayHit{&box->object(), *t, origin + unit * *t};
+    if (t && (!nearest || *t < nearest->distance)) nearest = RayHit{&box->object(), box->serial(), *t, origin + unit * *t};
   }
   return nearest;
 }

@@ -1,5 +1,6 @@
 #pragma once
 // Box colliders and a ray cast against them: what the gaze pointer looks at.
+#include <cstdint>
 #include <optional>
 
 #include "engine/component.h"
@@ -20,6 +21,8 @@ class BoxCollider : public Component {
 
 struct RayHit {
   Object* object = nullptr;
+  // The collider's serial: holders across frames look the object up again by it.
+  std::uint64_t collider = 0;
   float distance = 0;  // along the ray, in world units
   Vec3 point;
 };

@@ -16,7 +16,7 @@
 #include "entry/landing_events.h"
 #include "entry/layout_scale.h"
 #include "entry/panels.h"
-#include "entry/xr_shutdown.h"
+#include "core/xr_shutdown.h"
 #include "platform/device.h"
 
 namespace rehearse {
