@@ -14,6 +14,13 @@ float Material::getFloat(std::string_view parameter) const {
 void Material::setMainTexture(TexturePtr texture) {
   mainTexture = std::move(texture);
   liveTexture.reset();
+  picture.clear();
+  resolvedPicture_.clear();
+}
+
+void Material::setPicture(const std::string& path) {
+  setMainTexture(TexturePtr{});
+  picture = path;
 }
 
 void Material::setMainTexture(const std::shared_ptr<const TextureSource>& live) { liveTexture = live; }

@@ -29,6 +29,7 @@ struct Material {
   float getFloat(std::string_view parameter) const;
   void setFloat(const std::string& parameter, float value) { floats[parameter] = value; }
   void setMainTexture(TexturePtr texture);
+  void setPicture(const std::string& path);
   void setMainTexture(const std::shared_ptr<const TextureSource>& live);
   // What to draw now: the live frame, the texture set by code, or the picture resolved once.
   TexturePtr texture(Resources* resources);

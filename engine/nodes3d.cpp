@@ -108,8 +108,12 @@ struct FieldCodec<Mesh> {
   }
 };
 
+void MeshRenderer::setPicture(const std::string& path) { material.setPicture(path); }
+
 void MeshRenderer::describe(ComponentTable<MeshRenderer>& t) {
-  t.field("mesh", &MeshRenderer::mesh).field("material", &MeshRenderer::material);
+  t.field("mesh", &MeshRenderer::mesh)
+      .field("material", &MeshRenderer::material)
+      .op("setPicture", &MeshRenderer::setPicture);
 }
 
 void TextMesh::describe(ComponentTable<TextMesh>& t) {

@@ -97,6 +97,9 @@ class MeshRenderer : public Component {
   Mesh mesh = Mesh::Quad;
   Material material;
 
+  // A picture resource as the main texture, in place of whatever was shown.
+  void setPicture(const std::string& path);
+
   static void describe(ComponentTable<MeshRenderer>& t);
 };
 

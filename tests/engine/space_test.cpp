@@ -156,6 +156,8 @@ TEST_F(Room, AGazeButtonHighlightsWhileLookedAtAndRunsItsBindingOnClick) {
   EXPECT_EQ(look.color, (Color{1, 0, 0, 1}));
   sendMessage(h.object("button"), "OnPointerClick");
   EXPECT_EQ(heard, std::vector<std::string>{"second enter"});
+  // An argument may hold slashes and dots.
+  EXPECT_EQ(h.component<MeshRenderer>("near").material.picture, "slides/a.b");
   sendMessage(h.object("button"), "OnPointerExit");
   EXPECT_EQ(look.color, (Color{0.2f, 0.2f, 0.2f, 1}));
 
