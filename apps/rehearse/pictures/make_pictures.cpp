@@ -1,6 +1,7 @@
 // rehearse-make-pictures TABLE OUTPUT-FOLDER
 // Renders every row of the picture table (see its header) to OUTPUT-FOLDER/<path>.png: the
-// background colour with the label centred in Noto Sans / Noto Sans CJK, as large as fits.
+// background colour with the label centred in Noto Sans / Noto Sans CJK, as large as fits,
+// or, for a row with a room style, an equirectangular panorama of that room (see room.h).
 // The folder is emptied first, so a row taken out of the table leaves no stale picture.
 #include <QColor>
 #include <QDir>
@@ -13,6 +14,8 @@
 #include <QPainter>
 #include <QTextStream>
 #include <cstdio>
+
+#include "apps/rehearse/pictures/room.h"
 
 namespace {
 
@@ -88,11 +91,19 @@ int main(int argc, char** argv) {
       fail("the path must be relative and stay inside the picture folder");
       continue;
     }
-    QString label = cells.size() > 5 ? cells.mid(5).join('\t') : QString();
+    QString label = cells.size() > 5 ? cells[5] : QString();
+    QString style = cells.size() > 6 ? cells[6] : QString();
+    std::optional<RoomKind> room = style.isEmpty() ? std::nullopt : roomKind(style);
+    if (!style.isEmpty() && !room) {
+      fail("the style must be empty or room:meeting, room:hall or room:booth");
+      continue;
+    }
 
     QImage image(size, QImage::Format_RGBA8888_Premultiplied);
     image.fill(background);
-    if (!label.isEmpty()) {
+    if (room) {
+      paintRoom(image, *room, background, foreground, label);
+    } else if (!label.isEmpty()) {
       QPainter painter(&image);
       painter.setRenderHint(QPainter::TextAntialiasing);
       painter.setFont(labelFont(label, size));
