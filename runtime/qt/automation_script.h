@@ -11,6 +11,11 @@
 //   web-command VIEW URL             as if the page in the web view VIEW navigated to URL
 //   orientation NAME                 turn the phone: portrait, landscape-left, ...
 //   screenshot FILE                  the window as it is drawn now, as PNG
+//   look YAW PITCH                   turn the head in a VR scene (degrees; pitch > 0 looks down)
+//   trigger                          the viewer's trigger (a tap on the view)
+//   xr-close, xr-gear                the viewer overlay's close and gear controls
+//   expect-gaze OBJECT-PATH          the gaze pointer rests on the object
+//   expect-picture OBJECT-PATH NAME  an image or a 3D surface shows the picture NAME
 //   quit
 #include <string>
 #include <vector>
@@ -18,13 +23,17 @@
 namespace rehearse {
 
 struct ScriptStep {
-  enum class Kind { Tap, Type, Wait, WaitOpen, ExpectOpen, ExpectText, WebCommand, Orientation, Screenshot, Quit };
+  enum class Kind {
+    Tap, Type, Wait, WaitOpen, ExpectOpen, ExpectText, WebCommand, Orientation, Screenshot,
+    Look, Trigger, XrClose, XrGear, ExpectGaze, ExpectPicture, Quit
+  };
   Kind kind = Kind::Quit;
   int line = 0;
   std::string source;  // the line as written, for the report
   std::string target;  // object path, view name, orientation or file
   std::string text;    // typed text, expected text or URL
   double seconds = 0;  // wait, or the wait-open timeout
+  double yaw = 0, pitch = 0;  // look
 };
 
 struct ParsedScript {

@@ -7,6 +7,7 @@
 #include "engine/runtime.h"
 #include "engine/ui.h"
 #include "runtime/qt/canvas_geometry.h"
+#include "runtime/qt/vr_view.h"
 
 namespace rehearse {
 
@@ -70,6 +71,7 @@ void CanvasWidget::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.fillRect(rect(), Qt::black);
   if (!runtime_) return;
+  if (vr_) vr_->paint(painter, rect());
   InputField* input = editing();
   // An input that went (a scene reload), closed or stopped taking text gives the focus back.
   if (!input && editor_->isVisible()) focusInput(nullptr);
@@ -86,6 +88,7 @@ void CanvasWidget::paintEvent(QPaintEvent*) {
 }
 
 void CanvasWidget::mousePressEvent(QMouseEvent* event) {
+  if (vr_ && vr_->mousePress(event)) return;
   if (!router_ || event->button() != Qt::LeftButton) return;
   router_->dragThreshold = float(std::max(8.0, geometry_.pixelWidth * 0.02));
   router_->press(geometry_.toCanvas(event->position()), frame());
@@ -93,10 +96,12 @@ void CanvasWidget::mousePressEvent(QMouseEvent* event) {
 }
 
 void CanvasWidget::mouseMoveEvent(QMouseEvent* event) {
+  if (vr_ && vr_->mouseMove(event)) return;
   if (router_ && (event->buttons() & Qt::LeftButton)) router_->move(geometry_.toCanvas(event->position()));
 }
 
 void CanvasWidget::mouseReleaseEvent(QMouseEvent* event) {
+  if (vr_ && vr_->mouseRelease(event)) return;
   if (!router_ || event->button() != Qt::LeftButton) return;
   router_->release(geometry_.toCanvas(event->position()), frame());
   update();

@@ -17,6 +17,10 @@ class ScriptHost {
   virtual std::string webCommand(const std::string& view, const std::string& url) = 0;
   virtual std::string orientation(const std::string& name) = 0;
   virtual std::string screenshot(const std::string& file) = 0;
+  // The VR viewer: the head, and a tap on the view, its close control or its gear control.
+  enum class ViewerControl { Trigger, Close, Gear };
+  virtual std::string look(double yaw, double pitch) = 0;
+  virtual std::string viewer(ViewerControl control) = 0;
 };
 
 }  // namespace rehearse

@@ -15,6 +15,8 @@ class WindowScriptHost : public ScriptHost {
   std::string webCommand(const std::string& view, const std::string& url) override;
   std::string orientation(const std::string& name) override;
   std::string screenshot(const std::string& file) override;
+  std::string look(double yaw, double pitch) override;
+  std::string viewer(ViewerControl control) override;
 
  private:
   QtPlatform& platform_;

@@ -6,6 +6,7 @@
 #include "runtime/qt/script_host.h"
 #include "runtime/qt/script_runner.h"
 #include "runtime/sim/harness.h"
+#include "vr/vr_components.h"
 
 namespace rehearse {
 namespace {
@@ -27,6 +28,12 @@ TEST(AutomationScript, ReadsEveryCommand) {
       "web-command webview close://menu?x=1\n"
       "orientation landscape-left\n"
       "screenshot out.png\n"
+      "look -12.5 30\n"
+      "trigger\n"
+      "xr-close\n"
+      "xr-gear\n"
+      "expect-gaze Environment/button\n"
+      "expect-picture Environment/monitor slides/demo2\n"
       "quit\n");
   ASSERT_EQ(s.error, "");
   struct Expected {
@@ -46,6 +53,12 @@ TEST(AutomationScript, ReadsEveryCommand) {
       {Kind::WebCommand, "webview", "close://menu?x=1", 0},
       {Kind::Orientation, "landscape-left", "", 0},
       {Kind::Screenshot, "out.png", "", 0},
+      {Kind::Look, "-12.5", "", 0},
+      {Kind::Trigger, "", "", 0},
+      {Kind::XrClose, "", "", 0},
+      {Kind::XrGear, "", "", 0},
+      {Kind::ExpectGaze, "Environment/button", "", 0},
+      {Kind::ExpectPicture, "Environment/monitor", "slides/demo2", 0},
       {Kind::Quit, "", "", 0},
   };
   ASSERT_EQ(s.steps.size(), std::size(expected));
@@ -57,6 +70,8 @@ TEST(AutomationScript, ReadsEveryCommand) {
     EXPECT_DOUBLE_EQ(s.steps[i].seconds, expected[i].seconds);
   }
   EXPECT_EQ(s.steps[0].line, 3);
+  EXPECT_DOUBLE_EQ(s.steps[11].yaw, -12.5);
+  EXPECT_DOUBLE_EQ(s.steps[11].pitch, 30);
 }
 
 TEST(AutomationScript, RefusesAScriptWithAnUnusableLine) {
@@ -71,6 +86,8 @@ TEST(AutomationScript, RefusesAScriptWithAnUnusableLine) {
       {"wait -1\n", "line 1: wait needs a number of seconds, not -1"},
       {"wait-open a later\n", "line 1: wait-open timeout must be a number of seconds, not later"},
       {"quit now\n", "line 1: unexpected words after quit: now"},
+      {"look left 10\n", "line 1: look needs two angles in degrees, yaw and pitch"},
+      {"look 10\n", "line 1: look needs 2 argument(s)"},
   };
   for (const auto& c : cases) {
     ParsedScript s = parseAutomationScript(c.text);
@@ -105,11 +122,25 @@ class FakeHost : public ScriptHost {
     calls.push_back("screenshot " + file);
     return {};
   }
+  SimXr* xr = nullptr;
+  std::string look(double yaw, double pitch) override {
+    xr->look(float(yaw), float(pitch));
+    return {};
+  }
+  std::string viewer(ViewerControl control) override {
+    if (control == ViewerControl::Trigger) xr->pullTrigger();
+    if (control == ViewerControl::Close) xr->pressClose();
+    if (control == ViewerControl::Gear) xr->pressGear();
+    return {};
+  }
 };
 
 class ScriptRunTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_EQ(h.load("Controls"), ""); }
+  void SetUp() override {
+    host.xr = &h.xr();
+    ASSERT_EQ(h.load("Controls"), "");
+  }
 
   // Runs the script frame by frame (1/60 s of virtual time each) until it ends.
   int run(const std::string& text, double limit = 30) {
@@ -185,6 +216,38 @@ TEST_F(ScriptRunTest, WaitOpenWaitsForThePanelOrGivesUpAtItsTimeout) {
   EXPECT_EQ(run("wait-open Canvas/overlay 0.3\n"), 1);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_TRUE(lines[0].ends_with(": Canvas/overlay is still not open")) << lines[0];
+}
+
+// The VR lines on the app's demo scene: the gaze is where the head looks, and a trigger
+// clicks what it rests on.
+TEST(ScriptRunVr, LookTriggerAndTheGazeAndPictureExpectations) {
+  SimHarness h;
+  registerVrComponents(h.registry());
+  ASSERT_EQ(h.load("VRDemoScene"), "");
+  FakeHost host;
+  host.xr = &h.xr();
+  std::vector<std::string> lines;
+  ParsedScript s = parseAutomationScript(
+      "wait 0.2\n"
+      "expect-picture Environment/monitor slides/demo1\n"
+      "look 11.3 13.2\n"
+      "expect-gaze Environment/buttonSecond\n"
+      "trigger\n"
+      "wait 0.1\n"
+      "expect-picture Environment/monitor slides/demo2\n"
+      "look 0 -40\n"
+      "expect-gaze Environment/buttonSecond\n");
+  ASSERT_EQ(s.error, "");
+  ScriptRunner runner(s.steps, h.runtime(), host, [&](const std::string& line) { lines.push_back(line); });
+  std::optional<int> code;
+  for (double t = 0; t < 5 && !code; t += 1.0 / 60) {
+    h.frame();
+    code = runner.poll(t);
+  }
+  EXPECT_EQ(code, 1);
+  ASSERT_EQ(lines.size(), 9u);
+  EXPECT_TRUE(lines[6].starts_with("ok ")) << lines[6];
+  EXPECT_TRUE(lines[8].ends_with(": the gaze rests on nothing")) << lines[8];
 }
 
 }  // namespace
