@@ -6,6 +6,7 @@
 #include "interpreting/interpreting_components.h"
 #include "speaking/speaking_components.h"
 #include "speech/speech_to_text.h"
+#include "vr/vr_components.h"
 
 namespace rehearse {
 
@@ -16,6 +17,7 @@ void registerAppComponents(ComponentRegistry& registry) {
   registerInterpretingComponents(registry);
   registerSpeakingComponents(registry);
   registerSpeechComponents(registry);
+  registerVrComponents(registry);
 }
 
 }  // namespace rehearse

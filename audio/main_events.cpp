@@ -79,7 +79,7 @@ void MainEvents::onUpdate() {
 void MainEvents::showCameraSurfaceWhileLookingDown() {
   const auto* camera = mainCamera ? mainCamera->getComponent<Transform>() : nullptr;
   if (!camera) return;
-  const float tilt = camera->rotation.x;
+  const float tilt = camera->localEulerAngles.x;
   setOpen(phoneCameraScreen, tilt >= 45 && tilt <= 90);
 }
 

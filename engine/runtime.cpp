@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "engine/log.h"
+#include "engine/nodes3d.h"
 #include "engine/scene_loader.h"
 
 namespace rehearse {
@@ -22,6 +23,7 @@ void Runtime::frame(double dt) {
   // Hooks may add or remove hooks; run over a snapshot.
   auto hooks = hooks_;
   for (auto& [handle, hook] : hooks) hook();
+  followHead(*this);
   scheduler_.resumeReady();
   startComponents();
   forEachOpenComponent([](Component& c) { c.onUpdate(); });
@@ -33,15 +35,21 @@ void Runtime::frame(double dt) {
 // scene object made in code) waits for the next frame.
 std::vector<Component*> Runtime::openComponents(bool started) const {
   std::vector<Component*> open;
-  std::function<void(Object&)> collect = [&](Object& o) {
-    if (!o.activeSelf() || o.markedForDestruction()) return;
+  forEachOpenObject([&](Object& o) {
     for (auto& c : o.components())
       if (c->enabled_ && c->started_ == started) open.push_back(c.get());
-    for (auto& child : o.children()) collect(*child);
+  });
+  return open;
+}
+
+void Runtime::forEachOpenObject(const std::function<void(Object&)>& fn) const {
+  std::function<void(Object&)> visit = [&](Object& o) {
+    if (!o.activeSelf() || o.markedForDestruction()) return;
+    fn(o);
+    for (auto& child : o.children()) visit(*child);
   };
   for (auto& scene : scenes_)
-    for (auto& root : scene->roots()) collect(*root);
-  return open;
+    for (auto& root : scene->roots()) visit(*root);
 }
 
 void Runtime::forEachOpenComponent(const std::function<void(Component&)>& fn) {
@@ -220,6 +228,10 @@ void Runtime::invoke(const Binding& binding) {
   Component* target = componentBySerial(binding.target);
   if (!target || !binding.op) return;
   binding.op->call(*target, binding.arg);
+}
+
+void Runtime::invoke(std::vector<Binding> bindings) {
+  for (auto& b : bindings) invoke(b);
 }
 
 void Runtime::invoke(const Binding& binding, const OpArg& eventValue) {

@@ -1,7 +1,8 @@
 #pragma once
 // The frame loop and the open scenes. One call, frame(dt), does in this order:
 //   1. advance the clock;
-//   2. run the frame hooks (the runtime's own pumps: replies, page events, sensors);
+//   2. run the frame hooks (the runtime's own pumps: replies, page events, sensors), then,
+//      while XR runs, turn the main camera with the head;
 //   3. resume steps whose wait or completion came due;
 //   4. start components that are open and not yet started;
 //   5. per-frame step of every open component (scene order, object order, component order);
@@ -72,8 +73,23 @@ class Runtime {
   Object* instantiate(const Object& templateObject, Object* parent);
   void destroy(Object& object);
 
+  // Objects that are active in the hierarchy and not marked, depth first in scene order.
+  void forEachOpenObject(const std::function<void(Object&)>& fn) const;
+  // Enabled components of type T on those objects, in the same order.
+  template <class T>
+  std::vector<T*> openComponentsOf() const {
+    std::vector<T*> found;
+    forEachOpenObject([&](Object& o) {
+      for (auto& c : o.components())
+        if (auto* t = dynamic_cast<T*>(c.get()); t && t->enabled()) found.push_back(t);
+    });
+    return found;
+  }
+
   Component* componentBySerial(std::uint64_t serial) const;
   void invoke(const Binding& binding);
+  // In order, over a copy: a handler may replace the list it was called from.
+  void invoke(std::vector<Binding> bindings);
   // For an event binding: the event's value in place of the scene's argument.
   void invoke(const Binding& binding, const OpArg& eventValue);
 

@@ -207,7 +207,8 @@ class Build : public FieldContext {
   Binding resolve(std::string_view text, std::string_view& argText, bool& hasArgument, std::string& error) {
     Binding b;
     b.text = std::string(text);
-    auto slash = text.rfind('/');
+    // The argument may hold slashes and dots of its own ("slides/demo1.png").
+    auto slash = text.substr(0, text.find('(')).rfind('/');
     auto dot = text.find('.', slash == std::string_view::npos ? 0 : slash + 1);
     if (slash == std::string_view::npos || dot == std::string_view::npos) {
       error = "binding " + b.text + " is not \"path/Component.operation(argument)\"";

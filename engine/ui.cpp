@@ -93,9 +93,7 @@ void Text::describe(ComponentTable<Text>& t) {
 
 void Button::click() {
   if (!interactable || !enabled() || !object().activeInHierarchy()) return;
-  // A copy: a handler may replace the bindings or destroy nothing but mark objects.
-  auto bindings = onClick;
-  for (auto& b : bindings) runtime().invoke(b);
+  runtime().invoke(onClick);
   clicked.raise();
 }
 
@@ -113,15 +111,13 @@ void Slider::setValueWithoutNotify(float v) { value = std::clamp(v, minValue, ma
 void Slider::beginDrag() {
   if (!interactable || !object().activeInHierarchy()) return;
   dragging_ = true;
-  auto bindings = onDragBegin;
-  for (auto& b : bindings) runtime().invoke(b);
+  runtime().invoke(onDragBegin);
 }
 
 void Slider::endDrag() {
   if (!dragging_) return;
   dragging_ = false;
-  auto bindings = onDragEnd;
-  for (auto& b : bindings) runtime().invoke(b);
+  runtime().invoke(onDragEnd);
 }
 
 void Slider::describe(ComponentTable<Slider>& t) {
@@ -138,8 +134,7 @@ void InputField::setText(const std::string& value) {
   if (characterLimit > 0 && int(next.size()) > characterLimit) next.resize(characterLimit);
   if (next == text) return;
   text = next;
-  auto bindings = onValueChanged;
-  for (auto& b : bindings) runtime().invoke(b);
+  runtime().invoke(onValueChanged);
   textChanged.raise(text);
 }
 

@@ -16,9 +16,9 @@
 #include "entry/landing_entry.h"
 #include "entry/layout_scale.h"
 #include "entry/panels.h"
+#include "core/xr_shutdown.h"
 #include "entry/sign_in_state.h"
 #include "entry/web_pages.h"
-#include "entry/xr_shutdown.h"
 #include "platform/device.h"
 
 namespace rehearse {

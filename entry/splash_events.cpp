@@ -1,7 +1,7 @@
 #include "entry/splash_events.h"
 
 #include "engine/runtime.h"
-#include "entry/xr_shutdown.h"
+#include "core/xr_shutdown.h"
 #include "platform/device.h"
 
 namespace rehearse {

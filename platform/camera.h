@@ -6,10 +6,8 @@
 
 namespace rehearse {
 
-class CameraTexture {
+class CameraTexture : public TextureSource {
  public:
-  virtual ~CameraTexture() = default;
-  virtual TexturePtr texture() const = 0;
   virtual void play() = 0;
   virtual void stop() = 0;
   virtual bool isPlaying() const = 0;

@@ -18,4 +18,12 @@ struct Texture {
 
 using TexturePtr = std::shared_ptr<Texture>;
 
+// A texture that changes while it plays (the phone camera): whoever draws asks it for the
+// current frame.
+class TextureSource {
+ public:
+  virtual ~TextureSource() = default;
+  virtual TexturePtr texture() const = 0;
+};
+
 }  // namespace rehearse

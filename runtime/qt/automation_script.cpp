@@ -32,6 +32,12 @@ const std::map<std::string, Command>& commands() {
       {"orientation", {Kind::Orientation, 1, false, false}},
       {"key", {Kind::Key, 1, false, false}},
       {"screenshot", {Kind::Screenshot, 1, false, false}},
+      {"look", {Kind::Look, 2, false, false}},
+      {"trigger", {Kind::Trigger, 0, false, false}},
+      {"xr-close", {Kind::XrClose, 0, false, false}},
+      {"xr-gear", {Kind::XrGear, 0, false, false}},
+      {"expect-gaze", {Kind::ExpectGaze, 1, false, false}},
+      {"expect-picture", {Kind::ExpectPicture, 2, false, false}},
       {"quit", {Kind::Quit, 0, false, false}},
   };
   return table;
@@ -48,11 +54,13 @@ bool parseKey(const std::string& word, int& out) {
   return true;
 }
 
-bool parseSeconds(const std::string& word, double& out) {
+bool parseNumber(const std::string& word, double& out) {
   auto end = word.data() + word.size();
   auto [ptr, ec] = std::from_chars(word.data(), end, out);
-  return ec == std::errc() && ptr == end && out >= 0;
+  return ec == std::errc() && ptr == end;
 }
+
+bool parseSeconds(const std::string& word, double& out) { return parseNumber(word, out) && out >= 0; }
 
 std::string trimmed(const std::string& s) {
   auto b = s.find_first_not_of(" \t\r");
@@ -106,7 +114,9 @@ ParsedScript parseAutomationScript(const std::string& text) {
       words.push_back(word);
     }
     if (!words.empty()) step.target = words[0];
-    if (command.kind == Kind::WebCommand) step.text = words[1];
+    if (command.kind == Kind::WebCommand || command.kind == Kind::ExpectPicture) step.text = words[1];
+    if (command.kind == Kind::Look && (!parseNumber(words[0], step.yaw) || !parseNumber(words[1], step.pitch)))
+      return fail("look needs two angles in degrees, yaw and pitch");
     if (command.restText) {
       // The text is everything after the one blank that ends the path, so leading blanks
       // and an empty text can be expressed.

@@ -13,6 +13,11 @@
 //   orientation NAME                 turn the phone: portrait, landscape-left, ...
 //   key NAME                         a key down for one frame: a letter A-Z, or Escape
 //   screenshot FILE                  the window as it is drawn now, as PNG
+//   look YAW PITCH                   turn the head in a VR scene (degrees; pitch > 0 looks down)
+//   trigger                          the viewer's trigger (a tap on the view)
+//   xr-close, xr-gear                the viewer overlay's close and gear controls
+//   expect-gaze OBJECT-PATH          the gaze pointer rests on the object
+//   expect-picture OBJECT-PATH NAME  an image or a 3D surface shows the picture NAME
 //   quit
 #include <string>
 #include <vector>
@@ -21,7 +26,8 @@ namespace rehearse {
 
 struct ScriptStep {
   enum class Kind {
-    Tap, Type, Wait, WaitOpen, WaitClosed, ExpectOpen, ExpectText, WebCommand, Orientation, Key, Screenshot, Quit
+    Tap, Type, Wait, WaitOpen, WaitClosed, ExpectOpen, ExpectText, WebCommand, Orientation, Key,
+    Screenshot, Look, Trigger, XrClose, XrGear, ExpectGaze, ExpectPicture, Quit
   };
   Kind kind = Kind::Quit;
   int line = 0;
@@ -29,6 +35,7 @@ struct ScriptStep {
   std::string target;  // object path, view name, orientation or file
   std::string text;    // typed text, expected text or URL
   double seconds = 0;  // wait, or the wait-open / wait-closed timeout
+  double yaw = 0, pitch = 0;  // look
   int key = 0;         // as the engine's keyboard names it: 'A' to 'Z', Keyboard::Escape
 };
 

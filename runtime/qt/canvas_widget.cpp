@@ -7,6 +7,7 @@
 #include "engine/runtime.h"
 #include "engine/ui.h"
 #include "runtime/qt/canvas_geometry.h"
+#include "runtime/qt/vr_view.h"
 
 namespace rehearse {
 
@@ -91,7 +92,9 @@ void CanvasWidget::paintIfChanged() {
   if (!runtime_) return;
   syncEditor();
   UiFrame next = frameToPaint();
-  if (!repaint_.needed(next)) return;
+  // A 3D view follows the head every frame; the rule covers the UI drawn over it.
+  const bool scene = vr_ && vr_->showsScene();
+  if (!scene && !repaint_.needed(next)) return;
   next_ = std::move(next);
   // The toolkit skips the paint when the canvas is wholly covered (a full-screen web view);
   // the frame is on the screen as far as anyone can see either way.
@@ -104,6 +107,7 @@ void CanvasWidget::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.fillRect(rect(), Qt::black);
   if (!runtime_) return;
+  if (vr_) vr_->paint(painter, rect());
   if (next_) {
     painter_.paint(painter, *next_, geometry_);
     return;
@@ -115,16 +119,19 @@ void CanvasWidget::paintEvent(QPaintEvent*) {
 }
 
 void CanvasWidget::mousePressEvent(QMouseEvent* event) {
+  if (vr_ && vr_->mousePress(event)) return;
   if (!router_ || event->button() != Qt::LeftButton) return;
   router_->dragThreshold = float(std::max(8.0, geometry_.pixelWidth * 0.02));
   router_->press(geometry_.toCanvas(event->position()), frame());
 }
 
 void CanvasWidget::mouseMoveEvent(QMouseEvent* event) {
+  if (vr_ && vr_->mouseMove(event)) return;
   if (router_ && (event->buttons() & Qt::LeftButton)) router_->move(geometry_.toCanvas(event->position()));
 }
 
 void CanvasWidget::mouseReleaseEvent(QMouseEvent* event) {
+  if (vr_ && vr_->mouseRelease(event)) return;
   if (!router_ || event->button() != Qt::LeftButton) return;
   router_->release(geometry_.toCanvas(event->position()), frame());
 }

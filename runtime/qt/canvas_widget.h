@@ -18,12 +18,15 @@ namespace rehearse {
 
 class InputField;
 class Runtime;
+class VrView;
 struct CanvasGeometry;
 
 class CanvasWidget : public QWidget {
  public:
   CanvasWidget(QWidget* parent, const CanvasGeometry& geometry);
   void attach(Runtime& runtime);
+  // The 3D view drawn under the UI, which also takes the mouse while XR runs.
+  void setVrView(VrView* view) { vr_ = view; }
 
   PointerRouter* router() { return router_.get(); }
   QLineEdit& editor() { return *editor_; }
@@ -49,6 +52,7 @@ class CanvasWidget : public QWidget {
 
   const CanvasGeometry& geometry_;
   Runtime* runtime_ = nullptr;
+  VrView* vr_ = nullptr;
   std::unique_ptr<PointerRouter> router_;
   CanvasPainter painter_;
   RepaintRule repaint_;

@@ -56,6 +56,7 @@ void PhoneWindow::resizeEvent(QResizeEvent*) {
 }
 
 void PhoneWindow::keyPressEvent(QKeyEvent* event) {
+  if (onViewerKey && onViewerKey(event)) return;
   if (!onKey) return;
   if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Back) onKey(Keyboard::Escape);
   else if (event->key() >= Qt::Key_A && event->key() <= Qt::Key_Z) onKey(int('A' + (event->key() - Qt::Key_A)));

@@ -26,6 +26,7 @@ class PhoneWindow : public QWidget {
 
   std::function<void(int key)> onKey;             // the engine's key codes
   std::function<void(bool left)> onTurn;          // a quarter turn of the phone
+  std::function<bool(QKeyEvent*)> onViewerKey;    // true when the VR viewer took the key
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

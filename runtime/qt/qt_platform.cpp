@@ -24,6 +24,7 @@
 #include "runtime/qt/qt_web_view_host.h"
 #include "runtime/qt/qt_xr.h"
 #include "runtime/qt/ui_frame.h"
+#include "runtime/qt/vr_view.h"
 
 namespace rehearse {
 
@@ -33,9 +34,9 @@ QtPlatform::QtPlatform(std::filesystem::path dataFolder, std::filesystem::path p
       window_(std::make_unique<PhoneWindow>()),
       http_(std::make_unique<QtHttp>(*pending_)),
       background_(std::make_unique<QtBackground>(*pending_)),
-      device_(std::make_unique<QtDevice>(std::move(dataFolder))),
+      device_(std::make_unique<QtDevice>(dataFolder)),
       resources_(std::make_unique<QtResources>(std::move(picturesFolder), std::move(soundsFolder))),
-      xr_(std::make_unique<QtXr>(*pending_)),
+      xr_(std::make_unique<QtXr>(*pending_, dataFolder, window_->geometry())),
       keyboard_(std::make_unique<QtKeyboard>()),
       webViews_(std::make_unique<QtWebViewHost>(*window_, *pending_, window_->geometry(), clock_)),
       video_(std::make_unique<QtVideoHost>(*pending_)),
@@ -61,6 +62,11 @@ QtPlatform::QtPlatform(std::filesystem::path dataFolder, std::filesystem::path p
 
   device_->onScreenTurned = [this] { window_->setLandscape(device_->orientation().landscape()); };
   window_->onKey = [this](int key) { keyboard_->press(key); };
+  // A VR scene turns the phone to landscape before XR starts; one that does not (the demo
+  // scene on its own) is turned here, as a viewer that draws only in landscape would.
+  xr_->onStarted = [this] {
+    if (!device_->orientation().landscape()) device_->setScreenOrientation(ScreenOrientation::LandscapeLeft);
+  };
   window_->onTurn = [this](bool left) {
     PhoneOrientation turned = device_->orientation();
     if (left) turned.turnLeft();
@@ -77,6 +83,9 @@ double QtPlatform::now() const { return loop_->now(); }
 void QtPlatform::run(Runtime& runtime) {
   runtime_ = &runtime;
   window_->canvas().attach(runtime);
+  vrView_ = std::make_unique<VrView>(runtime, *xr_, window_->geometry());
+  window_->canvas().setVrView(vrView_.get());
+  window_->onViewerKey = [this](QKeyEvent* event) { return vrView_->key(event); };
   QObject::connect(qApp, &QGuiApplication::applicationStateChanged, window_.get(),
                    [this](Qt::ApplicationState state) {
                      bool focused = state == Qt::ApplicationActive;
@@ -99,6 +108,7 @@ void QtPlatform::frame(double dt) {
   clock_ = loop_->now();
   pending_->drain();
   keyboard_->nextFrame();
+  xr_->nextFrame();
   syncCanvases();
   runtime_->frame(dt);
   syncCanvases();  // canvases of a scene loaded at the end of the frame

@@ -1,8 +1,10 @@
 #pragma once
 // The platform interfaces implemented with Qt, made together around one window, and the
 // order of one frame:
-//   queued completions and page events  ->  keys  ->  canvas size  ->  engine frame
-//   ->  web view transitions  ->  paint  ->  afterFrame (the automation mode looks here)
+//   queued completions and page events  ->  keys and the viewer's buttons  ->  canvas size
+//   ->  engine frame
+//   ->  web view transitions  ->  paint (the 3D view, then the UI)  ->  afterFrame (the
+//   automation mode looks here)
 // so that every Qt signal reaches the engine between frames and whatever looks at the
 // window after a frame sees what was just drawn. The engine frame runs at the display's
 // rate whatever happens; the paint only when the frame would draw something new.
@@ -31,6 +33,7 @@ class QtVideoHost;
 class QtWebViewHost;
 class QtXr;
 class Runtime;
+class VrView;
 
 class QtPlatform {
  public:
@@ -43,6 +46,9 @@ class QtPlatform {
   PhoneWindow& window() { return *window_; }
   QtDevice& device() { return *device_; }
   QtWebViewHost& webViews() { return *webViews_; }
+  QtXr& xr() { return *xr_; }
+  // Null until run().
+  VrView* vrView() { return vrView_.get(); }
 
   // Hands the window and the focus changes to the runtime and starts the frames.
   void run(Runtime& runtime);
@@ -70,6 +76,7 @@ class QtPlatform {
   std::unique_ptr<QtShareSheet> shareSheet_;
   std::unique_ptr<QtBrowser> browser_;
   std::unique_ptr<QtCameras> cameras_;
+  std::unique_ptr<VrView> vrView_;
   std::unique_ptr<FrameLoop> loop_;
   Platform platform_;
   Runtime* runtime_ = nullptr;

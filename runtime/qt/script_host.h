@@ -19,6 +19,10 @@ class ScriptHost {
   // A key press and release through the window's own key handling (keys as Keyboard names them).
   virtual std::string key(int key) = 0;
   virtual std::string screenshot(const std::string& file) = 0;
+  // The VR viewer: the head, and a tap on the view, its close control or its gear control.
+  enum class ViewerControl { Trigger, Close, Gear };
+  virtual std::string look(double yaw, double pitch) = 0;
+  virtual std::string viewer(ViewerControl control) = 0;
 };
 
 }  // namespace rehearse

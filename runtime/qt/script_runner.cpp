@@ -3,7 +3,10 @@
 #include <cstdio>
 
 #include "engine/runtime.h"
+#include "engine/nodes3d.h"
 #include "engine/ui.h"
+#include "platform/platform.h"
+#include "vr/camera_pointer.h"
 #include "runtime/qt/script_host.h"
 
 namespace rehearse {
@@ -39,8 +42,26 @@ std::string textOf(Object& object, bool& found) {
   found = true;
   if (auto* input = object.getComponent<InputField>()) return input->text;
   if (auto* text = object.getComponent<Text>()) return text->text;
+  if (auto* label = object.getComponent<TextMesh>()) return label->text;
   found = false;
   return {};
+}
+// The picture an image or a 3D surface shows now, by resource name; empty for none.
+std::string pictureOf(Object& object, Runtime& runtime, bool& found) {
+  found = true;
+  TexturePtr texture;
+  if (auto* image = object.getComponent<Image>()) texture = image->texture();
+  else if (auto* mesh = object.getComponent<MeshRenderer>()) texture = mesh->material.texture(runtime.platform().resources);
+  else found = false;
+  return texture ? texture->source : "";
+}
+
+std::string gazeCheck(Runtime& runtime, Object& target) {
+  auto pointers = runtime.openComponentsOf<CameraPointer>();
+  if (pointers.empty()) return "no gaze pointer is open";
+  Object* gazed = pointers.front()->gazedAtObject();
+  if (gazed == &target) return {};
+  return gazed ? "the gaze rests on " + gazed->path() : "the gaze rests on nothing";
 }
 }  // namespace
 
@@ -85,6 +106,20 @@ std::string ScriptRunner::run(const ScriptStep& step, double now) {
     case Kind::Orientation: return host_.orientation(step.target);
     case Kind::Key: return host_.key(step.key);
     case Kind::Screenshot: return host_.screenshot(step.target);
+    case Kind::Look: return host_.look(step.yaw, step.pitch);
+    case Kind::Trigger: return host_.viewer(ScriptHost::ViewerControl::Trigger);
+    case Kind::XrClose: return host_.viewer(ScriptHost::ViewerControl::Close);
+    case Kind::XrGear: return host_.viewer(ScriptHost::ViewerControl::Gear);
+    case Kind::ExpectGaze:
+      if (auto e = find(object); !e.empty()) return e;
+      return gazeCheck(runtime_, *object);
+    case Kind::ExpectPicture: {
+      if (auto e = find(object); !e.empty()) return e;
+      bool found = false;
+      std::string picture = pictureOf(*object, runtime_, found);
+      if (!found) return step.target + " shows no picture";
+      return picture == step.text ? "" : "the picture is \"" + picture + "\"";
+    }
     case Kind::Quit: return {};
   }
   return "unknown step";

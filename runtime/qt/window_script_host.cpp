@@ -13,6 +13,8 @@
 #include "runtime/qt/qt_platform.h"
 #include "runtime/qt/qt_web_view.h"
 #include "runtime/qt/qt_web_view_host.h"
+#include "runtime/qt/qt_xr.h"
+#include "runtime/qt/vr_view.h"
 
 namespace rehearse {
 
@@ -103,5 +105,27 @@ std::string WindowScriptHost::key(int key) {
 }
 
 std::string WindowScriptHost::screenshot(const std::string& file) { return platform_.window().saveScreenshot(file); }
+
+}  // namespace rehearse
+
+namespace rehearse {
+
+std::string WindowScriptHost::look(double yaw, double pitch) {
+  platform_.xr().setHead(float(yaw), float(pitch));
+  return {};
+}
+
+// A click where a person would click: the middle of the view, or one of the overlay's controls.
+std::string WindowScriptHost::viewer(ViewerControl control) {
+  if (!platform_.xr().subsystemsRunning()) return "XR is not running";
+  auto& canvas = platform_.window().canvas();
+  QRectF area = canvas.rect();
+  QPointF at = control == ViewerControl::Close ? closeControl(area).center()
+               : control == ViewerControl::Gear ? gearControl(area).center()
+                                                : area.center();
+  sendMouse(canvas, QEvent::MouseButtonPress, at);
+  sendMouse(canvas, QEvent::MouseButtonRelease, at);
+  return {};
+}
 
 }  // namespace rehearse

@@ -16,6 +16,8 @@ class WindowScriptHost : public ScriptHost {
   std::string orientation(const std::string& name) override;
   std::string key(int key) override;
   std::string screenshot(const std::string& file) override;
+  std::string look(double yaw, double pitch) override;
+  std::string viewer(ViewerControl control) override;
 
  private:
   QtPlatform& platform_;

@@ -50,7 +50,7 @@ Runtime& SimHarness::runtime() {
     // The platform's own pumps run first in every frame, before steps resume.
     runtime_->addFrameHook([this] {
       keyboard_.nextFrame();
-      xr_.deliver();
+      xr_.nextFrame();
       // Before the replies, so that work a reply starts finishes in a later frame.
       background_.deliver();
       http_.deliver();

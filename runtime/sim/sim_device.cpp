@@ -25,19 +25,14 @@ AudioClipPtr SimResources::audioClip(const std::string& path) {
   return clip;
 }
 
-void SimXr::initializeLoader(std::function<void(bool)> done) {
+void SimXr::initializeLoader(std::function<void()> done) {
   calls.push_back("initialize");
   pending_.push_back(std::move(done));
 }
 
-void SimXr::deinitializeLoader() {
-  calls.push_back("deinitialize");
-  initialized_ = false;
-}
-
 void SimXr::startSubsystems() {
   calls.push_back("start");
-  running_ = initialized_;
+  running_ = active_;
 }
 
 void SimXr::stopSubsystems() {
@@ -45,12 +40,25 @@ void SimXr::stopSubsystems() {
   running_ = false;
 }
 
-void SimXr::deliver() {
+void SimXr::deinitializeLoader() {
+  calls.push_back("deinitialize");
+  active_ = running_ = false;
+}
+
+void SimXr::reloadDeviceParameters() {
+  calls.push_back("reload");
+  newParameters = false;
+}
+
+void SimXr::nextFrame() {
+  close_ = std::exchange(pendingClose_, false);
+  gear_ = std::exchange(pendingGear_, false);
+  trigger_ = std::exchange(pendingTrigger_, false);
   auto pending = std::move(pending_);
   pending_.clear();
   for (auto& done : pending) {
-    initialized_ = initializeSucceeds;
-    done(initializeSucceeds);
+    active_ = initializeSucceeds;
+    done();
   }
 }
 

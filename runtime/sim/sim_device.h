@@ -87,30 +87,55 @@ class SimResources : public Resources {
   AudioClipPtr audioClip(const std::string& path) override;
 };
 
+// The simulated viewer: tests script the head, the overlay's buttons, the trigger and whether
+// initialisation works; every request the app makes is recorded.
 class SimXr : public XrRuntime {
  public:
-  // What the app asked of the runtime, in order: "initialize", "deinitialize", "start", "stop".
+  // In order: "initialize", "start", "stop", "deinitialize", "scan", "reload".
   std::vector<std::string> calls;
   bool initializeSucceeds = true;
-  bool closePressed = false, gearPressed = false, trigger = false;
+  bool savedParameters = true;
+  bool newParameters = false;
+  XrView pose{{0, 0, 0}, 90, 1, 0.064f};
 
-  void initializeLoader(std::function<void(bool)> done) override;
-  void deinitializeLoader() override;
+  // Seen by the app during the next frame only.
+  void pressClose() { pendingClose_ = true; }
+  void pressGear() { pendingGear_ = true; }
+  void pullTrigger() { pendingTrigger_ = true; }
+  void look(float yaw, float pitch) { pose.headRotation = {pitch, yaw, 0}; }
+  // What the viewer's scan screen does when the user picks a viewer.
+  void finishScan() { savedParameters = newParameters = true; }
+
+  void initializeLoader(std::function<void()> done) override;
+  bool hasActiveLoader() const override { return active_; }
+  bool initializationComplete() const override { return active_; }
   void startSubsystems() override;
   void stopSubsystems() override;
-  bool loaderInitialized() const override { return initialized_; }
+  void deinitializeLoader() override;
   bool subsystemsRunning() const override { return running_; }
-  bool closeButtonPressed() override { return std::exchange(closePressed, false); }
-  bool gearButtonPressed() override { return std::exchange(gearPressed, false); }
-  bool triggerPressed() override { return std::exchange(trigger, false); }
-  void showDeviceParamsDialog() override { calls.push_back("deviceParams"); }
 
-  // Completes pending initialisations; the harness calls it at the start of each frame.
-  void deliver();
+  bool hasSavedDeviceParameters() const override { return savedParameters; }
+  void scanDeviceParameters() override { calls.push_back("scan"); }
+  bool hasNewDeviceParameters() const override { return newParameters; }
+  void reloadDeviceParameters() override;
+
+  bool closeButtonPressed() const override { return close_; }
+  bool gearButtonPressed() const override { return gear_; }
+  bool triggerPressed() const override { return trigger_; }
+  void updateScreenParameters() override { ++screenUpdates; }
+  int screenUpdates = 0;
+
+  XrView view() const override { return pose; }
+
+  // The harness calls it at the start of each frame: presses become this frame's, and
+  // pending initialisations complete.
+  void nextFrame();
 
  private:
-  bool initialized_ = false, running_ = false;
-  std::vector<std::function<void(bool)>> pending_;
+  bool active_ = false, running_ = false;
+  bool pendingClose_ = false, pendingGear_ = false, pendingTrigger_ = false;
+  bool close_ = false, gear_ = false, trigger_ = false;
+  std::vector<std::function<void()>> pending_;
 };
 
 }  // namespace rehearse

@@ -158,7 +158,7 @@ TEST_F(LegacyPractice, TheCameraSurfaceShowsWhileTheUserLooksDown) {
     bool shown;
   } views[] = {{60, true}, {0, false}, {45, true}, {90, true}, {44.9f, false}, {300, false}};
   for (const auto& v : views) {
-    camera.rotation.x = v.tilt;
+    camera.localEulerAngles.x = v.tilt;
     sim().frame();
     EXPECT_EQ(sim().isOpen("Canvas/phoneCameraScreen"), v.shown) << "tilt " << v.tilt;
   }

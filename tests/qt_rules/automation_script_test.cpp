@@ -7,6 +7,7 @@
 #include "runtime/qt/script_host.h"
 #include "runtime/qt/script_runner.h"
 #include "runtime/sim/harness.h"
+#include "vr/vr_components.h"
 
 namespace rehearse {
 namespace {
@@ -31,6 +32,12 @@ TEST(AutomationScript, ReadsEveryCommand) {
       "key A\n"
       "key Escape\n"
       "screenshot out.png\n"
+      "look -12.5 30\n"
+      "trigger\n"
+      "xr-close\n"
+      "xr-gear\n"
+      "expect-gaze Environment/button\n"
+      "expect-picture Environment/monitor slides/demo2\n"
       "quit\n");
   ASSERT_EQ(s.error, "");
   struct Expected {
@@ -54,6 +61,12 @@ TEST(AutomationScript, ReadsEveryCommand) {
       {Kind::Key, "A", "", 0, 'A'},
       {Kind::Key, "Escape", "", 0, Keyboard::Escape},
       {Kind::Screenshot, "out.png", "", 0},
+      {Kind::Look, "-12.5", "", 0},
+      {Kind::Trigger, "", "", 0},
+      {Kind::XrClose, "", "", 0},
+      {Kind::XrGear, "", "", 0},
+      {Kind::ExpectGaze, "Environment/button", "", 0},
+      {Kind::ExpectPicture, "Environment/monitor", "slides/demo2", 0},
       {Kind::Quit, "", "", 0},
   };
   ASSERT_EQ(s.steps.size(), std::size(expected));
@@ -66,6 +79,8 @@ TEST(AutomationScript, ReadsEveryCommand) {
     EXPECT_EQ(s.steps[i].key, expected[i].key);
   }
   EXPECT_EQ(s.steps[0].line, 3);
+  EXPECT_DOUBLE_EQ(s.steps[14].yaw, -12.5);
+  EXPECT_DOUBLE_EQ(s.steps[14].pitch, 30);
 }
 
 TEST(AutomationScript, RefusesAScriptWithAnUnusableLine) {
@@ -86,6 +101,8 @@ TEST(AutomationScript, RefusesAScriptWithAnUnusableLine) {
       {"key AB\n", "line 1: key needs a letter A to Z or Escape, not AB"},
       {"key F1\n", "line 1: key needs a letter A to Z or Escape, not F1"},
       {"key A B\n", "line 1: unexpected words after key: B"},
+      {"look left 10\n", "line 1: look needs two angles in degrees, yaw and pitch"},
+      {"look 10\n", "line 1: look needs 2 argument(s)"},
   };
   for (const auto& c : cases) {
     ParsedScript s = parseAutomationScript(c.text);
@@ -124,11 +141,25 @@ class FakeHost : public ScriptHost {
     calls.push_back("screenshot " + file);
     return {};
   }
+  SimXr* xr = nullptr;
+  std::string look(double yaw, double pitch) override {
+    xr->look(float(yaw), float(pitch));
+    return {};
+  }
+  std::string viewer(ViewerControl control) override {
+    if (control == ViewerControl::Trigger) xr->pullTrigger();
+    if (control == ViewerControl::Close) xr->pressClose();
+    if (control == ViewerControl::Gear) xr->pressGear();
+    return {};
+  }
 };
 
 class ScriptRunTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_EQ(h.load("Controls"), ""); }
+  void SetUp() override {
+    host.xr = &h.xr();
+    ASSERT_EQ(h.load("Controls"), "");
+  }
 
   // Runs the script frame by frame (1/60 s of virtual time each) until it ends.
   int run(const std::string& text, double limit = 30) {
@@ -226,6 +257,38 @@ TEST_F(ScriptRunTest, WaitClosedWaitsUntilThePanelHasGoneOrGivesUp) {
   EXPECT_TRUE(lines[0].ends_with(": Canvas/overlay is still open")) << lines[0];
   lines.clear();
   EXPECT_EQ(run("wait-closed Canvas/nothing\n"), 1) << "a mistyped path is not a closed panel";
+}
+
+// The VR lines on the app's demo scene: the gaze is where the head looks, and a trigger
+// clicks what it rests on.
+TEST(ScriptRunVr, LookTriggerAndTheGazeAndPictureExpectations) {
+  SimHarness h;
+  registerVrComponents(h.registry());
+  ASSERT_EQ(h.load("VRDemoScene"), "");
+  FakeHost host;
+  host.xr = &h.xr();
+  std::vector<std::string> lines;
+  ParsedScript s = parseAutomationScript(
+      "wait 0.2\n"
+      "expect-picture Environment/monitor slides/demo1\n"
+      "look 11.3 13.2\n"
+      "expect-gaze Environment/buttonSecond\n"
+      "trigger\n"
+      "wait 0.1\n"
+      "expect-picture Environment/monitor slides/demo2\n"
+      "look 0 -40\n"
+      "expect-gaze Environment/buttonSecond\n");
+  ASSERT_EQ(s.error, "");
+  ScriptRunner runner(s.steps, h.runtime(), host, [&](const std::string& line) { lines.push_back(line); });
+  std::optional<int> code;
+  for (double t = 0; t < 5 && !code; t += 1.0 / 60) {
+    h.frame();
+    code = runner.poll(t);
+  }
+  EXPECT_EQ(code, 1);
+  ASSERT_EQ(lines.size(), 9u);
+  EXPECT_TRUE(lines[6].starts_with("ok ")) << lines[6];
+  EXPECT_TRUE(lines[8].ends_with(": the gaze rests on nothing")) << lines[8];
 }
 
 }  // namespace

@@ -4,7 +4,8 @@
 // A label of several cells ("\n" between rows, "|" between the cells of a row) is drawn as a
 // grid of cards, one per cell, all in one type size, for the pictures that controls lie on (a
 // list of modules, a menu); a cell marked with a leading "*" is highlighted, an empty cell
-// leaves a gap. The folder is emptied first, so a row taken out of the table leaves no stale
+// leaves a gap. A row with a room style is an equirectangular panorama of that room (see
+// room.h). The folder is emptied first, so a row taken out of the table leaves no stale
 // picture.
 #include <QColor>
 #include <QDir>
@@ -19,6 +20,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <vector>
+
+#include "apps/rehearse/pictures/room.h"
 
 namespace {
 
@@ -143,12 +146,20 @@ int main(int argc, char** argv) {
       fail("the path must be relative and stay inside the picture folder");
       continue;
     }
-    QString label = cells.size() > 5 ? cells.mid(5).join('\t') : QString();
+    QString label = cells.size() > 5 ? cells[5] : QString();
+    QString style = cells.size() > 6 ? cells[6] : QString();
+    std::optional<RoomKind> room = style.isEmpty() ? std::nullopt : roomKind(style);
+    if (!style.isEmpty() && !room) {
+      fail("the style must be empty or room:meeting, room:hall or room:booth");
+      continue;
+    }
 
     QImage image(size, QImage::Format_RGBA8888_Premultiplied);
     image.fill(background);
     std::vector<Cell> grid = cellsOf(label, size);
-    if (grid.size() > 1 || (grid.size() == 1 && grid[0].highlighted)) {
+    if (room) {
+      paintRoom(image, *room, background, foreground, label);
+    } else if (grid.size() > 1 || (grid.size() == 1 && grid[0].highlighted)) {
       QPainter painter(&image);
       painter.setRenderHint(QPainter::TextAntialiasing);
       drawGrid(painter, grid, background, foreground);

@@ -1,4 +1,4 @@
-#include "entry/xr_shutdown.h"
+#include "core/xr_shutdown.h"
 
 #include "engine/log.h"
 #include "platform/xr.h"

@@ -1,5 +1,5 @@
 #pragma once
-// The panel scenes run without VR: whatever a VR scene left running is stopped first.
+// XR off: the panel scenes start with it, and every way out of a VR scene ends with it.
 namespace rehearse {
 
 class XrRuntime;
