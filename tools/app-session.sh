@@ -11,9 +11,9 @@
 #                                          request log DATA/service.log); sets $origin
 #                                          (http://host:port)
 #   run_app APP DATA SCRIPT OUT [OPTION…]  the app in automation mode on a virtual display
-#                                          against $origin, with OPTIONs; its log in OUT.err,
-#                                          its peak resident memory in kB in OUT.rss; returns
-#                                          the app's status
+#                                          against $origin (when one was started), with
+#                                          OPTIONs; its log in OUT.err, its peak resident
+#                                          memory in kB in OUT.rss; returns the app's status
 #   sign_in_script                         the script lines that sign in as the demo user
 #   content_with CONTENT OUT FILE          a copy of CONTENT (links to its files) in OUT with
 #                                          FILE (a relative path) replaced by standard input
@@ -53,12 +53,21 @@ start_service() {
 }
 
 run_app() {
-  local app=$1 data=$2 script=$3 out=$4
+  local app=$1 data=$2 script=$3 out=$4 service=()
   shift 4
   mkdir -p "$data"
-  xvfb-run -a /usr/bin/time -f %M -o "$out.rss" "$app" --data "$data" \
-    --service-base-url="$origin/service/" --site-base-url="$origin/site/" \
-    --legacy-base-url="$origin/legacy/" "$@" --script "$script" >"$out" 2>"$out.err"
+  if [ -n "${origin:-}" ]; then
+    service=(--service-base-url="$origin/service/" --site-base-url="$origin/site/"
+      --legacy-base-url="$origin/legacy/")
+  fi
+  # The app's own status, kept apart from xvfb-run's: xvfb-run ends with its own error (5) when
+  # it cannot clean up its temporary folder, whatever the app did.
+  rm -f "$out.status"
+  STATUS_FILE=$out.status xvfb-run -a bash -c 'status=0; "$@" || status=$?; echo $status >"$STATUS_FILE"' \
+    run-app /usr/bin/time -f %M -o "$out.rss" "$app" --data "$data" "${service[@]}" "$@" \
+    --script "$script" >"$out" 2>"$out.err" || true
+  [ -s "$out.status" ] || { echo "run_app: the app did not run under xvfb-run (see $out.err)" >&2; return 99; }
+  return "$(cat "$out.status")"
 }
 
 sign_in_script() {

@@ -8,30 +8,16 @@
 set -euo pipefail
 app=$1 work=$2
 
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-rm -rf "$work"
-mkdir -p "$work/app" "$work/xdg"
-chmod 700 "$work/xdg"
-export XDG_RUNTIME_DIR=$work/xdg
-
-run_app() {  # NAME
-  local status=0
-  echo "== run $1"
-  xvfb-run -a "$app" --data "$work/app" --scene VRDemoScene --script "$work/$1.script" \
-    >"$work/$1.out" 2>"$work/$1.err" || status=$?
-  cat "$work/$1.out"
-  [ $status -eq 0 ] || fail "run $1 ended with $status; the app's log is in $work/$1.err"
-}
+# shellcheck source=end_to_end_lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/end_to_end_lib.sh"
+prepare_work
 
 cat >"$work/scan.script" <<SCRIPT
 wait 1
 screenshot $work/vr_scan.png
 quit
 SCRIPT
-run_app scan
+run_script scan --scene VRDemoScene
 [ ! -e "$work/app/viewer.json" ] || fail "a viewer was saved without being picked"
 echo '{ "name": "Standard viewer", "fieldOfView": 90, "eyeSeparation": 0.064 }' >"$work/app/viewer.json"
 
@@ -52,15 +38,14 @@ wait 0.2
 expect-gaze Environment/buttonSecond
 SCRIPT
 status=0
-xvfb-run -a "$app" --data "$work/app" --scene VRDemoScene --script "$work/gaze.script" \
-  >"$work/gaze.out" 2>"$work/gaze.err" || status=$?
+run_app "$app" "$work/app" "$work/gaze.script" "$work/gaze.out" --scene VRDemoScene || status=$?
 cat "$work/gaze.out"
 # The last step looks away on purpose: the gaze must leave the button.
 [ $status -eq 1 ] || fail "the gaze run ended with $status"
 grep -q "^FAIL .*expect-gaze Environment/buttonSecond: the gaze rests on nothing" "$work/gaze.out" ||
   fail "looking up did not take the gaze off the button"
 [ "$(grep -c '^ok ' "$work/gaze.out")" -eq 13 ] || fail "not every step before the last passed"
-grep -q "XR started." "$work/gaze.err" || fail "XR did not start"
+grep -q "XR started." "$work/gaze.out.err" || fail "XR did not start"
 
 # Both halves of the stereo view show the panorama: neither is mostly black.
 python3 - "$work/vr_stereo_after.png" <<'PY'

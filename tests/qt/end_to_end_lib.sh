@@ -14,8 +14,8 @@ fail() {
 
 # A fresh work folder with the app's data folder and a runtime folder for the display and
 # sound servers.
-prepare_work() {  # CONTENT
-  [ -d "$1" ] || fail "no sample content in $1 (./dev setup makes it)"
+prepare_work() {  # [CONTENT]
+  [ $# -eq 0 ] || [ -d "$1" ] || fail "no sample content in $1 (./dev setup makes it)"
   rm -rf "$work"
   mkdir -p "$work/app" "$work/xdg"
   chmod 700 "$work/xdg"
