@@ -9,6 +9,7 @@
 #include "core/prefs_store.h"
 #include "core/request_outcome.h"
 #include "core/service_client.h"
+#include "core/url_rules.h"
 #include "engine/audio_source.h"
 #include "engine/log.h"
 #include "engine/object.h"
@@ -153,11 +154,12 @@ Step<> InterpretingEvents::doPostRecordingToForum(std::string id) {
   mainMenuTapped(forumMenuIndex);
 }
 
-// The page covers the screen until it closes itself through the web-view shell.
+// The page covers the screen until it closes itself through the web-view shell. The id comes
+// from a reply, so it is encoded: it can only ever name a record, never add to the query.
 void InterpretingEvents::showVoiceAnalysis(const std::string& id) {
   if (!webview) return;
   std::string page = serviceOf(*this).config().SiteBaseUrl +
-                     "interpreting/voice_analysis.php?recordid=" + id;
+                     "interpreting/voice_analysis.php?recordid=" + percentEncode(id);
   openFullscreenPage(*webview, fullscreenWebviewRefRect, withIdentity(page, identity()));
 }
 

@@ -233,6 +233,11 @@ TEST_F(SavedRecordings, VoiceAnalysisOpensTheRecordsPageOverTheScreen) {
   EXPECT_EQ(lastLoad(), siteUrl("interpreting/voice_analysis.php?recordid=id2") + identitySuffix);
   EXPECT_EQ(view().frames.back(), rectOf("Canvas/fullscreenWebviewRefRect"));
   EXPECT_TRUE(h.isOpen(at::savedList)) << "no panel changes";
+
+  events().showVoiceAnalysis("7&userid=1");
+  EXPECT_EQ(lastLoad(),
+            siteUrl("interpreting/voice_analysis.php?recordid=7%26userid%3D1") + identitySuffix)
+      << "an id from a reply cannot add to the query";
 }
 
 TEST_F(SavedRecordings, TheModulePlaysTheLegacyCopyOfTheLastRecording) {
