@@ -120,6 +120,9 @@ void InterpretingEvents::setUI() {
     scaleSizeAndY(rectOf(practiceModuleTitle), w);
     fitScrollView(practiceScrollView, w, H, menuGap);
     fitContent(practiceScrollContentView, rectOf(panelPracticeIcons), w);
+    // The saved-recording cells copy this rectangle the moment their list opens, before any
+    // layout step of the list itself could scale it.
+    scaleSizeAndY(cellRefRect, w);
   }
   UIIsSet = true;
 }

@@ -3,8 +3,10 @@
 // subject: interpreting_events.cpp (its scene table, start and frame hooks), catalogue.cpp
 // (the three documents, the selection state and the URL rules), navigation.cpp (which panels
 // each operation opens and closes, the back button and its guard) and images_and_layout.cpp
-// (the language, the localised pictures and the one-time layout pass). The players, practice
-// selection, non-VR practice and saved recordings join it in files of their own.
+// (the language, the localised pictures and the one-time layout pass), players.cpp (the one
+// video player behind the lecture, introduction and full-screen surfaces), practice_selection.cpp
+// (the practice panel's buttons and the VR hand-off) and saved_recordings.cpp (the list of the
+// user's recordings and what each cell does with one).
 #include <string>
 #include <vector>
 
@@ -12,12 +14,16 @@
 #include "core/url_rules.h"
 #include "engine/component.h"
 #include "engine/component_type.h"
+#include "platform/device.h"
+#include "platform/http.h"
+#include "platform/texture.h"
 
 namespace rehearse {
 
 class Button;
 class Canvas;
 class Image;
+class RawImage;
 class RectTransform;
 class Slider;
 class Text;
@@ -83,9 +89,37 @@ class InterpretingEvents : public Component {
   RectTransform* answersWebviewRefRect = nullptr;
   Object* panelGlossary = nullptr;
   RectTransform* glossaryWebviewRefRect = nullptr;
+  Button* btnEx1 = nullptr;
+  Button* btnEx2 = nullptr;
+  Button* btnEx3 = nullptr;
+  Button* btnElementary = nullptr;
+  Button* btnAdvanced = nullptr;
+  Button* btnVR = nullptr;
+  Button* btnNonVR = nullptr;
+  Button* btnIntro = nullptr;
+  Button* btnGlossary = nullptr;
+  Button* btnAnswers = nullptr;
+  Button* btnSavedRecording = nullptr;
 
   Object* panelVideoLecture = nullptr;
+  RawImage* videoLectureRawImage = nullptr;
+  Image* VLModuleTitle = nullptr;
+  RectTransform* VLVideoControls = nullptr;
+  Button* VLBtnPlayPause = nullptr;
+  Button* VLBtnHalfSpeed = nullptr;
+  Button* VLBtnFastSpeed = nullptr;
+  Button* VLBtnFullscreen = nullptr;
   Object* panelIntro = nullptr;
+  RawImage* introRawImage = nullptr;
+  RectTransform* introVideoControls = nullptr;
+  Button* introBtnPlayPause = nullptr;
+  Button* introBtnHalfSpeed = nullptr;
+  Button* introBtnFastSpeed = nullptr;
+  Button* introBtnFullscreen = nullptr;
+  RawImage* nonVRRawImage = nullptr;
+  RectTransform* nonVRVideoControls = nullptr;
+  Button* nonVRBtnFullscreen = nullptr;
+  RawImage* FSVideoRawImage = nullptr;
   Object* panelNonVR = nullptr;
   Object* panelNonVRReady = nullptr;
   Object* panelEndNonVR = nullptr;
@@ -94,6 +128,8 @@ class InterpretingEvents : public Component {
   Slider* introSliderPlayTime = nullptr;
   Slider* nonVRSliderPlayTime = nullptr;
   Object* panelSavedRecording = nullptr;
+  Object* savedRecordingCell = nullptr;
+  RectTransform* cellRefRect = nullptr;
   Object* panelRemoveRecording = nullptr;
   Object* panelQuestionnaire = nullptr;
   Object* panelSurvey = nullptr;
@@ -135,8 +171,20 @@ class InterpretingEvents : public Component {
   // The saved-recording cells on show; a destroyed cell leaves the list.
   std::vector<Object*> cells;
   float originalContentHeight = 0;
+  // The last reply of the saved-record check, kept until the next one.
+  Json savedRecordingJson;
+  // The record that the delete confirmation is about.
+  std::string recordID;
+
+  // ---- the video player ----
+  // A new video was started: its first played frame sizes the surfaces.
+  bool setVideoAspectRatio = false;
+  // Frames counted while the video plays; 0 while it does not.
+  int counter = 0;
+  DeviceOrientation lastOrientation = DeviceOrientation::Unknown;
 
   void onStart() override;
+  void onUpdate() override;
   void onGui() override;
 
   // Bound to controls in the scene, or called by the other controllers.
@@ -152,6 +200,32 @@ class InterpretingEvents : public Component {
   void goMainGlossary();
   void backTapped();
   void changeLanguage(const std::string& code);
+
+  void goVideoLecture();
+  void goIntro();
+  void speedTapped(float speed);
+  void playPauseTapped();
+  void onSliderBeginDrag();
+  void onSliderEndDrag();
+  void onSliderEndDrag2();
+  void setFullScreenVideo();
+
+  void goPractice();
+  void setLevel(const std::string& level);
+  void setEx(const std::string& ex);
+  void goPreVR();
+  void leavePreVR();
+
+  void goSavedRecording();
+  void playSavedRecording(const std::string& id);
+  void deleteSavedRecording(const std::string& id);
+  void canelDeleteSavedRecording();
+  void confirmDeleteSaveRecording();
+  void postRecordingToForum(const std::string& id);
+  void showVoiceAnalysis(const std::string& id);
+  // Plays the legacy server's copy of the last recording; the argument is not used.
+  void playAudioWithURL(const std::string& unused);
+  void goDownloadFileAndShare(const std::string& url);
 
   // ---- the catalogue, read afresh on every use ----
   Json currentModuleJson() const;
@@ -186,6 +260,22 @@ class InterpretingEvents : public Component {
   Step<> delayEnableBtnBack();
   void stopPracticeAudio();
   void destroyCells();
+
+  void startVideo(const std::string& path);
+  Step<> resumePlayVideo();
+  void seekTo(Slider* slider);
+  void videoPlayerWork();
+  void sizeSurfacesFor(const Texture& frame);
+  void orientationWork();
+
+  void setPracticeButtons();
+  void refreshOpenSubPanel();
+
+  Step<> checkSavedRecording(bool show);
+  Step<> doDeleteSavedRecording(std::string id);
+  Step<> doPostRecordingToForum(std::string id);
+  Step<> fetchAndPlay(std::string url);
+  std::vector<FormField> recordForm(const std::string& id) const;
 
   void setImages();
   void setUI();

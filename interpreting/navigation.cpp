@@ -134,9 +134,14 @@ void InterpretingEvents::mainMenuTapped(int index) {
         hideWebview();
         break;
       case 2: goLearningContent(0); break;
-      // The lecture player and the practice panel are reached from here once they exist.
       case 3:
-      case 4: hideWebview(); break;
+        goVideoLecture();
+        hideWebview();
+        break;
+      case 4:
+        goPractice();
+        hideWebview();
+        break;
       case 5: goForum(); break;
       default: break;
     }

@@ -57,6 +57,8 @@ void SimVideoPlayer::advance(double dt) {
   if (preparing_ && !info().fails && *clock_ + 1e-9 >= prepareAt_) {
     preparing_ = false;
     prepared_ = true;
+    // A new texture, as a real player makes one per decoded frame.
+    texture_ = std::make_shared<Texture>(Texture{info().width, info().height, {}, url_});
     if (onPrepared_) onPrepared_();
   }
   if (!prepared_ || !playing_) return;

@@ -14,6 +14,7 @@ namespace rehearse {
 struct SimVideoInfo {
   std::uint64_t frameCount = 300;
   double frameRate = 30;
+  int width = 640, height = 360;  // of the frames' texture once prepared
   double prepareDelay = 0;  // virtual seconds until prepared
   bool fails = false;       // never prepares
 };

@@ -83,6 +83,26 @@ inline const std::string practiceIcons =
     practice + "/practiceScrollView/practiceScrollContentView/panelPracticeIcons";
 inline const std::string answers = practice + "/panelAnswers";
 inline const std::string glossary = practice + "/panelGlossary";
+// A practice icon, or one of the exercise and level buttons above them.
+inline std::string icon(const std::string& name) {
+  bool choice = name.starts_with("btnEx") || name == "btnElementary" || name == "btnAdvanced";
+  return choice ? practice + "/practiceChoice/" + name : practiceIcons + "/" + name;
+}
+inline const std::string lecture = root + "/panelVideoLecture";
+inline const std::string lectureSurface = lecture + "/videoLectureRawImage";
+inline const std::string lectureControls = lecture + "/VLVideoControls";
+inline const std::string lectureSlider = lectureControls + "/VLSliderPlayTime";
+inline const std::string intro = practice + "/panelIntro";
+inline const std::string introControls = intro + "/introVideoControls";
+inline const std::string introSlider = introControls + "/introSliderPlayTime";
+inline const std::string fullScreen = root + "/FSVideo";
+inline const std::string fullScreenSurface = fullScreen + "/FSVideoRawImage";
+inline const std::string savedList =
+    practice + "/practiceScrollView/practiceScrollContentView/panelSavedRecording";
+inline const std::string noRecording = savedList + "/noSavedRecordingMsg";
+inline const std::string cellRect = savedList + "/cellRefRect";
+inline const std::string removeOverlay = practice + "/panelRemoveRecording";
+inline const std::string preVR = root + "/panelPreVR";
 }  // namespace at
 
 class InterpretingTest : public EntryTest {
@@ -116,6 +136,11 @@ class InterpretingTest : public EntryTest {
   Rect rectOf(const std::string& path) { return h.component<RectTransform>(path).rect(); }
   bool buttonEnabled(const std::string& path) { return h.component<Button>(path).enabled(); }
   std::string lastLoad() { return view().loads.empty() ? "" : view().loads.back(); }
+  // Module `m` open with its home and bottom menu, the back guard lifted.
+  void openModule(int m) {
+    openTheModule();
+    tapAndWait(at::moduleButton(m));
+  }
   bool hiddenAtOnceLast() {
     auto& t = view().transitions;
     return !t.empty() && !t.back().show && t.back().fade == Fade::No &&

@@ -109,9 +109,12 @@ TEST_F(Layout, WaitsForPortraitThenFitsTheDesignToTheCanvasOnce) {
     EXPECT_EQ(rect(at::module + "/moduleScrollView/moduleScrollContentView").sizeDelta,
               (Vec2{550, 550}));
     RectTransform& practice = rect(at::practice + "/practiceScrollView");
-    EXPECT_EQ(practice.sizeDelta, (Vec2{642, 1500 - 285 - 120 + 5}));
+    EXPECT_EQ(practice.sizeDelta, (Vec2{642, 1500 - 350 - 120 + 5}));
     EXPECT_EQ(rect(at::practice + "/practiceScrollView/practiceScrollContentView").sizeDelta,
-              (Vec2{550, 600}));
+              (Vec2{550, 380}));
+    // The cells copy their rectangle before the list has ever been laid out.
+    EXPECT_EQ(rect(at::cellRect).sizeDelta, (Vec2{550, 150}));
+    EXPECT_EQ(rect(at::cellRect).anchoredPosition.y, -65);
     EXPECT_EQ(rect(at::moduleTitle).sizeDelta, (Vec2{550, 80})) << "scaled once";
     EXPECT_EQ(rect(at::moduleTitle).anchoredPosition.y, -150);
   }

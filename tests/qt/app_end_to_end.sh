@@ -92,16 +92,7 @@ m=Canvas/panelInterpreting
 modules=$m/panelTOC/scrollView/scrollContentView/scrollContentViewImage
 lc=$m/panelLearningContent
 cat >"$work/interpreting.script" <<SCRIPT
-wait-open Canvas/panelSignIn 30
-wait-closed Canvas/panelLoading 30
-type Canvas/panelSignIn/inputEmail demo@rehearse.test
-type Canvas/panelSignIn/inputPassword rehearse-demo
-tap Canvas/panelSignIn/buttonSignIn
-wait-open Canvas/panelLanding 10
-wait 2
-tap Canvas/panelLanding/interpreting
-wait-open $m/panelTOC 10
-wait 1
+$(to_interpreting_toc)
 expect-open $m/panelTOC/toogleLanguage
 screenshot $work/toc-en.png
 tap $modules/btnModule2

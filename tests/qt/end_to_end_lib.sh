@@ -35,3 +35,19 @@ requests() { grep -c "^$1 " "$work/service/service.log" || true; }  # "POST /ser
 is_png() {
   [ "$(head -c 8 "$1" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] || fail "$1 is not a PNG"
 }
+
+# Script lines that sign the demo account in and go on to the module's table of contents.
+to_interpreting_toc() {
+  cat <<SCRIPT
+wait-open Canvas/panelSignIn 30
+wait-closed Canvas/panelLoading 30
+type Canvas/panelSignIn/inputEmail demo@rehearse.test
+type Canvas/panelSignIn/inputPassword rehearse-demo
+tap Canvas/panelSignIn/buttonSignIn
+wait-open Canvas/panelLanding 10
+wait 2
+tap Canvas/panelLanding/interpreting
+wait-open Canvas/panelInterpreting/panelTOC 10
+wait 1
+SCRIPT
+}

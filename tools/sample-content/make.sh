@@ -74,7 +74,7 @@ pdf() { # OUT TITLE LINE
 }
 
 # --- media -----------------------------------------------------------------------------
-video lecture 5 "Lecture" "Welcome to the interpreting course. In this lecture we look at note taking and memory."
+video lecture 12 "Lecture" "Welcome to the interpreting course. In this lecture we look at note taking and memory."
 video intro 4 "Introduction" "In this exercise you will interpret a short speech about city transport."
 video practice-1 10 "Practice one" "Good morning everyone. Our city will open two new bus lines next year. They connect the university with the harbour and the airport."
 video practice-2 10 "Practice two" "Ladies and gentlemen, thank you for coming. Today I will present the results of our survey on water use in schools."

@@ -1,0 +1,217 @@
+// InterpretingEvents: the one video player of the module behind its surfaces (lecture,
+// introduction, non-VR practice, full screen): starting a video, its controls, seeking, the
+// surfaces taking the video's shape once it plays, and the full-screen overlay that follows the
+// phone's orientation while the app itself stays in portrait.
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+
+#include "core/activity_log.h"
+#include "engine/log.h"
+#include "engine/runtime.h"
+#include "engine/ui.h"
+#include "engine/video_player.h"
+#include "entry/panels.h"
+#include "interpreting/interpreting_events.h"
+#include "platform/device.h"
+
+namespace rehearse {
+namespace {
+
+// Below the surface, so that the controls never cover the picture.
+constexpr float controlsGap = 10;
+constexpr double resumeDelay = 0.5;
+constexpr int framesPerSliderUpdate = 100;
+
+Image* imageOf(Component* component) {
+  return component ? component->getComponent<Image>() : nullptr;
+}
+RectTransform* rectOf(Component* component) {
+  return component ? component->getComponent<RectTransform>() : nullptr;
+}
+
+void setHeight(RawImage* surface, float height) {
+  if (RectTransform* rect = rectOf(surface)) rect->sizeDelta.y = height;
+}
+
+// The surface keeps its width and takes the video's shape; its controls go right under it.
+void fitToWidth(RawImage* surface, RectTransform* controls, float W, float Hv) {
+  RectTransform* rect = rectOf(surface);
+  if (!rect) return;
+  rect->sizeDelta.y = rect->sizeDelta.x * Hv / W;
+  if (controls)
+    controls->anchoredPosition.y = rect->anchoredPosition.y - rect->sizeDelta.y - controlsGap;
+}
+
+void setRotation(RawImage* surface, float degrees) {
+  if (RectTransform* rect = rectOf(surface)) rect->rotation = degrees;
+}
+
+// Only the normal-speed pictures exist per language.
+void showSpeed(Button* half, Image* normal, Button* fast, float speed, const std::string& lang) {
+  setPicture(imageOf(half), speed < 1 ? "btn_speed_1_on" : "btn_speed_1_off");
+  setPicture(normal, (speed == 1 ? "btn_speed_2_on_" : "btn_speed_2_off_") + lang);
+  setPicture(imageOf(fast), speed > 1 ? "btn_speed_3_on" : "btn_speed_3_off");
+}
+
+void setSlider(Slider* slider, float value) {
+  if (slider) slider->setValue(value);
+}
+
+void makeInteractable(Component* button) {
+  if (auto* control = button ? button->getComponent<Button>() : nullptr) control->interactable = true;
+}
+
+}  // namespace
+
+// ---- starting a video ----------------------------------------------------------------------
+
+void InterpretingEvents::goVideoLecture() {
+  setPicture(VLModuleTitle, lang + "/interpretingTitleM" + std::to_string(currentModule));
+  setHeight(videoLectureRawImage, 0);
+  setPanelActive(panelVideoLecture, true);
+  for (Object* panel : {panelModule, panelPractice, panelLearningContent, panelQuestionnaire,
+                        panelSurvey, panelForum})
+    moveOut(panel);
+  moveIn(panelVideoLecture);
+  startVideo(moduleItem("video"));
+  start(activityLog(*this, panelLoading,
+                    {std::string(activity::interpreting), currentModule, exerciseTag(), "lecture"}));
+  armBackGuard();
+}
+
+void InterpretingEvents::goIntro() {
+  setPanelActive(panelIntro, true);
+  setPanelActive(panelPracticeIcons, false);
+  setHeight(introRawImage, 0);
+  startVideo(exerciseItem(2));
+  start(activityLog(*this, panelLoading,
+                    {std::string(activity::interpreting), currentModule, exerciseTag(), "intro"}));
+  armBackGuard();
+}
+
+// The surfaces were given no height by the caller: they stay empty until the first played
+// frame says how large the video is.
+void InterpretingEvents::startVideo(const std::string& path) {
+  setPanelActive(panelLoading, true);
+  if (videoPlayer) {
+    videoPlayer->setUrl(mediaUrlOf(path));
+    videoPlayer->prepare();
+    videoPlayer->play();
+  }
+  speedTapped(1);
+  setVideoAspectRatio = true;
+}
+
+// ---- the controls --------------------------------------------------------------------------
+
+void InterpretingEvents::speedTapped(float speed) {
+  if (videoPlayer) videoPlayer->setPlaybackSpeed(speed);
+  showSpeed(VLBtnHalfSpeed, VLBtnNormalSpeed, VLBtnFastSpeed, speed, lang);
+  showSpeed(introBtnHalfSpeed, introBtnNormalSpeed, introBtnFastSpeed, speed, lang);
+}
+
+void InterpretingEvents::playPauseTapped() {
+  if (!videoPlayer) return;
+  if (videoPlayer->isPlaying())
+    videoPlayer->pause();
+  else
+    videoPlayer->play();
+}
+
+void InterpretingEvents::onSliderBeginDrag() {
+  if (videoPlayer) videoPlayer->pause();
+}
+
+void InterpretingEvents::onSliderEndDrag() { seekTo(VLSliderPlayTime); }
+void InterpretingEvents::onSliderEndDrag2() { seekTo(introSliderPlayTime); }
+
+void InterpretingEvents::seekTo(Slider* slider) {
+  if (!videoPlayer || !slider) return;
+  auto frame = std::int32_t(double(slider->value) * double(videoPlayer->frameCount()));
+  videoPlayer->setFrame(frame);
+  log::info(std::to_string(frame));
+  start(resumePlayVideo());
+}
+
+// The player needs a moment at its new position before it plays on smoothly.
+Step<> InterpretingEvents::resumePlayVideo() {
+  co_await wait(resumeDelay);
+  if (videoPlayer) videoPlayer->play();
+}
+
+void InterpretingEvents::setFullScreenVideo() {
+  setPanelActive(FSVideo, true);
+  setRotation(FSVideoRawImage, 270);
+}
+
+// ---- every frame ---------------------------------------------------------------------------
+
+void InterpretingEvents::onUpdate() {
+  videoPlayerWork();
+  orientationWork();
+}
+
+void InterpretingEvents::videoPlayerWork() {
+  if (!videoPlayer) return;
+  // Every surface shows the player's latest frame; a new frame is a new texture.
+  TexturePtr frame = videoPlayer->texture();
+  for (RawImage* surface : {videoLectureRawImage, introRawImage, nonVRRawImage, FSVideoRawImage})
+    if (surface) surface->texture = frame;
+
+  if (!videoPlayer->isPlaying()) {
+    counter = 0;
+    for (Button* button : {VLBtnPlayPause, introBtnPlayPause}) setPicture(imageOf(button), "btn_play");
+    return;
+  }
+  ++counter;
+  for (Button* button : {VLBtnPlayPause, introBtnPlayPause}) setPicture(imageOf(button), "btn_pause");
+  if (counter % framesPerSliderUpdate == 0) {
+    auto count = videoPlayer->frameCount();
+    float position = count ? float(double(videoPlayer->frame()) / double(count)) : 0;
+    for (Slider* slider : {VLSliderPlayTime, introSliderPlayTime, nonVRSliderPlayTime})
+      setSlider(slider, position);
+  }
+  // A player may report playing before it has decoded a picture; the shape waits for one.
+  if (setVideoAspectRatio && frame && frame->width > 0 && frame->height > 0) sizeSurfacesFor(*frame);
+}
+
+void InterpretingEvents::sizeSurfacesFor(const Texture& frame) {
+  float W = float(frame.width), Hv = float(frame.height);
+  log::info("video " + std::to_string(frame.width) + " x " + std::to_string(frame.height) + ", " +
+            std::to_string(W / Hv));
+  fitToWidth(videoLectureRawImage, VLVideoControls, W, Hv);
+  if (RectTransform* full = rectOf(FSVideoRawImage)) full->sizeDelta.x = full->sizeDelta.y * W / Hv;
+  fitToWidth(introRawImage, introVideoControls, W, Hv);
+  fitToWidth(nonVRRawImage, nonVRVideoControls, W, Hv);
+  for (Slider* slider : {VLSliderPlayTime, introSliderPlayTime, nonVRSliderPlayTime})
+    setSlider(slider, 0);
+  for (Component* button : std::initializer_list<Component*>{
+           introBtnPlayPause, introBtnHalfSpeed, introBtnNormalSpeed, introBtnFastSpeed,
+           introBtnFullscreen, nonVRBtnFullscreen})
+    makeInteractable(button);
+  setPanelActive(panelLoading, false);
+  // The non-VR practice waits at its first frame for the user to start it.
+  if (isOpen(panelNonVR)) videoPlayer->pause();
+  setVideoAspectRatio = false;
+}
+
+// The screen stays in portrait; the full-screen surface turns instead.
+void InterpretingEvents::orientationWork() {
+  DeviceOrientation now = runtime().platform().device->deviceOrientation();
+  if (now == lastOrientation) return;
+  if (!isOpen(panelVideoLecture) && !isOpen(panelIntro) && !isOpen(panelNonVR)) {
+    setPanelActive(FSVideo, false);
+  } else if (now == DeviceOrientation::LandscapeLeft) {
+    setPanelActive(FSVideo, true);
+    setRotation(FSVideoRawImage, 270);
+  } else if (now == DeviceOrientation::LandscapeRight) {
+    setPanelActive(FSVideo, true);
+    setRotation(FSVideoRawImage, 90);
+  } else if (now == DeviceOrientation::Portrait) {
+    setPanelActive(FSVideo, false);
+  }
+  lastOrientation = now;
+}
+
+}  // namespace rehearse
