@@ -16,7 +16,7 @@ app=$1 service=$2 content=$3 work=$4
 source "$(dirname "${BASH_SOURCE[0]}")/end_to_end_lib.sh"
 
 prepare_work "$content"
-start_service "$service" "$content"
+start_service "$service" "$content" "$work/service" || fail "the service did not start"
 
 m=Canvas/panelInterpreting
 modules=$m/panelTOC/scrollView/scrollContentView/scrollContentViewImage
@@ -172,9 +172,9 @@ expect-text $list/noSavedRecordingMsg There is no recording for this exercise
 screenshot $work/list-empty.png
 quit
 SCRIPT
-run_app practice
+run_script practice
 
-log=$work/service.log
+log=$work/service/service.log
 identity="lang=EN&deviceid=[^&]*&token=-&userid=1"
 grep -q "^GET /media/video/lecture.mp4" "$log" || fail "the lecture video was not streamed"
 grep -q "^GET /media/video/intro.mp4" "$log" || fail "the introduction video was not streamed"
@@ -186,7 +186,7 @@ grep -q "^POST /service/api/interpreting_share_to_forum.php 200" "$log" || fail 
 grep -q "^GET /service/interpreting/forum.php?module=2&$identity 200" "$log" ||
   fail "the forum page did not open after the share"
 grep -q "^POST /service/api/delete_saved_record.php 200" "$log" || fail "no delete request"
-grep -Eq "InterpretationVR(iOS)?Scene" "$work/practice.err" || fail "the missing VR scene was not logged"
+grep -Eq "InterpretationVR(iOS)?Scene" "$work/practice.out.err" || fail "the missing VR scene was not logged"
 recordings=$(python3 -c 'import sqlite3,sys; print(sqlite3.connect(sys.argv[1]).execute("select count(*) from recordings").fetchone()[0])' "$work/service/rehearse.sqlite")
 [ "$recordings" = 0 ] || fail "the service still holds $recordings recordings after the delete"
 for png in lecture-1 lecture-2 lecture-fast lecture-fullscreen practice-en practice-tc practice-sc \
