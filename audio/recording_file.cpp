@@ -1,5 +1,7 @@
 #include "audio/recording_file.h"
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <system_error>
@@ -16,7 +18,8 @@ bool writeFileReplacing(const std::filesystem::path& file, std::span<const std::
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     out.flush();
     if (!out) {
-      if (error) *error = "could not write " + temporary.string();
+      // errno still holds the failed write's reason: a full disk must read as one.
+      if (error) *error = "could not write " + temporary.string() + ": " + std::strerror(errno);
       std::error_code ignored;
       std::filesystem::remove(temporary, ignored);
       return false;

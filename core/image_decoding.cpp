@@ -20,6 +20,26 @@ bool isPngOrJpeg(const Bytes& body) {
          startsWith(body, {0xFF, 0xD8, 0xFF});
 }
 
+std::uint32_t bigEndian32(const Bytes& body, std::size_t at) {
+  return std::uint32_t(body[at]) << 24 | std::uint32_t(body[at + 1]) << 16 | std::uint32_t(body[at + 2]) << 8 |
+         body[at + 3];
+}
+
+// The decoder sets aside the memory for a PNG chunk's data on its length field, before it
+// reads the data: a picture of a few hundred bytes whose chunk claims two gigabytes takes two
+// gigabytes, whatever size its header declares. So every chunk up to the end marker must lie
+// within the body before the decoder sees it.
+bool pngChunksWithinBody(const Bytes& body) {
+  constexpr std::size_t signature = 8, framing = 12;  // length, type, checksum
+  for (std::size_t at = signature; at + framing <= body.size();) {
+    const std::uint32_t length = bigEndian32(body, at);
+    if (length > body.size() - at - framing) return false;
+    if (std::equal(body.begin() + std::ptrdiff_t(at + 4), body.begin() + std::ptrdiff_t(at + 8), "IEND")) return true;
+    at += framing + length;
+  }
+  return false;  // no end marker: the data ran out first
+}
+
 }  // namespace
 
 std::optional<PictureSize> declaredPictureSize(const Bytes& body) {
@@ -41,6 +61,7 @@ bool withinPictureLimits(PictureSize size) {
 TexturePtr decodeImage(const Bytes& body, std::string source) {
   auto size = declaredPictureSize(body);
   if (!size || !withinPictureLimits(*size)) return nullptr;
+  if (body[0] == 0x89 && !pngChunksWithinBody(body)) return nullptr;
   int width = 0, height = 0, channels = 0;
   stbi_uc* pixels = stbi_load_from_memory(body.data(), static_cast<int>(body.size()), &width,
                                           &height, &channels, STBI_rgb_alpha);

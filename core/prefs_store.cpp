@@ -130,7 +130,7 @@ bool PrefsStore::save() {
     return false;
   }
   nlohmann::json tree = nlohmann::json::object();
-  for (auto& [key, value] : values_) std::visit([&](auto& v) { tree[key] = v; }, value);
+  for (auto& entry : values_) std::visit([&](auto& v) { tree[entry.first] = v; }, entry.second);
   // Replacement keeps a text that is not valid UTF-8 from aborting the whole save.
   std::string text = tree.dump(1, '\t', false, nlohmann::json::error_handler_t::replace) + "\n";
 

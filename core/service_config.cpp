@@ -5,7 +5,6 @@
 #include <charconv>
 #include <cstdlib>
 #include <fstream>
-#include <ranges>
 #include <string_view>
 
 #include "core/url_origin.h"
@@ -105,7 +104,7 @@ std::optional<std::filesystem::path> namedConfigFile(const ConfigSources& source
 std::optional<int> octet(std::string_view digits) {
   auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
   if (digits.empty() || digits.size() > 3) return std::nullopt;
-  if (!std::ranges::all_of(digits, isDigit)) return std::nullopt;
+  if (!std::all_of(digits.begin(), digits.end(), isDigit)) return std::nullopt;
   if (digits.size() > 1 && digits.front() == '0') return std::nullopt;
   int value = 0;
   std::from_chars(digits.data(), digits.data() + digits.size(), value);
@@ -115,11 +114,16 @@ std::optional<int> octet(std::string_view digits) {
 // Only the plain dotted form: "127.1", "0177.0.0.1" and other spellings that some resolvers
 // read as loopback are refused rather than guessed at.
 bool isIpv4Loopback(std::string_view host) {
+  // Split by hand: clang 14, which builds the fuzzing tree, cannot compile libstdc++ 12's views.
   std::vector<std::optional<int>> parts;
-  for (auto part : host | std::views::split('.'))
-    parts.push_back(octet(std::string_view(part.begin(), part.end())));
+  for (std::size_t from = 0;;) {
+    auto dot = host.find('.', from);
+    parts.push_back(octet(host.substr(from, dot == std::string_view::npos ? dot : dot - from)));
+    if (dot == std::string_view::npos) break;
+    from = dot + 1;
+  }
   auto written = [](const std::optional<int>& part) { return part.has_value(); };
-  return parts.size() == 4 && parts[0] == 127 && std::ranges::all_of(parts, written);
+  return parts.size() == 4 && parts[0] == 127 && std::all_of(parts.begin(), parts.end(), written);
 }
 
 bool isLoopbackHost(std::string_view host) { return host == "[::1]" || isIpv4Loopback(host); }

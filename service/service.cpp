@@ -82,9 +82,10 @@ Service::Service(ServiceConfig config) {
 
 Service::~Service() { stop(); }
 
-void Service::configure() {
-  auto& server = *server_;
-  const auto& config = ctx_->config;
+void Service::configure() { installHandlers(*server_, *ctx_); }
+
+void installHandlers(httplib::Server& server, ServiceContext& ctx) {
+  const auto& config = ctx.config;
   server.new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
   // The library's default also sets SO_REUSEPORT, which lets a second instance bind the same
   // port and take half the requests; a port in use must be an error instead.
@@ -95,9 +96,9 @@ void Service::configure() {
   server.set_payload_max_length(config.uploadLimit + kFormOverhead);
   installRequestLog(server, config.log);
   server.set_error_handler(httplib::Server::HandlerWithResponse(
-      [this](const httplib::Request& req, httplib::Response& res) {
+      [&ctx](const httplib::Request& req, httplib::Response& res) {
         if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
-        std::string message = statusText(ctx_->config, res.status);
+        std::string message = statusText(ctx.config, res.status);
         if (answersInJson(req.path)) {
           int status = res.status;
           replyStatus(res, status, message);
@@ -107,7 +108,7 @@ void Service::configure() {
         return httplib::Server::HandlerResponse::Handled;
       }));
   server.set_exception_handler(
-      [this](const httplib::Request& req, httplib::Response& res, std::exception_ptr ep) {
+      [&ctx](const httplib::Request& req, httplib::Response& res, std::exception_ptr ep) {
         std::string what = "unknown error";
         try {
           if (ep) std::rethrow_exception(ep);
@@ -115,19 +116,19 @@ void Service::configure() {
           what = e.what();
         } catch (...) {
         }
-        ctx_->config.log("error in " + printable(req.path) + ": " + printable(what));
+        ctx.config.log("error in " + printable(req.path) + ": " + printable(what));
         replyStatus(res, 500, "internal error");
       });
-  addAccountApi(server, *ctx_);
-  addRecordingApi(server, *ctx_);
-  addPracticeApi(server, *ctx_);
-  addDocumentRoutes(server, *ctx_);
-  addAccountPages(server, *ctx_);
-  addUserPages(server, *ctx_);
-  addCoursePages(server, *ctx_);
-  addPracticePages(server, *ctx_);
-  addLegacyRoutes(server, *ctx_);
-  addMediaRoutes(server, *ctx_);
+  addAccountApi(server, ctx);
+  addRecordingApi(server, ctx);
+  addPracticeApi(server, ctx);
+  addDocumentRoutes(server, ctx);
+  addAccountPages(server, ctx);
+  addUserPages(server, ctx);
+  addCoursePages(server, ctx);
+  addPracticePages(server, ctx);
+  addLegacyRoutes(server, ctx);
+  addMediaRoutes(server, ctx);
 }
 
 int Service::start() {

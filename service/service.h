@@ -15,6 +15,10 @@ struct ServiceContext;
 
 // The development service: one HTTP(S) server for the service, site, legacy and media
 // addresses, backed by SQLite in the data folder.
+// Every route of the service with its error and exception replies and its request log, on a
+// server of the caller's: the service's own, or one that is handed requests from memory.
+void installHandlers(httplib::Server& server, ServiceContext& ctx);
+
 class Service {
  public:
   explicit Service(ServiceConfig config);

@@ -28,9 +28,10 @@ struct Transfer {
   }
 };
 
-HttpResponse cannotWrite(const std::filesystem::path& file) {
+// With the file system's reason, so that a full disk reads as one in the log.
+HttpResponse cannotWrite(const std::filesystem::path& file, const QFile& handle) {
   HttpResponse response;
-  response.errorText = "Cannot write " + file.string();
+  response.errorText = "Cannot write " + file.string() + ": " + handle.errorString().toStdString();
   return response;
 }
 
@@ -42,7 +43,7 @@ void QtHttp::send(HttpRequest request, std::function<void(HttpResponse)> done) {
     transfer->bodyFile = request.bodyFile;
     transfer->file = std::make_unique<QFile>(QString::fromStdString(request.bodyFile.string()));
     if (!transfer->file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-      pending_.post([done, response = cannotWrite(request.bodyFile)]() mutable { done(std::move(response)); });
+      pending_.post([done, response = cannotWrite(request.bodyFile, *transfer->file)]() mutable { done(std::move(response)); });
       return;
     }
   }
@@ -87,7 +88,7 @@ void QtHttp::send(HttpRequest request, std::function<void(HttpResponse)> done) {
     if (transfer->file) {
       transfer->file->close();
       if (transfer->file->error() != QFileDevice::NoError) transfer->writeFailed = true;
-      if (transfer->writeFailed) response = cannotWrite(transfer->bodyFile);
+      if (transfer->writeFailed) response = cannotWrite(transfer->bodyFile, *transfer->file);
     }
     reply->deleteLater();
     pending_.post([done, response = std::move(response)]() mutable { done(std::move(response)); });

@@ -1,6 +1,8 @@
 #include "runtime/sim/sim_http.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 
 namespace rehearse {
@@ -91,10 +93,11 @@ void writeBodyFile(const std::filesystem::path& file, HttpResponse& response) {
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(response.body.data()), std::streamsize(response.body.size()));
   out.close();
+  const int reason = errno;  // of the failed write: the body is written out at the close
   response.body.clear();
   if (out) return;
   response.replied = false;
-  response.errorText = "Cannot write " + file.string();
+  response.errorText = "Cannot write " + file.string() + ": " + std::strerror(reason);
 }
 }  // namespace
 

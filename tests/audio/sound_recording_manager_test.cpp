@@ -7,6 +7,7 @@
 #include "audio_fixtures.h"
 #include "engine/audio_source.h"
 #include "recording_harness.h"
+#include "tests/core/full_disk.h"
 
 namespace rehearse {
 namespace {
@@ -251,6 +252,28 @@ TEST_F(RecordingManager, LeavesThePreviousFileWhenItCannotSave) {
   manager().saveRecording(0);
   EXPECT_EQ(fileBytes(0), std::vector<std::uint8_t>(previous.begin(), previous.end()));
   EXPECT_EQ(sim().log().back().level, LogLevel::Error);
+}
+
+// The recording is encoded but the disk is full: the file saved before stays whole, no
+// temporary file is left and the error says which recording was lost and why.
+TEST_F(RecordingManager, OnAFullDiskThePreviousRecordingStaysAndTheErrorSaysWhy) {
+  record(1, 1.0);
+  manager().saveRecording(0);
+  const auto previous = fileBytes(0);
+  ASSERT_FALSE(previous.empty());
+
+  record(2, 2.0);
+  {
+    test::FullDisk full;
+    manager().saveRecording(0);
+  }
+  EXPECT_EQ(fileBytes(0), previous);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(sim().dataDir()), {}), 1) << "no temporary file";
+  ASSERT_FALSE(sim().log().empty());
+  EXPECT_EQ(sim().log().back().level, LogLevel::Error);
+  const std::string& error = sim().log().back().text;
+  EXPECT_NE(error.find("The recording could not be saved as presentation0.mp3"), std::string::npos) << error;
+  EXPECT_NE(error.find("File too large"), std::string::npos) << error;
 }
 
 TEST_F(RecordingManager, KeysRecordStopListenAndSaveAsSessionZero) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+
 #include "test_images.h"
 
 namespace rehearse {
@@ -70,6 +73,50 @@ TEST(DecodeImage, TheLargestPictureAllowedDecodes) {
   EXPECT_EQ(texture->width, 4096);
   EXPECT_EQ(texture->height, 4096);
   EXPECT_EQ(texture->rgba.size(), 4096u * 4096u * 4u);
+}
+
+// The sanitizer runtime that this suite always runs under has it; GCC ships no header for it.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*onAllocation)(const volatile void*, std::size_t),
+                                                         void (*onFree)(const volatile void*));
+
+// The largest single allocation while `work` runs, as the sanitizer's allocator sees it.
+std::atomic<std::size_t> largestAllocation{0};
+std::atomic<bool> measuring{false};
+void noteAllocation(const volatile void*, std::size_t size) {
+  if (measuring) largestAllocation = std::max(largestAllocation.load(), size);
+}
+void noteFree(const volatile void*) {}
+template <class Work>
+std::size_t largestAllocationDuring(Work work) {
+  static const bool installed = __sanitizer_install_malloc_and_free_hooks(noteAllocation, noteFree) != 0;
+  EXPECT_TRUE(installed);
+  largestAllocation = 0;
+  measuring = true;
+  work();
+  measuring = false;
+  return largestAllocation;
+}
+
+// Found by the picture decoder's fuzz target: a PNG of a few hundred bytes declaring 3 x 2
+// pixels whose data chunk claims two gigabytes made the decoder take two gigabytes before it
+// found the data missing. A chunk that runs past the body is refused before decoding.
+TEST(DecodeImage, AChunkLongerThanTheBodyIsRefusedWithoutTakingItsMemory) {
+  Bytes bomb = test::samplePng();
+  const std::string idat = "IDAT";
+  auto type = std::search(bomb.begin(), bomb.end(), idat.begin(), idat.end());
+  ASSERT_NE(type, bomb.end());
+  const std::uint8_t claimed[] = {0x7F, 0xFF, 0x00, 0x00};
+  std::copy(std::begin(claimed), std::end(claimed), type - 4);
+
+  TexturePtr texture;
+  std::size_t largest = largestAllocationDuring([&] { texture = decodeImage(bomb, "avatar.png"); });
+  EXPECT_EQ(texture, nullptr);
+  EXPECT_LT(largest, std::size_t(1) << 20);
+  // Nor does a body cut before its end marker decode; the whole picture still does.
+  Bytes cut = test::samplePng();
+  cut.resize(cut.size() - 12);
+  EXPECT_EQ(decodeImage(cut, "avatar.png"), nullptr);
+  EXPECT_NE(decodeImage(test::samplePng(), "avatar.png"), nullptr);
 }
 
 TEST(DeclaredPictureSize, NothingForWhatIsNotAPngOrJpeg) {

@@ -7,6 +7,7 @@
 
 #include "core/downloads.h"
 #include "entry_fixture.h"
+#include "tests/core/full_disk.h"
 
 namespace rehearse::test {
 namespace {
@@ -201,6 +202,27 @@ TEST_F(DownloadAndShare, AFileThatCannotBeWrittenIsAnErrorAndNotOffered) {
   bool errorLogged = false;
   for (auto& line : h.log()) errorLogged |= line.level == LogLevel::Error && line.text.find("a.pdf") != std::string::npos;
   EXPECT_TRUE(errorLogged);
+}
+
+// The body arrives but the disk is full: the copy kept from an earlier download stays whole,
+// no part file is left, the failure names the file, and nothing is offered.
+TEST_F(DownloadAndShare, OnAFullDiskTheEarlierCopyStaysAndNothingIsOffered) {
+  h.http().replyOnce("https://files.test/a.pdf", SimReply::ok("the first version"));
+  command("downloads://files.test/a.pdf");
+  h.advance(0.1);
+  ASSERT_EQ(readAll(downloads() / "a.pdf"), "the first version");
+
+  h.http().replyOnce("https://files.test/a.pdf", SimReply::ok("a second version that does not fit"));
+  {
+    FullDisk full;
+    command("downloads://files.test/a.pdf");
+    h.advance(0.1);
+  }
+  EXPECT_EQ(readAll(downloads() / "a.pdf"), "the first version");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(downloads()), {}), 1) << "no part file left";
+  EXPECT_EQ(h.shareSheet().shared.size(), 1u);
+  EXPECT_TRUE(h.logContains("Cannot write " + (downloads() / ".a.pdf.part").string() + ": File too large"));
+  EXPECT_FALSE(h.isOpen(at::loading));
 }
 
 }  // namespace

@@ -10,28 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "app/app_components.h"
-#include "app/app_services.h"
 #include "core/prefs_keys.h"
 #include "engine/ui.h"
 #include "engine/web_view.h"
 #include "runtime/sim/harness.h"
+#include "sim_app.h"
 
 namespace rehearse::test {
-
-inline constexpr const char* serviceBase = "https://service.test/app/";
-inline constexpr const char* siteBase = "https://site.test/";
-
-inline ServiceConfig testConfig() {
-  ServiceConfig config;
-  config.ServiceBaseUrl = serviceBase;
-  config.SiteBaseUrl = siteBase;
-  config.LegacyBaseUrl = "http://legacy.test/";
-  return config;
-}
-
-inline std::string serviceUrl(const std::string& path) { return serviceBase + path; }
-inline std::string siteUrl(const std::string& path) { return siteBase + path; }
 
 inline const std::string signInUrl = serviceUrl("api/login.php");
 inline const std::string profileUrl = serviceUrl("api/profile.php");
@@ -68,23 +53,6 @@ inline const std::string signOutButton = "Canvas/panelLanding/btnSignOut";
 inline const std::string interpreting = "Canvas/panelInterpreting";
 inline const std::string speaking = "Canvas/panelPS";
 }  // namespace at
-
-// One run of the app on its own simulated phone, for tests that compare several phones.
-struct SimApp {
-  explicit SimApp(std::filesystem::path sceneFolder = SimHarness::defaultSceneFolder()) : h(std::move(sceneFolder)) {
-    registerAppComponents(h.registry());
-    services.attach(h.runtime());
-  }
-  // Opens a scene and runs its first frame (the controllers' start steps).
-  std::string launch(const std::string& scene = "HomeScene") {
-    std::string error = h.load(scene);
-    if (error.empty()) h.frame();
-    return error;
-  }
-
-  SimHarness h;
-  AppServices services{h.platform(), testConfig()};
-};
 
 class EntryTest : public ::testing::Test {
  protected:

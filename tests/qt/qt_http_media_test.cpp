@@ -155,7 +155,8 @@ TEST_F(QtHttpTest, ABodyFileReceivesTheWholeBody) {
   request.bodyFile = *folder / "no-such-folder" / "avatar.part";
   HttpResponse unwritable = send(request);
   EXPECT_FALSE(unwritable.replied);
-  EXPECT_EQ(unwritable.errorText, "Cannot write " + request.bodyFile.string());
+  // The file and the file system's reason.
+  EXPECT_EQ(unwritable.errorText, "Cannot write " + request.bodyFile.string() + ": No such file or directory");
 }
 
 TEST_F(QtHttpTest, NoListenerIsNoReply) {
