@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
 
   SimHarness h(BENCH_SCENES);
-  QtResources pictures(REHEARSE_PICTURES_DIR, {});  // pictures only: the room plays no sound
+  QtResources pictures({.pictures = REHEARSE_PICTURES_DIR});  // the room plays no sound or video
   h.platform().resources = &pictures;
   registerVrComponents(h.registry());
   if (auto error = h.load("SpeakingRoom"); !error.empty()) {

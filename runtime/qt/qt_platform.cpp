@@ -28,14 +28,13 @@
 
 namespace rehearse {
 
-QtPlatform::QtPlatform(std::filesystem::path dataFolder, std::filesystem::path picturesFolder,
-                       std::filesystem::path soundsFolder)
+QtPlatform::QtPlatform(std::filesystem::path dataFolder, ResourceFolders resources)
     : pending_(std::make_unique<PendingCallbacks>()),
       window_(std::make_unique<PhoneWindow>()),
       http_(std::make_unique<QtHttp>(*pending_)),
       background_(std::make_unique<QtBackground>(*pending_)),
       device_(std::make_unique<QtDevice>(dataFolder)),
-      resources_(std::make_unique<QtResources>(std::move(picturesFolder), std::move(soundsFolder))),
+      resources_(std::make_unique<QtResources>(std::move(resources))),
       xr_(std::make_unique<QtXr>(*pending_, dataFolder, window_->geometry())),
       keyboard_(std::make_unique<QtKeyboard>()),
       webViews_(std::make_unique<QtWebViewHost>(*window_, *pending_, window_->geometry(), clock_)),

@@ -14,6 +14,7 @@
 
 #include "platform/platform.h"
 #include "runtime/qt/qt_keyboard.h"
+#include "runtime/qt/qt_resources.h"
 
 namespace rehearse {
 
@@ -27,7 +28,6 @@ class QtCameras;
 class QtDevice;
 class QtHttp;
 class QtMicrophone;
-class QtResources;
 class QtShareSheet;
 class QtVideoHost;
 class QtWebViewHost;
@@ -37,9 +37,8 @@ class VrView;
 
 class QtPlatform {
  public:
-  // The generated pictures and sounds are read from their build folders.
-  QtPlatform(std::filesystem::path dataFolder, std::filesystem::path picturesFolder,
-             std::filesystem::path soundsFolder);
+  // The generated pictures, sounds and videos are read from their build folders.
+  QtPlatform(std::filesystem::path dataFolder, ResourceFolders resources);
   ~QtPlatform();
 
   Platform& platform() { return platform_; }
