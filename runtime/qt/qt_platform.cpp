@@ -14,6 +14,7 @@
 #include "runtime/qt/qt_browser.h"
 #include "runtime/qt/qt_cameras.h"
 #include "runtime/qt/qt_device.h"
+#include "runtime/qt/qt_head_sensor.h"
 #include "runtime/qt/qt_http.h"
 #include "runtime/qt/qt_keyboard.h"
 #include "runtime/qt/qt_microphone.h"
@@ -36,6 +37,7 @@ QtPlatform::QtPlatform(std::filesystem::path dataFolder, ResourceFolders resourc
       device_(std::make_unique<QtDevice>(dataFolder)),
       resources_(std::make_unique<QtResources>(std::move(resources))),
       xr_(std::make_unique<QtXr>(*pending_, dataFolder, window_->geometry())),
+      headSensor_(std::make_unique<QtHeadSensor>(*xr_)),
       keyboard_(std::make_unique<QtKeyboard>()),
       webViews_(std::make_unique<QtWebViewHost>(*window_, *pending_, window_->geometry(), clock_)),
       video_(std::make_unique<QtVideoHost>(*pending_)),
@@ -107,6 +109,7 @@ void QtPlatform::frame(double dt) {
   clock_ = loop_->now();
   pending_->drain();
   keyboard_->nextFrame();
+  headSensor_->follow(xr_->subsystemsRunning());
   xr_->nextFrame();
   syncCanvases();
   runtime_->frame(dt);

@@ -26,6 +26,7 @@ class QtBackground;
 class QtBrowser;
 class QtCameras;
 class QtDevice;
+class QtHeadSensor;
 class QtHttp;
 class QtMicrophone;
 class QtShareSheet;
@@ -67,6 +68,7 @@ class QtPlatform {
   std::unique_ptr<QtDevice> device_;
   std::unique_ptr<QtResources> resources_;
   std::unique_ptr<QtXr> xr_;
+  std::unique_ptr<QtHeadSensor> headSensor_;
   std::unique_ptr<QtKeyboard> keyboard_;
   std::unique_ptr<QtWebViewHost> webViews_;
   std::unique_ptr<QtVideoHost> video_;
