@@ -18,10 +18,14 @@ mkdir -p "$work/app" "$work/xdg"
 chmod 700 "$work/xdg"
 export XDG_RUNTIME_DIR=$work/xdg
 
+# xvfb-run's own temporary folder sometimes fails to go at the end (exit 5 in place of the
+# app's status) on a busy machine; an authority file in the work folder leaves it none to make.
+xvfb() { xvfb-run -a -f "$work/xauthority" "$@"; }
+
 run_app() {  # NAME
   local status=0
   echo "== run $1"
-  xvfb-run -a "$app" --data "$work/app" --scene VRDemoScene --script "$work/$1.script" \
+  xvfb "$app" --data "$work/app" --scene VRDemoScene --script "$work/$1.script" \
     >"$work/$1.out" 2>"$work/$1.err" || status=$?
   cat "$work/$1.out"
   [ $status -eq 0 ] || fail "run $1 ended with $status; the app's log is in $work/$1.err"
@@ -53,7 +57,7 @@ wait 0.2
 expect-gaze Environment/buttonSecond
 SCRIPT
 status=0
-xvfb-run -a "$app" --data "$work/app" --scene VRDemoScene --script "$work/gaze.script" \
+xvfb "$app" --data "$work/app" --scene VRDemoScene --script "$work/gaze.script" \
   >"$work/gaze.out" 2>"$work/gaze.err" || status=$?
 cat "$work/gaze.out"
 # The last step looks away on purpose: the gaze must leave the button.
