@@ -26,7 +26,8 @@ void Material::setPicture(const std::string& path) {
 void Material::setMainTexture(const std::shared_ptr<const TextureSource>& live) { liveTexture = live; }
 
 TexturePtr Material::texture(Resources* resources) {
-  if (auto live = liveTexture.lock()) return live->texture();
+  if (auto live = liveTexture.lock())
+    if (auto frame = live->texture()) return frame;
   if (!picture.empty() && resolvedPicture_ != picture) {
     resolvedPicture_ = picture;
     mainTexture = resources ? resources->picture(picture) : nullptr;

@@ -31,7 +31,8 @@ struct Material {
   void setMainTexture(TexturePtr texture);
   void setPicture(const std::string& path);
   void setMainTexture(const std::shared_ptr<const TextureSource>& live);
-  // What to draw now: the live frame, the texture set by code, or the picture resolved once.
+  // What to draw now: the live frame, else (before the first frame, or once the source is
+  // gone) the texture set by code or the picture, resolved once.
   TexturePtr texture(Resources* resources);
 
  private:

@@ -1,5 +1,6 @@
 #pragma once
-// The scene's handle on a video player; the native player is made on first use.
+// The scene's handle on a video player; the native player is made on first use. Its frames
+// show on a raw image of the UI, on a 3D surface's material, or both.
 #include <functional>
 #include <memory>
 #include <string>
@@ -12,13 +13,22 @@
 
 namespace rehearse {
 
+class MeshRenderer;
 class RawImage;
 
 class VideoPlayer : public Component {
  public:
   std::string url;
+  // A video shipped with the app ("videos/demo"), played when no url is set.
+  std::string clip;
+  bool playOnAwake = false;
+  // At the end the video starts again from its first frame (and `ended` is still raised).
+  bool isLooping = false;
   // Where the frames are shown; the runtime keeps its texture current.
   RawImage* targetImage = nullptr;
+  // A surface whose material's main texture follows the frames; before the first frame and
+  // once the player is gone the material shows its own texture again.
+  MeshRenderer* targetMaterialRenderer = nullptr;
 
   void setUrl(const std::string& value);
   void prepare();
@@ -36,17 +46,25 @@ class VideoPlayer : public Component {
   float playbackSpeed();
   void setPlaybackSpeed(float speed);
   TexturePtr texture();
+  // The frames as a live texture, for a material's main texture (which holds it weakly, as it
+  // does the phone camera's).
+  std::shared_ptr<const TextureSource> frames();
 
   Signal<> prepared;
   Signal<> ended;
 
   NativeVideoPlayer& native();
+  void onStart() override;
   void onUpdate() override;
   void onDestroy() override;
   static void describe(ComponentTable<VideoPlayer>& t);
 
  private:
+  class Frames;
+  std::string source();
+
   std::unique_ptr<NativeVideoPlayer> native_;
+  std::shared_ptr<Frames> frames_;
 };
 
 }  // namespace rehearse

@@ -9,6 +9,7 @@
 #include <httplib.h>
 #include <sys/socket.h>
 
+#include <chrono>
 #include <iostream>
 #include <mutex>
 #include <stdexcept>
@@ -140,12 +141,20 @@ int Service::start() {
     throw std::runtime_error("cannot listen on " + config.host + ":" + std::to_string(config.port));
   if (auto* backlog = dynamic_cast<Backlog*>(server_.get())) backlog->widen();
   ctx_->port = port;
-  thread_ = std::thread([this] { server_->listen_after_bind(); });
+  listenEnded_ = false;
+  thread_ = std::thread([this] {
+    server_->listen_after_bind();
+    listenEnded_ = true;
+  });
   return port;
 }
 
 void Service::stop() {
   if (!thread_.joinable()) return;
+  // The library's stop() does nothing until its loop has begun, and the loop then never ends:
+  // a stop that comes right after start() waits for the loop (or its failure) first.
+  while (!server_->is_running() && !listenEnded_)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   server_->stop();
   thread_.join();
 }

@@ -2,6 +2,7 @@
 
 #include "service/service_config.h"
 
+#include <atomic>
 #include <memory>
 #include <thread>
 
@@ -29,6 +30,7 @@ class Service {
   // Binds and starts serving on a thread of its own; returns the bound port. Throws with
   // a message when the address cannot be bound or the TLS pair cannot be loaded.
   int start();
+  // Ends the service whenever it is called, also before the server thread has begun listening.
   void stop();
   ServiceContext& context() { return *ctx_; }
 
@@ -38,6 +40,7 @@ class Service {
   std::unique_ptr<ServiceContext> ctx_;
   std::unique_ptr<httplib::Server> server_;
   std::thread thread_;
+  std::atomic<bool> listenEnded_ = false;
 };
 
 }  // namespace rehearse::service

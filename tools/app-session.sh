@@ -61,9 +61,10 @@ run_app() {
       --legacy-base-url="$origin/legacy/")
   fi
   # The app's own status, kept apart from xvfb-run's: xvfb-run ends with its own error (5) when
-  # it cannot clean up its temporary folder, whatever the app did.
+  # it cannot clean up its temporary folder, whatever the app did; an authority file of the
+  # run's own leaves it no folder to make in the first place.
   rm -f "$out.status"
-  STATUS_FILE=$out.status xvfb-run -a bash -c 'status=0; "$@" || status=$?; echo $status >"$STATUS_FILE"' \
+  STATUS_FILE=$out.status xvfb-run -a -f "$out.xauthority" bash -c 'status=0; "$@" || status=$?; echo $status >"$STATUS_FILE"' \
     run-app /usr/bin/time -f %M -o "$out.rss" "$app" --data "$data" "${service[@]}" "$@" \
     --script "$script" >"$out" 2>"$out.err" || true
   [ -s "$out.status" ] || { echo "run_app: the app did not run under xvfb-run (see $out.err)" >&2; return 99; }

@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
   QLoggingCategory::setFilterRules("qt.webenginecontext.info=false");
   QApplication app(argc, argv);
 
-  QtPlatform qt(dataFolder, REHEARSE_PICTURES_DIR, REHEARSE_SOUNDS_DIR);
+  QtPlatform qt(dataFolder, {REHEARSE_PICTURES_DIR, REHEARSE_SOUNDS_DIR, REHEARSE_VIDEOS_DIR});
   // Speech to text runs on the device, with pocketsphinx, on every platform.
   PocketsphinxRecognizerFactory speech;
   qt.platform().speech = &speech;

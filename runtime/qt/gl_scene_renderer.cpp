@@ -329,10 +329,13 @@ GlSceneRenderer::LabelTexture& GlSceneRenderer::label(const LabelItem& item) {
   return cached;
 }
 
-// Textures not drawn for a while (a slide long gone, a label whose text changed) are freed.
+// Textures not drawn for a while (a slide long gone, a label whose text changed) are freed,
+// and at once those whose picture has gone: a playing video leaves one behind every frame.
 void GlSceneRenderer::forgetUnused() {
   constexpr long keepFrames = 120;
-  std::erase_if(textures_, [&](auto& entry) { return frame_ - entry.second.lastUsed > keepFrames; });
+  std::erase_if(textures_, [&](auto& entry) {
+    return entry.second.source.expired() || frame_ - entry.second.lastUsed > keepFrames;
+  });
   std::erase_if(labels_, [&](auto& entry) { return frame_ - entry.second.lastUsed > keepFrames; });
 }
 

@@ -14,6 +14,7 @@
 #include "runtime/qt/qt_browser.h"
 #include "runtime/qt/qt_cameras.h"
 #include "runtime/qt/qt_device.h"
+#include "runtime/qt/qt_head_sensor.h"
 #include "runtime/qt/qt_http.h"
 #include "runtime/qt/qt_keyboard.h"
 #include "runtime/qt/qt_microphone.h"
@@ -28,15 +29,15 @@
 
 namespace rehearse {
 
-QtPlatform::QtPlatform(std::filesystem::path dataFolder, std::filesystem::path picturesFolder,
-                       std::filesystem::path soundsFolder)
+QtPlatform::QtPlatform(std::filesystem::path dataFolder, ResourceFolders resources)
     : pending_(std::make_unique<PendingCallbacks>()),
       window_(std::make_unique<PhoneWindow>()),
       http_(std::make_unique<QtHttp>(*pending_)),
       background_(std::make_unique<QtBackground>(*pending_)),
       device_(std::make_unique<QtDevice>(dataFolder)),
-      resources_(std::make_unique<QtResources>(std::move(picturesFolder), std::move(soundsFolder))),
+      resources_(std::make_unique<QtResources>(std::move(resources))),
       xr_(std::make_unique<QtXr>(*pending_, dataFolder, window_->geometry())),
+      headSensor_(std::make_unique<QtHeadSensor>(*xr_)),
       keyboard_(std::make_unique<QtKeyboard>()),
       webViews_(std::make_unique<QtWebViewHost>(*window_, *pending_, window_->geometry(), clock_)),
       video_(std::make_unique<QtVideoHost>(*pending_)),
@@ -108,6 +109,7 @@ void QtPlatform::frame(double dt) {
   clock_ = loop_->now();
   pending_->drain();
   keyboard_->nextFrame();
+  headSensor_->follow(xr_->subsystemsRunning());
   xr_->nextFrame();
   syncCanvases();
   runtime_->frame(dt);

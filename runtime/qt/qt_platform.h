@@ -14,6 +14,7 @@
 
 #include "platform/platform.h"
 #include "runtime/qt/qt_keyboard.h"
+#include "runtime/qt/qt_resources.h"
 
 namespace rehearse {
 
@@ -25,9 +26,9 @@ class QtBackground;
 class QtBrowser;
 class QtCameras;
 class QtDevice;
+class QtHeadSensor;
 class QtHttp;
 class QtMicrophone;
-class QtResources;
 class QtShareSheet;
 class QtVideoHost;
 class QtWebViewHost;
@@ -37,9 +38,8 @@ class VrView;
 
 class QtPlatform {
  public:
-  // The generated pictures and sounds are read from their build folders.
-  QtPlatform(std::filesystem::path dataFolder, std::filesystem::path picturesFolder,
-             std::filesystem::path soundsFolder);
+  // The generated pictures, sounds and videos are read from their build folders.
+  QtPlatform(std::filesystem::path dataFolder, ResourceFolders resources);
   ~QtPlatform();
 
   Platform& platform() { return platform_; }
@@ -68,6 +68,7 @@ class QtPlatform {
   std::unique_ptr<QtDevice> device_;
   std::unique_ptr<QtResources> resources_;
   std::unique_ptr<QtXr> xr_;
+  std::unique_ptr<QtHeadSensor> headSensor_;
   std::unique_ptr<QtKeyboard> keyboard_;
   std::unique_ptr<QtWebViewHost> webViews_;
   std::unique_ptr<QtVideoHost> video_;

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QImage>
+#include <QUrl>
 #include <cstdint>
 #include <span>
 
@@ -15,14 +16,15 @@ TexturePtr QtResources::picture(const std::string& path) {
   if (auto it = cache_.find(path); it != cache_.end()) return it->second;
   TexturePtr texture;
   for (const char* extension : {".png", ".jpg"}) {
-    auto file = pictures_ / (path + extension);
+    auto file = folders_.pictures / (path + extension);
     QImage image(QString::fromStdString(file.string()));
     if (!image.isNull()) {
       texture = textureFromImage(image, path);
       break;
     }
   }
-  if (!texture) log::error("missing picture " + path + " (looked in " + pictures_.string() + ")");
+  if (!texture)
+    log::error("missing picture " + path + " (looked in " + folders_.pictures.string() + ")");
   cache_[path] = texture;
   return texture;
 }
@@ -31,7 +33,7 @@ TexturePtr QtResources::picture(const std::string& path) {
 // known here.
 AudioClipPtr QtResources::audioClip(const std::string& path) {
   if (auto it = clips_.find(path); it != clips_.end()) return it->second;
-  const auto file = sounds_ / (path + ".mp3");
+  const auto file = folders_.sounds / (path + ".mp3");
   AudioClipPtr clip;
   QFile in(QString::fromStdString(file.string()));
   if (in.open(QIODevice::ReadOnly)) {
@@ -44,6 +46,15 @@ AudioClipPtr QtResources::audioClip(const std::string& path) {
   }
   clips_[path] = clip;
   return clip;
+}
+
+std::string QtResources::videoUrl(const std::string& path) {
+  const auto file = folders_.videos / (path + ".mp4");
+  if (!std::filesystem::is_regular_file(file)) {
+    log::error("missing video " + path + " (looked in " + folders_.videos.string() + ")");
+    return {};
+  }
+  return QUrl::fromLocalFile(QString::fromStdString(file.string())).toString().toStdString();
 }
 
 }  // namespace rehearse

@@ -25,6 +25,11 @@ AudioClipPtr SimResources::audioClip(const std::string& path) {
   return clip;
 }
 
+std::string SimResources::videoUrl(const std::string& path) {
+  requested.push_back(path);
+  return missing.count(path) ? std::string{} : "sim-video:" + path;
+}
+
 void SimXr::initializeLoader(std::function<void()> done) {
   calls.push_back("initialize");
   pending_.push_back(std::move(done));

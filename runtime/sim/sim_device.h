@@ -85,6 +85,8 @@ class SimResources : public Resources {
   TexturePtr picture(const std::string& path) override;
   TexturePtr material(const std::string& path) override { return picture(path); }
   AudioClipPtr audioClip(const std::string& path) override;
+  // "sim-video:" and the path.
+  std::string videoUrl(const std::string& path) override;
 };
 
 // The simulated viewer: tests script the head, the overlay's buttons, the trigger and whether

@@ -16,6 +16,7 @@ void SimVideoPlayer::setUrl(const std::string& url) {
   url_ = url;
   prepared_ = preparing_ = playing_ = false;
   position_ = 0;
+  texture_.reset();
 }
 
 void SimVideoPlayer::prepare() {
@@ -40,12 +41,29 @@ void SimVideoPlayer::stop() {
   calls.push_back("stop");
   playing_ = false;
   position_ = 0;
+  showFrame();
 }
 
 void SimVideoPlayer::setFrame(std::int64_t frame) {
   calls.push_back("frame:" + std::to_string(frame));
   double rate = info().frameRate;
   position_ = rate > 0 ? double(frame) / rate : 0;
+  showFrame();
+}
+
+void SimVideoPlayer::setTime(double seconds) {
+  position_ = seconds;
+  showFrame();
+}
+
+// A new texture for each frame shown, as a real player's sink gives, of the stream's frame
+// size and named after the URL and the frame ("lecture.mp4#12"); no pixels, which no test
+// looks at.
+void SimVideoPlayer::showFrame() {
+  if (!prepared_) return;
+  std::string source = url_ + "#" + std::to_string(frame());
+  if (texture_ && texture_->source == source) return;
+  texture_ = std::make_shared<Texture>(Texture{info().width, info().height, {}, std::move(source)});
 }
 
 void SimVideoPlayer::setPlaybackSpeed(float speed) {
@@ -57,19 +75,20 @@ void SimVideoPlayer::advance(double dt) {
   if (preparing_ && !info().fails && *clock_ + 1e-9 >= prepareAt_) {
     preparing_ = false;
     prepared_ = true;
-    // A new texture, as a real player makes one per decoded frame.
-    texture_ = std::make_shared<Texture>(Texture{info().width, info().height, {}, url_});
+    showFrame();
     if (onPrepared_) onPrepared_();
   }
   if (!prepared_ || !playing_) return;
   SimVideoInfo i = info();
   double length = i.frameRate > 0 ? double(i.frameCount) / i.frameRate : 0;
   position_ += dt * speed_;
-  if (position_ >= length) {
+  bool atEnd = position_ >= length;
+  if (atEnd) {
     position_ = length;
     playing_ = false;
-    if (onEnded_) onEnded_();
   }
+  showFrame();
+  if (atEnd && onEnded_) onEnded_();
 }
 
 namespace {

@@ -39,7 +39,7 @@ class SimVideoPlayer : public NativeVideoPlayer {
   std::uint64_t frameCount() const override { return prepared_ ? info().frameCount : 0; }
   double frameRate() const override { return prepared_ ? info().frameRate : 0; }
   double time() const override { return position_; }
-  void setTime(double seconds) override { position_ = seconds; }
+  void setTime(double seconds) override;
   float playbackSpeed() const override { return speed_; }
   void setPlaybackSpeed(float speed) override;
   TexturePtr texture() const override { return texture_; }
@@ -59,7 +59,8 @@ class SimVideoPlayer : public NativeVideoPlayer {
   double prepareAt_ = 0;
   double position_ = 0;
   float speed_ = 1;
-  TexturePtr texture_ = std::make_shared<Texture>();
+  void showFrame();
+  TexturePtr texture_;
   std::function<void()> onPrepared_, onEnded_;
 };
 

@@ -1,10 +1,12 @@
-// The 3D half of the engine: rotations, nested placements, the ray cast and named messages.
+// The 3D half of the engine: rotations, nested placements, the ray cast, named messages and
+// what a surface's material shows.
 #include <gtest/gtest.h>
 
 #include "engine/gaze_button.h"
 #include "engine/messages.h"
 #include "engine/nodes3d.h"
 #include "engine/physics.h"
+#include "engine/video_player.h"
 #include "runtime/sim/harness.h"
 
 namespace rehearse {
@@ -166,6 +168,43 @@ TEST_F(Room, AGazeButtonHighlightsWhileLookedAtAndRunsItsBindingOnClick) {
   sendMessage(h.object("button"), "OnPointerClick");
   EXPECT_FALSE(button.highlighted());
   EXPECT_EQ(heard.size(), 1u);
+}
+
+// A material follows the video player that targets it, frame by frame, and shows its own
+// picture before the first frame and after the player has gone.
+TEST(VideoSurface, AMaterialShowsThePlayersFramesWhileThereAreAny) {
+  SimHarness h{ENGINE_TEST_SCENES};
+  h.video().videos["sim-video:videos/demo"] = {.frameCount = 30, .frameRate = 30};
+  ASSERT_EQ(h.load("VideoWall"), "");
+  auto shown = [&] {
+    auto& material = h.component<MeshRenderer>("screen").material;
+    TexturePtr t = material.texture(h.runtime().platform().resources);
+    return t ? t->source : "";
+  };
+  h.frame();
+  EXPECT_EQ(shown(), "slides/poster") << "before the player is asked for anything";
+
+  auto& player = h.component<VideoPlayer>("player");
+  player.play();
+  h.advance(0.5);
+  EXPECT_EQ(shown(), "sim-video:videos/demo#" + std::to_string(player.frame()));
+  std::string before = shown();
+  h.advance(0.1);
+  EXPECT_NE(shown(), before) << "the surface stopped at one frame";
+  // Past the end the clip starts again.
+  h.advance(0.6);
+  EXPECT_TRUE(player.isPlaying());
+  EXPECT_LT(player.frame(), 30);
+
+  // Code that sets a texture takes the surface over until the next frame of the player.
+  h.component<MeshRenderer>("screen").setPicture("slides/other");
+  EXPECT_EQ(shown(), "slides/other");
+  h.frame();
+  EXPECT_TRUE(shown().starts_with("sim-video:videos/demo#"));
+
+  h.runtime().destroy(h.object("player"));
+  h.frame();
+  EXPECT_EQ(shown(), "slides/other");
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 # shows the viewer scan (screenshot); the second, with a viewer picked, looks at a gaze
 # button, expects the gaze there, triggers it and checks that the monitor changed, and leaves
 # screenshots of the stereo view in the work folder. The pixels of both eyes are checked for
-# the panorama (not the black of an empty view).
+# the panorama (not the black of an empty view). A third run looks at the video surface, which
+# plays the clip shipped with the app.
 # usage: app_vr_demo.sh APP WORK-FOLDER
 set -euo pipefail
 app=$1 work=$2
@@ -84,4 +85,14 @@ for name, x0, x1 in (('left', 0, w // 2), ('right', w // 2, w)):
     assert dark < total * 0.2, f'the {name} eye is mostly black ({dark} of {total})'
 print('both eyes show the panorama')
 PY
+cat >"$work/video.script" <<SCRIPT
+wait 1
+look 35 0
+wait 1.5
+screenshot $work/vr_stereo_video.png
+quit
+SCRIPT
+run_script video --scene VRDemoScene
+! grep -E "missing video|video: " "$work/video.out.err" || fail "the demo's video did not play"
+
 echo "screenshots in $work"

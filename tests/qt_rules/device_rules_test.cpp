@@ -1,14 +1,71 @@
-// The simulated phone's orientation and the desktop's device id.
+// The simulated phone's orientation, the rotation sensor's head angles and the desktop's
+// device id.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "runtime/qt/device_id.h"
+#include "runtime/qt/head_sensor.h"
 #include "runtime/qt/phone_orientation.h"
 
 namespace rehearse {
 namespace {
+
+// Each case starts from a fresh sensor with the head at yaw 10, level, and feeds each reading
+// the head the one before gave.
+TEST(SensorHead, ReadingsTurnTheHeadAsThePhoneTurns) {
+  struct Case {
+    const char* what;
+    std::vector<RotationReading> readings;
+    HeadAngles head;
+  };
+  const Case cases[] = {
+      {"the first reading keeps the yaw; upright is level", {{90, 0, 0}}, {10, 0}},
+      {"turning right by 30", {{90, 0, 0}, {90, 0, -30}}, {40, 0}},
+      {"tilting the top away looks down", {{90, 0, 0}, {60, 0, 0}}, {10, 30}},
+      {"across the heading's seam, the short way", {{90, 0, 175}, {90, 0, -175}}, {0, 0}},
+      {"in landscape, level and then 30 down", {{0, 90, 0}, {0, 60, 0}}, {10, 30}},
+      {"in landscape, turning right", {{0, 90, 0}, {0, 90, -90}}, {100, 0}},
+      {"face up looks straight down and keeps the yaw", {{90, 0, 0}, {0, 0, 40}}, {10, 90}},
+      {"after straight down, from the last heading", {{90, 0, 0}, {0, 0, 40}, {90, 0, -20}}, {30, 0}},
+  };
+  for (const Case& c : cases) {
+    SensorHead sensor;
+    HeadAngles head{10, 0};
+    for (const RotationReading& r : c.readings) head = sensor.follow(r, head);
+    EXPECT_NEAR(head.yaw, c.head.yaw, 1e-3) << c.what;
+    EXPECT_NEAR(head.pitch, c.head.pitch, 1e-3) << c.what;
+  }
+}
+
+TEST(SensorHead, OnlyTheDevicesOwnRotationSensorTurnsTheHead) {
+  struct Case {
+    const char* rotation;
+    const char* accelerometer;
+    bool device;
+  };
+  const Case cases[] = {
+      {"", "", false},
+      {"", "iio-sensor-proxy.accelerometer", false},
+      {"generic.rotation", "dummy.accelerometer", false},  // the desktop
+      {"dummy.rotation", "", false},
+      {"generic.rotation", "iio-sensor-proxy.accelerometer", true},
+      {"android.rotation", "android.accelerometer", true},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(isDeviceRotationSensor(c.rotation, c.accelerometer), c.device)
+        << c.rotation << " / " << c.accelerometer;
+}
+
+TEST(SensorHead, ADragBetweenReadingsAddsToTheSensorsTurn) {
+  SensorHead sensor;
+  HeadAngles head = sensor.follow({90, 0, 0}, {0, 0});
+  head.yaw += 20;  // the mouse
+  head = sensor.follow({90, 0, -30}, head);
+  EXPECT_NEAR(head.yaw, 50, 1e-3);
+}
 
 TEST(PhoneOrientation, AFixedRequestIgnoresTheTurnsOfThePhone) {
   PhoneOrientation o;

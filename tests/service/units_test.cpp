@@ -8,6 +8,26 @@
 namespace rehearse::service::testing {
 namespace {
 
+// The server thread may not have begun listening when stop() comes; the stop must still end
+// it (a hang here is what the test's time-out reports). Repeated, since the thread usually
+// wins the race on an idle machine.
+TEST(ServiceLifecycle, AStopRightAfterTheStartEndsTheService) {
+  TempDir dir;
+  ServiceConfig config;
+  config.dataDir = dir.path() / "data";
+  config.contentDir = dir.path();
+  config.port = 0;
+  config.log = [](const std::string&) {};
+  for (int i = 0; i < 50; ++i) {
+    Service service(config);
+    int port = service.start();
+    service.stop();
+    httplib::Client after("127.0.0.1", port);
+    after.set_connection_timeout(1, 0);
+    EXPECT_FALSE(after.Get("/service/")) << "still serving after stop, round " << i;
+  }
+}
+
 TEST(PasswordHash, VerifiesOnlyTheSamePasswordAndSaltsEachHash) {
   auto a = hashPassword("secret words", 1000);
   auto b = hashPassword("secret words", 1000);

@@ -1,5 +1,5 @@
-// The app's VR demo scene on its own: XR up, the room recentered, and the monitor worked by
-// gaze and trigger.
+// The app's VR demo scene on its own: XR up, the room recentered, the monitor worked by gaze
+// and trigger, and the video surface playing the shipped clip.
 #include <cmath>
 
 #include <gtest/gtest.h>
@@ -26,11 +26,11 @@ class VrDemoScene : public ::testing::Test {
     float yaw = std::atan2(p.x, p.z), pitch = std::atan2(-p.y, std::hypot(p.x, p.z));
     h.xr().look(yaw * 180 / 3.14159265f, pitch * 180 / 3.14159265f);
   }
-  std::string monitorPicture() {
-    auto& material = h.component<MeshRenderer>("Environment/monitor").material;
-    auto texture = material.texture(&h.resources());
+  std::string pictureOn(const std::string& path) {
+    auto texture = h.component<MeshRenderer>(path).material.texture(&h.resources());
     return texture ? texture->source : "";
   }
+  std::string monitorPicture() { return pictureOn("Environment/monitor"); }
   SimHarness h;
 };
 
@@ -58,6 +58,18 @@ TEST_F(VrDemoScene, LookingAtAButtonAndTriggeringChangesTheMonitor) {
   h.xr().pullTrigger();
   h.frame();
   EXPECT_EQ(monitorPicture(), "slides/demo1");
+}
+
+TEST_F(VrDemoScene, TheVideoSurfacePlaysTheShippedClipOverAndOver) {
+  const std::string clip = "sim-video:videos/demo";
+  EXPECT_TRUE(pictureOn("Environment/videoScreen").starts_with(clip + "#"));
+  std::string shown = pictureOn("Environment/videoScreen");
+  h.advance(0.5);
+  EXPECT_NE(pictureOn("Environment/videoScreen"), shown);
+  // The simulated clip lasts 10 s; past its end it plays from the start again.
+  h.advance(10);
+  EXPECT_TRUE(h.video().player("videoPlayer")->isPlaying());
+  EXPECT_TRUE(pictureOn("Environment/videoScreen").starts_with(clip + "#"));
 }
 
 TEST_F(VrDemoScene, TheCloseButtonLeavesVrAndKeepsTheSceneFlat) {
