@@ -38,13 +38,8 @@ is_png() {
 
 # Script lines that sign the demo account in and go on to the module's table of contents.
 to_interpreting_toc() {
+  sign_in_script
   cat <<SCRIPT
-wait-open Canvas/panelSignIn 30
-wait-closed Canvas/panelLoading 30
-type Canvas/panelSignIn/inputEmail demo@rehearse.test
-type Canvas/panelSignIn/inputPassword rehearse-demo
-tap Canvas/panelSignIn/buttonSignIn
-wait-open Canvas/panelLanding 10
 wait 2
 tap Canvas/panelLanding/interpreting
 wait-open Canvas/panelInterpreting/panelTOC 10
