@@ -13,7 +13,7 @@ const std::string questionnaires = R"({"q1":"pops://forms.test/q1://ignored",)"
                                    R"("q2":"pop://forms.test/q2","q3":"https://forms.test/q3?f=1"})";
 const std::string surveys = R"({"s1":"pops://forms.test/s1","s2":"pop://forms.test/s2",)"
                             R"("s3":"https://forms.test/s3?f=2"})";
-const std::string moduleHome = at::module + "/moduleScrollView/moduleScrollContentView";
+const std::string moduleHome = at::module;
 
 std::string link(const std::string& panel, const std::string& content, int i) {
   return at::root + "/" + panel + "/" + content + "/btnLink" + std::to_string(i);

@@ -25,7 +25,7 @@ const std::string cancelReady = ready + "/nonVRInstruction/btnCancelReady";
 const std::string end = panel + "/panelEndNonVR";
 const std::string save = end + "/nonVREndInstruction/btnSave";
 const std::string retry = end + "/nonVREndInstruction/btnRetry";
-const std::string indicator = panel + "/nonVRVideoControls/imageRecording";
+const std::string indicator = panel + "/imageRecording";
 const std::string problem = "Canvas/uploadProblemMsg";
 }  // namespace nonvr
 

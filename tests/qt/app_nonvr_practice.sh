@@ -74,10 +74,24 @@ list=$practice/practiceScrollView/practiceScrollContentView/panelSavedRecording
 cell=$list/savedRecordingCell
 nonvr=$practice/panelNonVR
 
-cat >"$work/nonvr.script" <<SCRIPT
-$(to_interpreting_toc)
-tap $modules/btnModule2
+home=$m/panelModule
+
+# From a sub-panel of the practice panel back to the table of contents.
+back_to_toc() {
+  cat <<SCRIPT
+tap $m/topBar/btnBack
 wait 1
+tap $m/topBar/btnBack
+wait 1
+tap $m/topBar/btnBack
+wait-open $m/panelTOC 5
+wait 1
+SCRIPT
+}
+
+# From the module home to the non-VR practice's ready overlay, the video loaded.
+to_ready() {
+  cat <<SCRIPT
 tap $m/mainMenu/mainMenuButton4
 wait-open $practice 5
 wait-closed Canvas/panelLoading 10
@@ -86,12 +100,55 @@ tap $icons/btnNonVR
 wait-open $nonvr/panelNonVRReady 5
 wait-closed Canvas/panelLoading 15
 wait 1
+SCRIPT
+}
+
+# In one language: the ready overlay, the answers panel's documents, the module home's link
+# controls and both link panels; from the table of contents back to it.
+in_language() {  # BUTTON CODE
+  cat <<SCRIPT
+tap $m/panelTOC/toogleLanguage/$1
+wait 1
+tap $modules/btnModule2
+wait 1
+screenshot $work/module-$2.png
+tap $home/btnQuestionnaire
+wait-open $m/panelQuestionnaire 5
+wait 1
+screenshot $work/questionnaires-$2.png
+tap $m/topBar/btnBack
+wait 1
+tap $home/btnSurvey
+wait-open $m/panelSurvey 5
+wait 1
+screenshot $work/surveys-$2.png
+tap $m/topBar/btnBack
+wait 1
+$(to_ready)
+screenshot $work/ready-$2.png
+tap $nonvr/panelNonVRReady/nonVRInstruction/btnCancelReady
+wait-open $icons 5
+wait 1
+tap $icons/btnAnswers
+wait-open $practice/panelAnswers 5
+wait-closed Canvas/panelLoading 10
+wait 2
+screenshot $work/answers-$2.png
+$(back_to_toc)
+SCRIPT
+}
+
+cat >"$work/nonvr.script" <<SCRIPT
+$(to_interpreting_toc)
+tap $modules/btnModule2
+wait 1
+$(to_ready)
 screenshot $work/ready.png
 tap $nonvr/panelNonVRReady/nonVRInstruction/btnStart
 wait-closed $nonvr/panelNonVRReady 5
 wait 2
-expect-open $nonvr/nonVRVideoControls/imageRecording
-expect-picture $nonvr/nonVRVideoControls/imageRecording EN/btn_recording_on
+expect-open $nonvr/imageRecording
+expect-picture $nonvr/imageRecording EN/btn_recording_on
 screenshot $work/running-1.png
 wait 2
 screenshot $work/running-2.png
@@ -110,6 +167,12 @@ tap $cell/btnPlay
 wait 1
 expect-open $cell/btnStop
 wait 1
+tap $cell/btnStop
+wait 1
+$(back_to_toc)
+$(in_language btnEnglish en)
+$(in_language btnTraditional tc)
+$(in_language btnSimplified sc)
 quit
 SCRIPT
 run_script nonvr
@@ -144,4 +207,7 @@ echo "transcript: $transcript ($hit of $total words of the sentence)"
 [ $((hit * 2)) -ge "$total" ] || fail "the transcript holds $hit of the sentence's $total words"
 grep -q "^GET /service/recordings/$file" "$slog" || fail "the new recording was not fetched to play"
 for png in ready running-1 running-2 end saving list; do is_png "$work/$png.png"; done
+for code in en tc sc; do
+  for png in module questionnaires surveys ready answers; do is_png "$work/$png-$code.png"; done
+done
 echo "non-VR practice end to end: ok (screenshots in $work)"
