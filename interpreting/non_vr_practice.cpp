@@ -41,6 +41,8 @@ void InterpretingEvents::goNonVR() {
   setPanelActive(panelPracticeIcons, false);
   setPanelActive(panelNonVRReady, true);
   setPanelActive(panelEndNonVR, false);
+  // A video that ends inside the blink's hidden part would leave the indicator hidden for good.
+  setPanelActive(objectOf(imageRecording), true);
   setPicture(imageRecording, lang + "/btn_recording");
   if (nonVRRawImage)
     if (auto* rect = nonVRRawImage->getComponent<RectTransform>()) rect->sizeDelta.y = 0;

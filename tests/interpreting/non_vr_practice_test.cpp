@@ -140,6 +140,19 @@ TEST_F(NonVRPractice, TheEndAfterFrame200ShowsTheEndOverlayAndStopsTheRecorder) 
   EXPECT_FALSE(events().voiceRecording);
   EXPECT_EQ(h.microphone().calls.back(), "end");
   EXPECT_FALSE(std::filesystem::exists(recording())) << "nothing is written before a save";
+
+  // 750 frames end in the indicator's hidden part; the next practice shows it again.
+  events().counter = 0;
+  h.video().videos[nonVRUrl] = {250, 25, 1280, 720};
+  h.tap(nonvr::retry);
+  h.tap(nonvr::start);
+  h.advance(0.3);
+  h.advance(11, 25);
+  ASSERT_TRUE(h.isOpen(nonvr::end));
+  EXPECT_FALSE(h.isOpen(nonvr::indicator)) << "hidden from frame 250 on";
+  h.tap(nonvr::retry);
+  EXPECT_TRUE(h.isOpen(nonvr::indicator));
+  EXPECT_EQ(picture(nonvr::indicator), "EN/btn_recording");
 }
 
 TEST_F(NonVRPractice, AVideoStoppedBeforeFrame201DoesNotEndThePractice) {
