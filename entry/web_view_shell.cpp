@@ -32,16 +32,6 @@ bool contains(const std::vector<std::string>& list, const std::string& value) {
 
 bool contains(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
 
-// The target of a command without its scheme: the text between the first and the second
-// "://". Nothing when there is no "://" at all.
-std::optional<std::string> restOf(const std::string& rawMessage) {
-  auto first = rawMessage.find("://");
-  if (first == std::string::npos) return std::nullopt;
-  auto from = first + 3;
-  auto second = rawMessage.find("://", from);
-  return rawMessage.substr(from, second == std::string::npos ? std::string::npos : second - from);
-}
-
 void hideAtOnce(WebView& view) { view.hide(Fade::No, Edge::None, 0.4); }
 
 }  // namespace
@@ -110,9 +100,8 @@ void HomeEvents::onSecondaryViewCommand(const WebViewMessage& message) {
 // The commands both views share: "pop", "pops", "download", "downloads", "signout".
 void HomeEvents::runSharedCommand(const WebViewMessage& message, const std::string& rest) {
   const std::string& scheme = message.scheme;
-  if (scheme == "pop" || scheme == "pops") {
-    runtime().platform().browser->openURL((scheme == "pop" ? "http://" : "https://") + rest);
-  } else if (scheme == "download" || scheme == "downloads") {
+  if (openOutside(*runtime().platform().browser, scheme, rest)) return;
+  if (scheme == "download" || scheme == "downloads") {
     downloadFileAndShare((scheme == "download" ? "http://" : "https://") + rest);
   } else if (scheme == "signout") {
     signOutAndReload();

@@ -31,6 +31,8 @@ void InterpretingEvents::setImages() {
       {titleLC, "/TitleLearningContent"},
       {questionnaireContent, "/questionnaires"},
       {surveyContent, "/survey"},
+      {btnQuestionnaire, "/buttons/btn_questionnaire"},
+      {btnSurvey, "/buttons/btn_survey"},
       {nonVRInstruction, "/start_practice"},
       {nonVREndInstruction, "/end_practice"},
       {practiceTitle, "/interpretingPracticeTitle"},

@@ -8,6 +8,7 @@
 #include "engine/web_view.h"
 #include "entry/layout_scale.h"
 #include "entry/panels.h"
+#include "speech/speech_to_text.h"
 
 namespace rehearse {
 
@@ -127,11 +128,16 @@ void InterpretingEvents::describe(ComponentTable<InterpretingEvents>& t) {
       .field("panelRemoveRecording", &I::panelRemoveRecording)
       .field("panelQuestionnaire", &I::panelQuestionnaire)
       .field("panelSurvey", &I::panelSurvey)
+      .field("imageRecording", &I::imageRecording)
+      .field("speechRecognizer", &I::speechRecognizer)
+      .field("uploadProblemMsg", &I::uploadProblemMsg)
       .field("titleSavedRecording", &I::titleSavedRecording)
       .field("removeRecordingBG", &I::removeRecordingBG)
       .field("noSavedRecordingMsg", &I::noSavedRecordingMsg)
       .field("questionnaireContent", &I::questionnaireContent)
       .field("surveyContent", &I::surveyContent)
+      .field("btnQuestionnaire", &I::btnQuestionnaire)
+      .field("btnSurvey", &I::btnSurvey)
       .field("nonVRInstruction", &I::nonVRInstruction)
       .field("nonVREndInstruction", &I::nonVREndInstruction)
       .field("VLTitle", &I::VLTitle)
@@ -175,7 +181,26 @@ void InterpretingEvents::describe(ComponentTable<InterpretingEvents>& t) {
       .op("confirmDeleteSaveRecording", &I::confirmDeleteSaveRecording)
       .op("postRecordingToForum", &I::postRecordingToForum)
       .op("showVoiceAnalysis", &I::showVoiceAnalysis)
-      .op("playAudioWithURL", &I::playAudioWithURL);
+      .op("playAudioWithURL", &I::playAudioWithURL)
+      .op("goDownloadFileAndShare", &I::goDownloadFileAndShare)
+      .op("goNonVR", &I::goNonVR)
+      .op("nonVRStart", &I::nonVRStart)
+      .op("nonVRCanel", &I::nonVRCanel)
+      .op("nonVRRetry", &I::nonVRRetry)
+      .op("nonVRSave", &I::nonVRSave)
+      .op("PSVRSave", &I::PSVRSave)
+      .op("OnPartialResult", &I::OnPartialResult)
+      .op("OnResult", &I::OnResult)
+      .op("OnFinished", &I::OnFinished)
+      .op("OnError", &I::OnError)
+      .op("goQuestionnaire", &I::goQuestionnaire)
+      .op("goSurvey", &I::goSurvey)
+      .op("questionnaireLinkTapped", &I::questionnaireLinkTapped)
+      .op("surveyLinkTapped", &I::surveyLinkTapped)
+      .op("goGlossary", &I::goGlossary)
+      .op("goSTTT", &I::goSTTT)
+      .op("downloadSTTT", &I::downloadSTTT)
+      .op("downloadAssessForm", &I::downloadAssessForm);
 }
 
 }  // namespace rehearse

@@ -5,8 +5,10 @@
 // each operation opens and closes, the back button and its guard) and images_and_layout.cpp
 // (the language, the localised pictures and the one-time layout pass), players.cpp (the one
 // video player behind the lecture, introduction and full-screen surfaces), practice_selection.cpp
-// (the practice panel's buttons and the VR hand-off) and saved_recordings.cpp (the list of the
-// user's recordings and what each cell does with one).
+// (the practice panel's buttons and the VR hand-off), saved_recordings.cpp (the list of the
+// user's recordings and what each cell does with one), non_vr_practice.cpp (recording beside
+// the source video), transcription_and_upload.cpp (the transcript and the uploads, VR
+// recordings' included) and links_and_downloads.cpp (questionnaires, surveys, documents).
 #include <string>
 #include <vector>
 
@@ -26,6 +28,7 @@ class Image;
 class RawImage;
 class RectTransform;
 class Slider;
+class SpeechToText;
 class Text;
 class VideoPlayer;
 class WebView;
@@ -133,6 +136,10 @@ class InterpretingEvents : public Component {
   Object* panelRemoveRecording = nullptr;
   Object* panelQuestionnaire = nullptr;
   Object* panelSurvey = nullptr;
+  Image* imageRecording = nullptr;
+  SpeechToText* speechRecognizer = nullptr;
+  // Says why a recording could not be transcribed and uploaded; shown for a few seconds.
+  Text* uploadProblemMsg = nullptr;
 
   // Localised pictures of the panels that the later parts of the module fill.
   Image* titleSavedRecording = nullptr;
@@ -140,6 +147,9 @@ class InterpretingEvents : public Component {
   Text* noSavedRecordingMsg = nullptr;
   Image* questionnaireContent = nullptr;
   Image* surveyContent = nullptr;
+  // The module home's controls that open the two link panels.
+  Image* btnQuestionnaire = nullptr;
+  Image* btnSurvey = nullptr;
   Image* nonVRInstruction = nullptr;
   Image* nonVREndInstruction = nullptr;
   Image* VLTitle = nullptr;
@@ -171,6 +181,8 @@ class InterpretingEvents : public Component {
   // The saved-recording cells on show; a destroyed cell leaves the list.
   std::vector<Object*> cells;
   float originalContentHeight = 0;
+  // The transcript being built; emptied at the start of every transcription.
+  std::string speechText;
   // The last reply of the saved-record check, kept until the next one.
   Json savedRecordingJson;
   // The record that the delete confirmation is about.
@@ -227,6 +239,28 @@ class InterpretingEvents : public Component {
   void playAudioWithURL(const std::string& unused);
   void goDownloadFileAndShare(const std::string& url);
 
+  void goNonVR();
+  void nonVRStart();
+  void nonVRCanel();
+  void nonVRRetry();
+  void nonVRSave();
+  // The public-speaking controller asks for its VR recording to be transcribed and uploaded.
+  void PSVRSave();
+  void OnPartialResult(const std::string& text);
+  void OnResult(const std::string& text);
+  void OnFinished();
+  // The speech component failed instead of finishing.
+  void OnError(const std::string& message);
+
+  void goQuestionnaire();
+  void goSurvey();
+  void questionnaireLinkTapped(const std::string& field);
+  void surveyLinkTapped(const std::string& field);
+  void goGlossary();
+  void goSTTT();
+  void downloadSTTT();
+  void downloadAssessForm();
+
   // ---- the catalogue, read afresh on every use ----
   Json currentModuleJson() const;
   // An item of the current module ("learningContent", "example2", "STTT1", "video").
@@ -270,6 +304,19 @@ class InterpretingEvents : public Component {
 
   void setPracticeButtons();
   void refreshOpenSubPanel();
+
+  Step<> nonVRStart2(int duration);
+  void nonVRPracticeWork();
+  void pendingUploadWork();
+  Step<> loadMP3toClip();
+  void startSpeechReconigition();
+  Step<> uploadRecording(int session);
+  Step<> uploadRecordingVR();
+  std::vector<FormField> uploadForm() const;
+  void showUploadProblem();
+  Step<> hideUploadProblem();
+  void showLinkPanel(Object* shown, Object* other);
+  void openLink(const Json& table, const std::string& field);
 
   Step<> checkSavedRecording(bool show);
   Step<> doDeleteSavedRecording(std::string id);

@@ -149,7 +149,10 @@ void InterpretingEvents::setFullScreenVideo() {
 
 void InterpretingEvents::onUpdate() {
   videoPlayerWork();
+  nonVRPracticeWork();
   orientationWork();
+  // Last, so that a pending upload starts from a frame whose panels are settled.
+  pendingUploadWork();
 }
 
 void InterpretingEvents::videoPlayerWork() {

@@ -119,10 +119,11 @@ void InterpretingEvents::setEx(const std::string& ex) {
   setPracticeButtons();
 }
 
-// An open list is refreshed by the saved-record check that the buttons start; the non-VR
-// practice joins this list when it is built.
+// An open list is refreshed by the saved-record check that the buttons start.
 void InterpretingEvents::refreshOpenSubPanel() {
-  if (isOpen(panelAnswers))
+  if (isOpen(panelNonVR))
+    goNonVR();
+  else if (isOpen(panelAnswers))
     goAnswers();
   else if (isOpen(panelIntro))
     goIntro();

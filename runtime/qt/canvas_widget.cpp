@@ -32,6 +32,12 @@ void CanvasWidget::attach(Runtime& runtime) {
   router_->onFocus = [this](InputField* input) { focusInput(input); };
 }
 
+void CanvasWidget::detach() {
+  runtime_ = nullptr;
+  vr_ = nullptr;
+  router_.reset();
+}
+
 InputField* CanvasWidget::editing() const {
   if (!runtime_ || !editing_) return nullptr;
   return dynamic_cast<InputField*>(runtime_->componentBySerial(editing_));

@@ -27,6 +27,8 @@ class CanvasWidget : public QWidget {
   void attach(Runtime& runtime);
   // The 3D view drawn under the UI, which also takes the mouse while XR runs.
   void setVrView(VrView* view) { vr_ = view; }
+  // Paints nothing but black from now on: the runtime and the views are going away.
+  void detach();
 
   PointerRouter* router() { return router_.get(); }
   QLineEdit& editor() { return *editor_; }

@@ -77,7 +77,13 @@ QtPlatform::QtPlatform(std::filesystem::path dataFolder, ResourceFolders resourc
 }
 
 // The web views belong to scene objects and go with the runtime; the window goes last.
-QtPlatform::~QtPlatform() { loop_->stop(); }
+// The runtime is gone by now, and the platform's parts go in reverse order; a part whose
+// destructor runs the event loop (an audio source being closed does) must not find the window
+// painting through them.
+QtPlatform::~QtPlatform() {
+  loop_->stop();
+  window_->canvas().detach();
+}
 
 double QtPlatform::now() const { return loop_->now(); }
 

@@ -2,6 +2,7 @@
 
 #include <QMediaMetaData>
 #include <QVideoFrame>
+#include <algorithm>
 #include <cmath>
 
 #include "engine/log.h"
@@ -30,16 +31,26 @@ QtVideoPlayer::QtVideoPlayer(PendingCallbacks& pending) : pending_(pending) {
         if (onPrepared_) onPrepared_();
       });
     }
+    if (status == QMediaPlayer::EndOfMedia) endedAt_ = std::max(lastPosition_, player_.duration());
     if (status == QMediaPlayer::EndOfMedia)
       post([this] {
         if (onEnded_) onEnded_();
       });
   });
+  QObject::connect(&player_, &QMediaPlayer::positionChanged, &player_, [this](qint64 position) {
+    if (position > 0) lastPosition_ = position;
+  });
+  // A stop that nobody asked for is the end of the stream, whether or not its end was reported.
+  QObject::connect(&player_, &QMediaPlayer::playbackStateChanged, &player_,
+                   [this](QMediaPlayer::PlaybackState state) {
+                     if (state == QMediaPlayer::StoppedState && !stopping_ && !endedAt_)
+                       endedAt_ = lastPosition_;
+                   });
   QObject::connect(&player_, &QMediaPlayer::errorOccurred, &player_,
                    [](QMediaPlayer::Error, const QString& text) { log::error("video: " + text.toStdString()); });
 }
 
-QtVideoPlayer::~QtVideoPlayer() { player_.stop(); }
+QtVideoPlayer::~QtVideoPlayer() { stopPlayer(); }
 
 void QtVideoPlayer::post(std::function<void()> call) {
   std::weak_ptr<int> alive = alive_;
@@ -54,9 +65,10 @@ void QtVideoPlayer::setUrl(const std::string& url) {
   // Stopping a loaded stream reports it loaded once more; with no source set that report
   // is not taken for a preparation.
   sourceSet_ = false;
-  player_.stop();
+  stopPlayer();
   player_.setSource(QUrl());
   prepared_ = false;
+  endedAt_.reset();
   texture_.reset();
 }
 
@@ -68,6 +80,7 @@ void QtVideoPlayer::ensureSource() {
 
 void QtVideoPlayer::prepare() { ensureSource(); }
 void QtVideoPlayer::play() {
+  endedAt_.reset();
   ensureSource();
   player_.play();
 }
@@ -75,7 +88,15 @@ void QtVideoPlayer::pause() {
   ensureSource();
   player_.pause();
 }
-void QtVideoPlayer::stop() { player_.stop(); }
+void QtVideoPlayer::stop() { stopPlayer(); }
+
+void QtVideoPlayer::stopPlayer() {
+  stopping_ = true;
+  player_.stop();
+  stopping_ = false;
+  endedAt_.reset();
+  lastPosition_ = 0;
+}
 bool QtVideoPlayer::isPlaying() const { return player_.playbackState() == QMediaPlayer::PlayingState; }
 
 double QtVideoPlayer::frameRate() const {
@@ -88,8 +109,12 @@ void QtVideoPlayer::setFrame(std::int64_t frame) { setTime(double(frame) / frame
 std::uint64_t QtVideoPlayer::frameCount() const {
   return std::uint64_t(std::llround(player_.duration() / 1000.0 * frameRate()));
 }
-double QtVideoPlayer::time() const { return player_.position() / 1000.0; }
-void QtVideoPlayer::setTime(double seconds) { player_.setPosition(qint64(std::llround(seconds * 1000))); }
+double QtVideoPlayer::time() const { return double(endedAt_.value_or(player_.position())) / 1000.0; }
+void QtVideoPlayer::setTime(double seconds) {
+  endedAt_.reset();
+  lastPosition_ = qint64(std::llround(seconds * 1000));
+  player_.setPosition(qint64(std::llround(seconds * 1000)));
+}
 float QtVideoPlayer::playbackSpeed() const { return float(player_.playbackRate()); }
 void QtVideoPlayer::setPlaybackSpeed(float speed) { player_.setPlaybackRate(speed); }
 

@@ -6,6 +6,7 @@
 #include <QMediaPlayer>
 #include <QVideoSink>
 #include <memory>
+#include <optional>
 
 #include "platform/video.h"
 
@@ -42,6 +43,7 @@ class QtVideoPlayer : public NativeVideoPlayer {
   void ensureSource();
   void post(std::function<void()> call);
 
+  void stopPlayer();
   PendingCallbacks& pending_;
   QMediaPlayer player_;
   QVideoSink sink_;
@@ -49,6 +51,11 @@ class QtVideoPlayer : public NativeVideoPlayer {
   std::string url_;
   bool sourceSet_ = false;
   bool prepared_ = false;
+  // Where a video that played to its end stopped, in ms: the player may rewind itself at the
+  // end, and the controllers tell a video played through from one stopped early by its frame.
+  std::optional<qint64> endedAt_;
+  qint64 lastPosition_ = 0;
+  bool stopping_ = false;  // a stop this adapter asked for, which is not an end
   TexturePtr texture_;
   std::function<void()> onPrepared_, onEnded_;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/wav_to_mp3.h"
 #include "engine/audio_source.h"
 #include "entry_fixture.h"
 #include "interpreting/interpreting_events.h"
@@ -50,6 +51,13 @@ inline std::string sampleCatalogue() {
                     "docs/m1-sttt1.pdf") +
          "," + moduleJson(2, "page.php?m2-content", "", "", "") + "," +
          moduleJson(3, "", "page.php?m3-example2", "", "") + "]}";
+}
+
+// A recording as the app saves one: seconds of a quiet tone at 64 kbps.
+inline Bytes mp3Of(double seconds) {
+  AudioClip clip{"tone", 1, 44100, std::vector<float>(std::size_t(seconds * 44100), 0.1f)};
+  auto bytes = WavToMp3::ConvertWavToMp3(clip, 64);
+  return bytes ? Bytes(bytes->begin(), bytes->end()) : Bytes{};
 }
 
 namespace at {

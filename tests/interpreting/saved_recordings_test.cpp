@@ -1,7 +1,6 @@
 // The saved-recordings list: the check that enables the icon, the cells laid out from the
 // reference rectangle, playing through the one shared audio source, delete after a
 // confirmation, sharing to the forum and the voice-analysis page.
-#include "audio/wav_to_mp3.h"
 #include "interpreting/saved_recording_cell_events.h"
 #include "interpreting_fixture.h"
 #include "runtime/sim/sim_media.h"
@@ -22,12 +21,6 @@ std::string listReply(int count) {
             R"(","savedtime":"2026-03-0)" + std::to_string(i) + R"( 10:00","audio":")" +
             audioUrl(i) + R"("})";
   return R"({"status_message":"ok","data":[)" + data + "]}";
-}
-
-Bytes mp3Of(double seconds) {
-  AudioClip clip{"tone", 1, 44100, std::vector<float>(std::size_t(seconds * 44100), 0.1f)};
-  auto bytes = WavToMp3::ConvertWavToMp3(clip, 64);
-  return bytes ? Bytes(bytes->begin(), bytes->end()) : Bytes{};
 }
 
 class SavedRecordings : public InterpretingTest {

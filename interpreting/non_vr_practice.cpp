@@ -1,0 +1,111 @@
+// InterpretingEvents: the non-VR practice. The exercise's source video waits at its first frame
+// under the ready overlay; the start runs the microphone for the video's length and the video
+// with it; once the video has played past its opening and stopped, the end overlay offers save,
+// retry and cancel.
+#include <cmath>
+#include <string>
+
+#include "audio/sound_recording_manager.h"
+#include "core/activity_log.h"
+#include "engine/log.h"
+#include "engine/runtime.h"
+#include "engine/ui.h"
+#include "engine/video_player.h"
+#include "entry/panels.h"
+#include "interpreting/interpreting_events.h"
+
+namespace rehearse {
+namespace {
+
+// Item 1 of a level's block is the non-VR source video.
+constexpr int nonVRVideoItem = 1;
+// The player needs a moment after the microphone starts before it reports prepared reliably.
+constexpr double startDelay = 0.2;
+// The indicator shows for 250 frames and hides for 50.
+constexpr int blinkOffAt = 250;
+constexpr int blinkCycle = 300;
+// A video stopped before this frame has not been played through: the practice is not over.
+constexpr std::int64_t endAfterFrame = 200;
+
+// Whole seconds of the video, halves to the even neighbour (12.5 s records 12 s).
+int recordingSeconds(std::uint64_t frameCount, double frameRate) {
+  if (frameRate <= 0) return 0;
+  return int(std::nearbyint(float(frameCount) / float(frameRate)));
+}
+
+}  // namespace
+
+void InterpretingEvents::goNonVR() {
+  voiceRecording = false;
+  setPanelActive(panelNonVR, true);
+  setPanelActive(panelPracticeIcons, false);
+  setPanelActive(panelNonVRReady, true);
+  setPanelActive(panelEndNonVR, false);
+  // A video that ends inside the blink's hidden part would leave the indicator hidden for good.
+  setPanelActive(objectOf(imageRecording), true);
+  setPicture(imageRecording, lang + "/btn_recording");
+  if (nonVRRawImage)
+    if (auto* rect = nonVRRawImage->getComponent<RectTransform>()) rect->sizeDelta.y = 0;
+  startVideo(exerciseItem(nonVRVideoItem));
+  armBackGuard();
+}
+
+void InterpretingEvents::nonVRStart() {
+  int duration =
+      videoPlayer ? recordingSeconds(videoPlayer->frameCount(), videoPlayer->frameRate()) : 0;
+  if (auto* recorder = getComponent<SoundRecordingManager>()) recorder->startRecording(duration);
+  start(nonVRStart2(duration));
+}
+
+// An unprepared video leaves the ready overlay up; the recorder runs out on its own.
+Step<> InterpretingEvents::nonVRStart2(int duration) {
+  co_await wait(startDelay);
+  if (!videoPlayer || !videoPlayer->isPrepared()) co_return;
+  setPanelActive(panelNonVRReady, false);
+  videoPlayer->play();
+  setPicture(imageRecording, lang + "/btn_recording_on");
+  voiceRecording = true;
+  log::info("Time: " + std::to_string(duration));
+  start(activityLog(*this, panelLoading,
+                    {std::string(activity::interpreting), currentModule, exerciseTag(), "non_vr"}));
+}
+
+// After the player's own per-frame work, which counts the frames while the video plays and
+// resets the count while it does not.
+void InterpretingEvents::nonVRPracticeWork() {
+  if (!videoPlayer) return;
+  if (videoPlayer->isPlaying()) {
+    if (voiceRecording && counter == blinkOffAt) setPanelActive(objectOf(imageRecording), false);
+    if (counter >= blinkCycle) {
+      setPanelActive(objectOf(imageRecording), true);
+      counter = 0;
+    }
+    return;
+  }
+  if (isOpen(panelNonVR) && voiceRecording && videoPlayer->frame() > endAfterFrame) {
+    setPanelActive(panelEndNonVR, true);
+    voiceRecording = false;
+    if (auto* recorder = getComponent<SoundRecordingManager>()) recorder->stopRecording();
+  }
+}
+
+void InterpretingEvents::nonVRCanel() {
+  for (Object* panel : {panelNonVRReady, panelEndNonVR, FSVideo}) setPanelActive(panel, false);
+  btnBackDisabled = false;
+  backTapped();
+}
+
+// Nothing on disk changes until the next save replaces the recording.
+void InterpretingEvents::nonVRRetry() {
+  setPanelActive(panelEndNonVR, false);
+  setPanelActive(FSVideo, false);
+  goNonVR();
+}
+
+void InterpretingEvents::nonVRSave() {
+  setPanelActive(panelLoading, true);
+  if (auto* recorder = getComponent<SoundRecordingManager>()) recorder->saveRecording(0);
+  startSpeechReconigition();
+}
+
+}  // namespace rehearse

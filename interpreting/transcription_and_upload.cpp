@@ -1,0 +1,212 @@
+// InterpretingEvents: transcribing the recording on the phone and uploading it with its
+// transcript. Three recordings take this path: the non-VR practice just saved, a VR practice
+// that left a pending upload behind ("pendingUploadAudio"), and a public-speaking VR practice
+// whose controller asks for it ("PSVRExitAction"). Every one of them is "presentation0.mp3".
+#include <string>
+#include <vector>
+
+#include "audio/recording_file.h"
+#include "core/prefs_keys.h"
+#include "core/prefs_store.h"
+#include "core/request_outcome.h"
+#include "core/service_client.h"
+#include "engine/audio_source.h"
+#include "engine/log.h"
+#include "engine/runtime.h"
+#include "engine/ui.h"
+#include "engine/web_view.h"
+#include "entry/panels.h"
+#include "interpreting/interpreting_events.h"
+#include "platform/device.h"
+#include "speech/speech_to_text.h"
+
+namespace rehearse {
+namespace {
+
+constexpr int uploadSession = 0;
+// The pending VR upload stays on whatever panel the user returned to.
+constexpr int stayingSession = -1;
+constexpr double problemMessageSeconds = 4;
+
+const std::string pendingYes = "YES";
+const std::string pendingProcessing = "PROCESSING";
+const std::string pendingTakenOver = "NO";
+const std::string pendingSpeakingSave = "PENDINGSAVE";
+
+ServiceClient& serviceOf(const Component& c) { return c.runtime().context<ServiceClient>(); }
+PrefsStore& storeOf(const Component& c) { return c.runtime().context<PrefsStore>(); }
+
+std::filesystem::path recordingPath(const Component& c) {
+  return c.runtime().platform().device->persistentDataPath() / recordingFileName(uploadSession);
+}
+
+// The recording as the upload's file part; a file that cannot be read goes as an empty part,
+// so that the UI still moves on and the failure shows in the log and in the list.
+FilePart recordingPart(const Component& c) {
+  std::string name = recordingFileName(uploadSession);
+  auto bytes = readWholeFile(recordingPath(c));
+  if (!bytes) log::error("The recording " + name + " could not be read for its upload");
+  return FilePart{"audio", name, bytes ? Bytes(bytes->begin(), bytes->end()) : Bytes{}};
+}
+
+std::string problemText(const std::string& lang) {
+  if (lang == "TC") return "未能讀取錄音，錄音沒有上載。";
+  if (lang == "SC") return "未能读取录音，录音没有上传。";
+  return "The recording could not be read, so it was not uploaded.";
+}
+
+}  // namespace
+
+// ---- transcription -------------------------------------------------------------------------
+
+void InterpretingEvents::startSpeechReconigition() {
+  speechText.clear();
+  if (speechRecognizer) speechRecognizer->startRecognition();
+}
+
+void InterpretingEvents::OnPartialResult(const std::string& text) {
+  log::info("<color=yellow>" + text + "</color>");
+}
+
+void InterpretingEvents::OnResult(const std::string& text) {
+  log::info("<color=green>" + text + "</color>");
+  speechText += text + "\n";
+}
+
+// A public-speaking recording waiting wins over a pending interpreting one, which then stays
+// pending for a later frame.
+void InterpretingEvents::OnFinished() {
+  log::info(speechText);
+  PrefsStore& store = storeOf(*this);
+  if (store.getString(prefs::PSVRExitAction) == pendingSpeakingSave) {
+    store.setString(prefs::PSVRExitAction, "");
+    store.save();
+    start(uploadRecordingVR());
+    return;
+  }
+  int session = uploadSession;
+  if (store.getString(prefs::pendingUploadAudio) == pendingProcessing) {
+    store.setString(prefs::pendingUploadAudio, pendingTakenOver);
+    store.save();
+    session = stayingSession;
+  }
+  start(uploadRecording(session));
+}
+
+// The recording matters more than its transcript: it goes with what was recognised so far, and
+// the loading panel never waits for a finish that will not come.
+void InterpretingEvents::OnError(const std::string& message) {
+  log::error("Speech recognition failed: " + message);
+  OnFinished();
+}
+
+// ---- uploads -------------------------------------------------------------------------------
+
+std::vector<FormField> InterpretingEvents::uploadForm() const {
+  const PrefsStore& store = storeOf(*this);
+  return {{"deviceid", runtime().platform().device->deviceUniqueIdentifier()},
+          {"token", store.getString(prefs::token)},
+          {"module", std::to_string(currentModule)},
+          {"ex", exerciseTag()},
+          {"audiotext", speechText},
+          {"vrmode", "no"},
+          {"userid", store.getString(prefs::userid)}};
+}
+
+Step<> InterpretingEvents::uploadRecording(int session) {
+  bool goBack = session != stayingSession;
+  Reply reply = co_await serviceOf(*this).postForm(
+      serviceOf(*this).config().ServiceBaseUrl + "api/upload_audio.php", uploadForm(),
+      recordingPart(*this));
+  for (Object* panel : {panelLoading, panelEndNonVR, FSVideo}) setPanelActive(panel, false);
+  if (goBack) {
+    btnBackDisabled = false;
+    backTapped();
+  }
+  start(checkSavedRecording(true));
+  if (formPostFailed(reply))
+    logFailure(reply);
+  else
+    logReply("Form upload complete! ", reply);
+}
+
+// The public-speaking controller dimmed its page and blocked it while the save ran.
+Step<> InterpretingEvents::uploadRecordingVR() {
+  const PrefsStore& store = storeOf(*this);
+  std::vector<FormField> fields{
+      {"deviceid", runtime().platform().device->deviceUniqueIdentifier()},
+      {"token", store.getString(prefs::token)},
+      {"recordid", std::to_string(store.getInt(prefs::PSVRID))},
+      {"audiotext", speechText},
+      {"userid", store.getString(prefs::userid)}};
+  Reply reply = co_await serviceOf(*this).postForm(
+      serviceOf(*this).config().SiteBaseUrl + "api/upload_speaking_audio.php", std::move(fields),
+      recordingPart(*this));
+  log::info(reply.text());
+  if (webview) {
+    webview->reload();
+    webview->setOpacity(1);
+    webview->setUserInteractionEnabled(true);
+  }
+  setPanelActive(panelLoading, false);
+}
+
+// ---- recordings made in VR -----------------------------------------------------------------
+
+void InterpretingEvents::PSVRSave() {
+  setPanelActive(panelLoading, true);
+  start(loadMP3toClip());
+}
+
+// A recording that cannot be loaded is given up: the pending value moves on, so the app never
+// waits for it again, and the user is told.
+Step<> InterpretingEvents::loadMP3toClip() {
+  std::string url = "file://" + runtime().platform().device->persistentDataPath().string() + "/" +
+                    recordingFileName(uploadSession);
+  Reply reply = co_await serviceOf(*this).getAudio(url);
+  if (audioGetFailed(reply)) {
+    log::error("The recording " + recordingFileName(uploadSession) +
+               " could not be loaded for its transcription: " + reply.errorText);
+    setPanelActive(panelLoading, false);
+    showUploadProblem();
+    PrefsStore& store = storeOf(*this);
+    if (store.getString(prefs::PSVRExitAction) == pendingSpeakingSave) {
+      store.setString(prefs::PSVRExitAction, "");
+      if (webview) {
+        webview->setOpacity(1);
+        webview->setUserInteractionEnabled(true);
+      }
+    } else if (store.getString(prefs::pendingUploadAudio) == pendingProcessing) {
+      store.setString(prefs::pendingUploadAudio, pendingTakenOver);
+    }
+    store.save();
+    co_return;
+  }
+  if (auto* source = getComponent<AudioSource>()) source->clip = reply.clip;
+  startSpeechReconigition();
+}
+
+// The last step of every frame: a VR practice saved a recording for this controller to send.
+void InterpretingEvents::pendingUploadWork() {
+  PrefsStore& store = storeOf(*this);
+  if (store.getString(prefs::pendingUploadAudio) != pendingYes) return;
+  store.setString(prefs::pendingUploadAudio, pendingProcessing);
+  store.save();
+  setPanelActive(panelLoading, true);
+  armBackGuard();
+  start(loadMP3toClip());
+}
+
+void InterpretingEvents::showUploadProblem() {
+  if (!uploadProblemMsg) return;
+  uploadProblemMsg->text = problemText(lang);
+  setPanelActive(objectOf(uploadProblemMsg), true);
+  start(hideUploadProblem());
+}
+
+Step<> InterpretingEvents::hideUploadProblem() {
+  co_await wait(problemMessageSeconds);
+  setPanelActive(objectOf(uploadProblemMsg), false);
+}
+
+}  // namespace rehearse

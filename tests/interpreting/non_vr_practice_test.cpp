@@ -1,0 +1,342 @@
+// The non-VR practice on the real main scene: the recording's length from the video, the
+// start that needs a prepared video, the blinking indicator, the end, cancel and retry; then
+// save, transcription with the scripted recogniser and the upload that opens the saved list.
+// Recordings left by the VR scenes take the same path.
+#include <filesystem>
+#include <fstream>
+
+#include "core/prefs_keys.h"
+#include "interpreting_fixture.h"
+#include "runtime/sim/sim_media.h"
+
+namespace rehearse::test {
+namespace {
+
+const std::string nonVRUrl = "https://media.test/m2-ex1-2";
+const std::string uploadUrl = serviceUrl("api/upload_audio.php");
+const std::string speakingUploadUrl = siteUrl("api/upload_speaking_audio.php");
+const std::string checkUrl = serviceUrl("api/get_saved_record.php");
+
+namespace nonvr {
+const std::string panel = at::practice + "/panelNonVR";
+const std::string ready = panel + "/panelNonVRReady";
+const std::string start = ready + "/nonVRInstruction/btnStart";
+const std::string cancelReady = ready + "/nonVRInstruction/btnCancelReady";
+const std::string end = panel + "/panelEndNonVR";
+const std::string save = end + "/nonVREndInstruction/btnSave";
+const std::string retry = end + "/nonVREndInstruction/btnRetry";
+const std::string indicator = panel + "/imageRecording";
+const std::string problem = "Canvas/uploadProblemMsg";
+}  // namespace nonvr
+
+class NonVRPractice : public InterpretingTest {
+ protected:
+  void SetUp() override {
+    InterpretingTest::SetUp();
+    scriptDocuments();
+    h.http().replyPrefix(serviceUrl("api/"), SimReply::ok(R"({"status_message":"ok"})"));
+    h.http().replyPrefix(siteUrl("api/"), SimReply::ok("saved"));
+    h.http().reply(checkUrl, SimReply::ok(
+        R"({"status_message":"ok","data":[{"id":"7","savedtime":"2026-03-01 10:00",)"
+        R"("audio":"https://files.test/rec7.mp3"}]})"));
+    h.microphone().source = std::vector<float>(44100 * 30, 0.1f);
+    h.video().videos[nonVRUrl] = {750, 30, 1280, 720};
+    openModule(2);
+    tapAndWait(at::bottomMenu(4));
+  }
+  SimVideoPlayer& player() { return *h.video().player("videoPlayer"); }
+  std::filesystem::path recording() { return h.dataDir() / "presentation0.mp3"; }
+  PrefsStore& prefs() { return services.prefs; }
+  void openPractice() {
+    tapAndWait(at::icon("btnNonVR"));
+  }
+  // Started, and played through to the end overlay.
+  void recordToTheEnd() {
+    openPractice();
+    h.tap(nonvr::start);
+    h.advance(0.3);
+    h.advance(26, 30);
+  }
+  void writeRecording() {
+    Bytes mp3 = mp3Of(3);
+    std::ofstream(recording(), std::ios::binary)
+        .write(reinterpret_cast<const char*>(mp3.data()), std::streamsize(mp3.size()));
+  }
+};
+
+TEST_F(NonVRPractice, TheRecordingLastsTheVideosLengthInWholeSecondsHalvesToEven) {
+  struct Case {
+    std::uint64_t frames;
+    double rate;
+    std::string start;
+  };
+  const Case cases[] = {{750, 30, "start:25:44100"}, {375, 30, "start:12:44100"},
+                        {405, 30, "start:14:44100"}};
+  for (const Case& c : cases) {
+    h.video().videos[nonVRUrl] = {c.frames, c.rate, 1280, 720};
+    openPractice();
+    ASSERT_TRUE(h.isOpen(nonvr::ready));
+    h.microphone().calls.clear();
+    h.tap(nonvr::start);
+    ASSERT_FALSE(h.microphone().calls.empty()) << c.frames;
+    EXPECT_EQ(h.microphone().calls.front(), c.start) << c.frames << " frames at " << c.rate;
+    events().nonVRCanel();
+    h.advance(0.7);
+  }
+}
+
+TEST_F(NonVRPractice, TheVideoWaitsAtItsStartAndTheStartPlaysItWithTheIndicatorOn) {
+  openPractice();
+  EXPECT_TRUE(h.isOpen(nonvr::panel));
+  EXPECT_FALSE(h.isOpen(at::practiceIcons));
+  EXPECT_TRUE(h.isOpen(nonvr::ready));
+  EXPECT_FALSE(h.isOpen(nonvr::end));
+  EXPECT_FALSE(player().isPlaying()) << "paused at the first frame for the user's start";
+  EXPECT_EQ(picture(nonvr::indicator), "EN/btn_recording");
+  EXPECT_THAT(player().calls, testing::Contains("setUrl:" + nonVRUrl));
+
+  h.tap(nonvr::start);
+  h.advance(0.1);
+  EXPECT_TRUE(h.isOpen(nonvr::ready)) << "not before 0.2 s";
+  h.advance(0.15);
+  EXPECT_FALSE(h.isOpen(nonvr::ready));
+  EXPECT_TRUE(player().isPlaying());
+  EXPECT_TRUE(events().voiceRecording);
+  EXPECT_EQ(picture(nonvr::indicator), "EN/btn_recording_on");
+  EXPECT_TRUE(h.logged("Time: 25"));
+  auto logged = h.http().requestsTo(serviceUrl("api/userlog.php"));
+  ASSERT_FALSE(logged.empty());
+  EXPECT_EQ(logged.back().field("op"), "non_vr");
+}
+
+TEST_F(NonVRPractice, AStartWithAnUnpreparedVideoLeavesTheReadyOverlay) {
+  h.video().videos[nonVRUrl] = {750, 30, 1280, 720, 0, true};
+  openPractice();
+  events().nonVRStart();
+  h.advance(1);
+  EXPECT_TRUE(h.isOpen(nonvr::ready));
+  EXPECT_FALSE(events().voiceRecording);
+}
+
+TEST_F(NonVRPractice, TheIndicatorShowsFor250FramesAndHidesFor50) {
+  openPractice();
+  h.tap(nonvr::start);
+  h.advance(0.25, 30);
+  while (events().counter < 249) h.frame(1.0 / 30);
+  EXPECT_TRUE(h.isOpen(nonvr::indicator));
+  h.frame(1.0 / 30);
+  EXPECT_EQ(events().counter, 250);
+  EXPECT_FALSE(h.isOpen(nonvr::indicator));
+  while (events().counter < 299) h.frame(1.0 / 30);
+  EXPECT_FALSE(h.isOpen(nonvr::indicator));
+  h.frame(1.0 / 30);
+  EXPECT_TRUE(h.isOpen(nonvr::indicator));
+  EXPECT_EQ(events().counter, 0);
+}
+
+TEST_F(NonVRPractice, TheEndAfterFrame200ShowsTheEndOverlayAndStopsTheRecorder) {
+  recordToTheEnd();
+  EXPECT_TRUE(h.isOpen(nonvr::end));
+  EXPECT_FALSE(events().voiceRecording);
+  EXPECT_EQ(h.microphone().calls.back(), "end");
+  EXPECT_FALSE(std::filesystem::exists(recording())) << "nothing is written before a save";
+
+  // 750 frames end in the indicator's hidden part; the next practice shows it again.
+  events().counter = 0;
+  h.video().videos[nonVRUrl] = {250, 25, 1280, 720};
+  h.tap(nonvr::retry);
+  h.tap(nonvr::start);
+  h.advance(0.3);
+  h.advance(11, 25);
+  ASSERT_TRUE(h.isOpen(nonvr::end));
+  EXPECT_FALSE(h.isOpen(nonvr::indicator)) << "hidden from frame 250 on";
+  h.tap(nonvr::retry);
+  EXPECT_TRUE(h.isOpen(nonvr::indicator));
+  EXPECT_EQ(picture(nonvr::indicator), "EN/btn_recording");
+}
+
+TEST_F(NonVRPractice, AVideoStoppedBeforeFrame201DoesNotEndThePractice) {
+  openPractice();
+  h.tap(nonvr::start);
+  h.advance(0.3);
+  h.advance(5, 30);  // frame 150 or so
+  player().pause();
+  h.advance(0.5);
+  EXPECT_FALSE(h.isOpen(nonvr::end));
+  EXPECT_TRUE(events().voiceRecording);
+}
+
+TEST_F(NonVRPractice, CancelWhileRecordingReturnsToTheIconsAndWritesNoFile) {
+  openPractice();
+  h.tap(nonvr::start);
+  h.advance(0.3);
+  h.advance(2);
+  events().nonVRCanel();
+  h.frame();
+  EXPECT_FALSE(h.isOpen(nonvr::panel));
+  EXPECT_TRUE(h.isOpen(at::practiceIcons));
+  EXPECT_FALSE(events().voiceRecording);
+  EXPECT_FALSE(player().isPlaying());
+  h.advance(30);
+  EXPECT_FALSE(std::filesystem::exists(recording()));
+}
+
+TEST_F(NonVRPractice, RetryReloadsTheVideoAndKeepsTheSavedFileUntilTheNextSave) {
+  writeRecording();
+  auto before = std::filesystem::file_size(recording());
+  recordToTheEnd();
+  player().calls.clear();
+  h.tap(nonvr::retry);
+  EXPECT_FALSE(h.isOpen(nonvr::end));
+  EXPECT_TRUE(h.isOpen(nonvr::ready));
+  EXPECT_THAT(player().calls, testing::IsSupersetOf(std::vector<std::string>{
+                                 "setUrl:" + nonVRUrl, "prepare", "play"}));
+  EXPECT_EQ(std::filesystem::file_size(recording()), before);
+}
+
+TEST_F(NonVRPractice, SaveTranscribesUploadsInOrderAndOpensTheSavedList) {
+  h.speech().partialAt(0.5, "hel");
+  h.speech().resultAt(1.0, "hello");
+  h.speech().resultAt(2.0, "world");
+  recordToTheEnd();
+  h.tap(nonvr::save);
+  EXPECT_TRUE(h.isOpen(at::loading));
+  EXPECT_TRUE(std::filesystem::exists(recording()));
+  h.advance(2);
+
+  EXPECT_EQ(events().speechText, "hello\nworld\n");
+  EXPECT_TRUE(h.logged("<color=yellow>hel</color>"));
+  EXPECT_TRUE(h.logged("<color=green>hello</color>"));
+  auto uploads = h.http().requestsTo(uploadUrl);
+  ASSERT_EQ(uploads.size(), 1u);
+  const HttpRequest& form = uploads[0].request;
+  EXPECT_EQ(uploads[0].fieldNames(), (std::vector<std::string>{"deviceid", "token", "module", "ex",
+                                                               "audiotext", "vrmode", "userid"}));
+  ASSERT_TRUE(form.file.has_value());
+  EXPECT_EQ(form.file->field, "audio");
+  EXPECT_EQ(form.file->fileName, "presentation0.mp3");
+  EXPECT_EQ(form.file->contentType, "application/octet-stream");
+  EXPECT_EQ(form.file->bytes.size(), std::filesystem::file_size(recording()));
+  EXPECT_EQ(uploads[0].field("deviceid"), "dev-1");
+  EXPECT_EQ(uploads[0].field("token"), "tok-1234");
+  EXPECT_EQ(uploads[0].field("module"), "2");
+  EXPECT_EQ(uploads[0].field("ex"), "ex1_elementary");
+  EXPECT_EQ(uploads[0].field("audiotext"), "hello\nworld\n");
+  EXPECT_EQ(uploads[0].field("vrmode"), "no");
+  EXPECT_EQ(uploads[0].field("userid"), "u9");
+  EXPECT_TRUE(h.logContains("Form upload complete! "));
+
+  EXPECT_FALSE(h.isOpen(nonvr::panel));
+  EXPECT_FALSE(h.isOpen(at::loading));
+  EXPECT_TRUE(h.isOpen(at::savedList)) << "the check with show true opens the list";
+  ASSERT_FALSE(h.http().requestsTo(checkUrl).empty());
+  EXPECT_GT(h.http().requestsTo(checkUrl).back().time, uploads[0].time);
+}
+
+TEST_F(NonVRPractice, NothingRecognisedUploadsAnEmptyTranscript) {
+  recordToTheEnd();
+  h.tap(nonvr::save);
+  h.advance(2);
+  auto uploads = h.http().requestsTo(uploadUrl);
+  ASSERT_EQ(uploads.size(), 1u);
+  EXPECT_EQ(uploads[0].field("audiotext"), "");
+}
+
+TEST_F(NonVRPractice, ASpeechFailureUploadsWhatWasHeardSoFar) {
+  h.speech().resultAt(0.5, "hello");
+  h.speech().errorAt(1.0, "decoder broke");
+  recordToTheEnd();
+  h.tap(nonvr::save);
+  h.advance(2);
+  EXPECT_TRUE(h.logContains("decoder broke"));
+  auto uploads = h.http().requestsTo(uploadUrl);
+  ASSERT_EQ(uploads.size(), 1u);
+  EXPECT_EQ(uploads[0].field("audiotext"), "hello\n");
+  EXPECT_FALSE(h.isOpen(at::loading));
+}
+
+TEST_F(NonVRPractice, APendingVRRecordingUploadsWithoutGoingBackAndEndsNo) {
+  h.speech().resultAt(1.0, "from vr");
+  writeRecording();
+  tapAndWait(at::bottomMenu(1));  // the table of contents, whose back step leaves the module
+  ASSERT_TRUE(h.isOpen(at::toc));
+  prefs().setString(prefs::pendingUploadAudio, "YES");
+  h.frame();
+  EXPECT_EQ(prefs().getString(prefs::pendingUploadAudio), "PROCESSING");
+  EXPECT_TRUE(h.isOpen(at::loading));
+  EXPECT_TRUE(events().btnBackDisabled);
+  h.advance(5);
+
+  auto uploads = h.http().requestsTo(uploadUrl);
+  ASSERT_EQ(uploads.size(), 1u);
+  EXPECT_EQ(uploads[0].field("vrmode"), "no");
+  EXPECT_EQ(uploads[0].field("audiotext"), "from vr\n");
+  EXPECT_EQ(prefs().getString(prefs::pendingUploadAudio), "NO");
+  EXPECT_TRUE(h.isOpen(at::toc)) << "no back step";
+  EXPECT_TRUE(h.isOpen(at::root));
+  EXPECT_FALSE(h.isOpen(at::loading));
+  EXPECT_FALSE(h.http().requestsTo(checkUrl).empty());
+}
+
+TEST_F(NonVRPractice, APublicSpeakingSaveSendsItsOwnFormAndLeavesThePendingValueAlone) {
+  h.speech().resultAt(1.0, "my talk");
+  writeRecording();
+  prefs().setString(prefs::PSVRExitAction, "PENDINGSAVE");
+  prefs().setString(prefs::pendingUploadAudio, "NO");
+  prefs().setInt(prefs::PSVRID, 42);
+  view().opacity = 0.3f;
+  view().userInteraction = false;
+  int reloads = view().reloads;
+  events().PSVRSave();
+  EXPECT_TRUE(h.isOpen(at::loading));
+  h.advance(5);
+
+  auto uploads = h.http().requestsTo(speakingUploadUrl);
+  ASSERT_EQ(uploads.size(), 1u);
+  EXPECT_EQ(uploads[0].fieldNames(),
+            (std::vector<std::string>{"deviceid", "token", "recordid", "audiotext", "userid"}));
+  EXPECT_EQ(uploads[0].field("recordid"), "42");
+  EXPECT_EQ(uploads[0].field("audiotext"), "my talk\n");
+  ASSERT_TRUE(uploads[0].request.file.has_value());
+  EXPECT_EQ(uploads[0].request.file->fileName, "presentation0.mp3");
+  EXPECT_TRUE(h.http().requestsTo(uploadUrl).empty());
+  EXPECT_EQ(prefs().getString(prefs::PSVRExitAction), "");
+  EXPECT_EQ(prefs().getString(prefs::pendingUploadAudio), "NO");
+  EXPECT_EQ(view().reloads, reloads + 1);
+  EXPECT_EQ(view().opacity, 1);
+  EXPECT_TRUE(view().userInteraction);
+  EXPECT_FALSE(h.isOpen(at::loading));
+}
+
+TEST_F(NonVRPractice, ARecordingThatCannotBeLoadedIsGivenUpWithAMessage) {
+  struct Case {
+    std::string what;
+    std::string pending, psAction;
+    std::string pendingAfter, psActionAfter;
+  };
+  const Case cases[] = {
+      {"pending VR upload", "YES", "", "NO", ""},
+      {"public-speaking save", "", "PENDINGSAVE", "", ""},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(recording());
+    prefs().setString(prefs::PSVRExitAction, c.psAction);
+    prefs().setString(prefs::pendingUploadAudio, c.pending);
+    view().userInteraction = false;
+    if (!c.psAction.empty()) events().PSVRSave();
+    h.advance(0.5);
+    EXPECT_EQ(prefs().getString(prefs::pendingUploadAudio), c.pendingAfter) << c.what;
+    EXPECT_EQ(prefs().getString(prefs::PSVRExitAction), c.psActionAfter) << c.what;
+    EXPECT_FALSE(h.isOpen(at::loading)) << c.what;
+    EXPECT_TRUE(h.isOpen(nonvr::problem)) << c.what;
+    EXPECT_EQ(h.component<Text>(nonvr::problem).text,
+              "The recording could not be read, so it was not uploaded.");
+    if (!c.psAction.empty()) EXPECT_TRUE(view().userInteraction) << c.what;
+    EXPECT_TRUE(h.http().requestsTo(uploadUrl).empty()) << c.what;
+    h.advance(5);
+    EXPECT_FALSE(h.isOpen(nonvr::problem)) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace rehearse::test

@@ -1,0 +1,213 @@
+#!/usr/bin/env bash
+# The interpreting module's non-VR practice in the real app, end to end against a development
+# service with the demo account: module 2, practice, non-VR; the source video plays while the
+# microphone records. The microphone is a pipe source on a sound server of the test's own, fed
+# in real time with silence and, from the moment the recorder starts, a known spoken sentence.
+# At the end the practice is saved: the app encodes, transcribes with the installed en-us model
+# and uploads; the saved-recordings list opens with the new recording, which is played.
+# Asserts on what the service stored (an MP3 at 44100 Hz mono 64 kbps about the video's length,
+# a transcript holding most of the sentence's words) and on the requests it saw; leaves
+# screenshots of the ready overlay, the running practice, the end overlay and the list.
+# usage: app_nonvr_practice.sh APP SERVICE SAMPLE-CONTENT WORK-FOLDER [SPEECH-WAV SENTENCE]
+set -euo pipefail
+app=$1 service=$2 content=$3 work=$4
+data=/usr/share/pocketsphinx/test/data/librivox
+speech=${5:-$data/sense_and_sensibility_01_austen_64kb-0870.wav}
+sentence=${6:-and mister john dashwood had then leisure to consider how much there might be prudently in his power to do for them}
+# shellcheck source=end_to_end_lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/end_to_end_lib.sh"
+[ -f "$speech" ] || fail "no spoken sentence at $speech"
+
+prepare_work "$content"
+mkdir -p "$work/pulse"
+fifo=$work/pulse/testmic.fifo
+HOME=$work/pulse XDG_RUNTIME_DIR=$work/pulse pulseaudio -n --daemonize=no --exit-idle-time=-1 \
+  --use-pid-file=no \
+  -L "module-native-protocol-unix auth-anonymous=1 socket=$work/pulse/native" \
+  -L "module-pipe-source source_name=testmic file=$fifo format=s16le rate=44100 channels=1" \
+  -L "module-null-sink sink_name=nullout" \
+  >"$work/pulse.log" 2>&1 &
+session_pids+=($!)
+for _ in $(seq 1 100); do
+  [ -S "$work/pulse/native" ] && [ -p "$fifo" ] && break
+  sleep 0.05
+done
+[ -S "$work/pulse/native" ] || fail "the sound server did not start: $(cat "$work/pulse.log")"
+export PULSE_SERVER=unix:$work/pulse/native
+pactl set-default-source testmic
+pactl set-default-sink nullout
+
+# The sentence as the pipe takes it; the feeder writes silence in real time until the app's log
+# says the recorder started, then the sentence, then silence again.
+ffmpeg -v error -y -i "$speech" -f s16le -ac 1 -ar 44100 "$work/sentence.raw"
+log=$work/nonvr.out.err
+python3 - "$fifo" "$work/sentence.raw" "$log" <<'PY' &
+import os, sys, time
+fifo, sentence, log = sys.argv[1:]
+speech = open(sentence, "rb").read()
+chunk = 4410 * 2  # 0.1 s
+out = open(fifo, "wb", buffering=0)
+started, offset, t = False, 0, time.monotonic()
+while True:
+    if not started and os.path.exists(log) and b"START RECORDING" in open(log, "rb").read():
+        started = True
+    if started and offset < len(speech):
+        block = speech[offset:offset + chunk].ljust(chunk, b"\0")
+        offset += chunk
+    else:
+        block = bytes(chunk)
+    try:
+        out.write(block)
+    except BrokenPipeError:
+        break
+    t += 0.1
+    time.sleep(max(0, t - time.monotonic()))
+PY
+session_pids+=($!)
+start_service "$service" "$content" "$work/service" || fail "the service did not start"
+
+m=Canvas/panelInterpreting
+modules=$m/panelTOC/scrollView/scrollContentView/scrollContentViewImage
+practice=$m/panelPractice
+icons=$practice/practiceScrollView/practiceScrollContentView/panelPracticeIcons
+list=$practice/practiceScrollView/practiceScrollContentView/panelSavedRecording
+cell=$list/savedRecordingCell
+nonvr=$practice/panelNonVR
+
+home=$m/panelModule
+
+# From a sub-panel of the practice panel back to the table of contents.
+back_to_toc() {
+  cat <<SCRIPT
+tap $m/topBar/btnBack
+wait 1
+tap $m/topBar/btnBack
+wait 1
+tap $m/topBar/btnBack
+wait-open $m/panelTOC 5
+wait 1
+SCRIPT
+}
+
+# From the module home to the non-VR practice's ready overlay, the video loaded.
+to_ready() {
+  cat <<SCRIPT
+tap $m/mainMenu/mainMenuButton4
+wait-open $practice 5
+wait-closed Canvas/panelLoading 10
+wait 1
+tap $icons/btnNonVR
+wait-open $nonvr/panelNonVRReady 5
+wait-closed Canvas/panelLoading 15
+wait 1
+SCRIPT
+}
+
+# In one language: the ready overlay, the answers panel's documents, the module home's link
+# controls and both link panels; from the table of contents back to it.
+in_language() {  # BUTTON CODE
+  cat <<SCRIPT
+tap $m/panelTOC/toogleLanguage/$1
+wait 1
+tap $modules/btnModule2
+wait 1
+screenshot $work/module-$2.png
+tap $home/btnQuestionnaire
+wait-open $m/panelQuestionnaire 5
+wait 1
+screenshot $work/questionnaires-$2.png
+tap $m/topBar/btnBack
+wait 1
+tap $home/btnSurvey
+wait-open $m/panelSurvey 5
+wait 1
+screenshot $work/surveys-$2.png
+tap $m/topBar/btnBack
+wait 1
+$(to_ready)
+screenshot $work/ready-$2.png
+tap $nonvr/panelNonVRReady/nonVRInstruction/btnCancelReady
+wait-open $icons 5
+wait 1
+tap $icons/btnAnswers
+wait-open $practice/panelAnswers 5
+wait-closed Canvas/panelLoading 10
+wait 2
+screenshot $work/answers-$2.png
+$(back_to_toc)
+SCRIPT
+}
+
+cat >"$work/nonvr.script" <<SCRIPT
+$(to_interpreting_toc)
+tap $modules/btnModule2
+wait 1
+$(to_ready)
+screenshot $work/ready.png
+tap $nonvr/panelNonVRReady/nonVRInstruction/btnStart
+wait-closed $nonvr/panelNonVRReady 5
+wait 2
+expect-open $nonvr/imageRecording
+expect-picture $nonvr/imageRecording EN/btn_recording_on
+screenshot $work/running-1.png
+wait 2
+screenshot $work/running-2.png
+wait-open $nonvr/panelEndNonVR 20
+wait 1
+screenshot $work/end.png
+tap $nonvr/panelEndNonVR/nonVREndInstruction/btnSave
+wait 0.5
+expect-open Canvas/panelLoading
+screenshot $work/saving.png
+wait-open $cell 90
+wait-closed Canvas/panelLoading 30
+wait 1
+screenshot $work/list.png
+tap $cell/btnPlay
+wait 1
+expect-open $cell/btnStop
+wait 1
+tap $cell/btnStop
+wait 1
+$(back_to_toc)
+$(in_language btnEnglish en)
+$(in_language btnTraditional tc)
+$(in_language btnSimplified sc)
+quit
+SCRIPT
+run_script nonvr
+
+slog=$work/service/service.log
+grep -q "^GET /media/video/practice-1.mp4" "$slog" || fail "the source video was not streamed"
+[ "$(requests "POST /service/api/upload_audio.php 200")" = 1 ] || fail "expected one accepted upload"
+cmp -s "$work/running-1.png" "$work/running-2.png" && fail "the running practice showed one picture"
+read -r file transcript vrmode < <(python3 -c '
+import sqlite3, sys
+row = sqlite3.connect(sys.argv[1]).execute(
+    "SELECT file, transcript, vrmode FROM recordings ORDER BY id DESC LIMIT 1").fetchone()
+print(row[0], repr(row[1]).replace(" ", "_"), row[2])' "$work/service/rehearse.sqlite")
+stored=$work/service/recordings/$file
+[ -f "$stored" ] || fail "the service did not keep the upload ($file)"
+cmp -s "$stored" "$work/app/presentation0.mp3" || fail "the upload is not the app's presentation0.mp3"
+[ "$vrmode" = no ] || fail "vrmode was $vrmode"
+format=$(ffprobe -v error -select_streams a:0 -show_entries stream=codec_name,sample_rate,channels,bit_rate \
+  -of csv=p=0 "$stored")
+[ "$format" = "mp3,44100,1,64000" ] || fail "the upload is $format, not MP3 at 44100 Hz mono 64 kbps"
+seconds=$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$stored")
+video=$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$content/media/video/practice-1.mp4")
+python3 -c 'import sys; a, b = map(float, sys.argv[1:]); sys.exit(abs(a - b) > 1.5)' "$seconds" "$video" ||
+  fail "the recording lasts $seconds s, the video $video s"
+heard=$(python3 -c '
+import ast, sys
+said = set(sys.argv[2].split())
+got = set(ast.literal_eval(sys.argv[1].replace("_", " ")).split())
+print(len(said & got), len(said))' "$transcript" "$sentence")
+read -r hit total <<<"$heard"
+echo "transcript: $transcript ($hit of $total words of the sentence)"
+[ $((hit * 2)) -ge "$total" ] || fail "the transcript holds $hit of the sentence's $total words"
+grep -q "^GET /service/recordings/$file" "$slog" || fail "the new recording was not fetched to play"
+for png in ready running-1 running-2 end saving list; do is_png "$work/$png.png"; done
+for code in en tc sc; do
+  for png in module questionnaires surveys ready answers; do is_png "$work/$png-$code.png"; done
+done
+echo "non-VR practice end to end: ok (screenshots in $work)"
