@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <cmath>
 
+#include "engine/nodes3d.h"
 #include "runtime/qt/canvas_geometry.h"
 #include "runtime/qt/qt_xr.h"
 
@@ -30,10 +31,8 @@ VrView::VrView(Runtime& runtime, QtXr& xr, const CanvasGeometry& geometry)
 
 bool VrView::viewerInput() const { return xr_.subsystemsRunning() || xr_.scanning(); }
 
-bool VrView::showsScene() const {
-  if (xr_.scanning()) return true;
-  return !SceneFrame::collect(runtime_, geometry_.pixelWidth, geometry_.pixelHeight, false, 0).eyes.empty();
-}
+// Only whether there is a camera: the frame itself is collected once, by the paint.
+bool VrView::showsScene() const { return xr_.scanning() || mainCamera(runtime_) != nullptr; }
 
 bool VrView::paint(QPainter& painter, const QRectF& area) {
   area_ = area;
