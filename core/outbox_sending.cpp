@@ -59,6 +59,8 @@ Step<SendOutcome> sendEntry(Component& owner, const OutboxEntry& entry, const st
   co_return SendOutcome::refused;
 }
 
+Step<> resendInBackground(Component& owner) { co_await resendOutbox(owner, ResendScope::waiting); }
+
 }  // namespace
 
 Outbox::Outbox(std::filesystem::path dataFolder, OutboxLimits limits)
@@ -116,6 +118,13 @@ Step<ResendResult> resendOutbox(Component& owner, ResendScope scope) {
     ++(sent == SendOutcome::delivered ? result.delivered : result.refused);
   }
   co_return result;
+}
+
+void resendAtStart(Component& owner) {
+  Outbox& outbox = owner.runtime().context<Outbox>();
+  if (outbox.sentAtStart) return;
+  outbox.sentAtStart = true;
+  owner.start(resendInBackground(owner));
 }
 
 }  // namespace rehearse

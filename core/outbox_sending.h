@@ -62,4 +62,8 @@ struct ResendResult {
 // to the owner.
 Step<ResendResult> resendOutbox(Component& owner, ResendScope scope);
 
+// The first time in a run that the landing panel has the user's profile: the token is known to
+// be good then. The pass belongs to the owner; later calls in the run do nothing.
+void resendAtStart(Component& owner);
+
 }  // namespace rehearse
