@@ -120,8 +120,8 @@ Step<> SoundRecordingManager::Upload(int session) {
   }
   auto& service = runtime().context<ServiceClient>();
   const ServiceConfig& config = service.config();
-  UploadForm upload{UploadBase::legacy, "uploadRecording.php", {FormField{"userId", config.LegacyUserId}},
-                    FilePart{"file", name, std::move(*bytes)}};
+  UploadForm upload{UploadBase::legacy, "uploadRecording.php",
+                    {FormField{"userId", config.LegacyUserId}}, FilePart{"file", name, std::move(*bytes)}};
   Reply reply = co_await service.postForm(uploadUrl(config, upload), upload.fields, upload.file);
   keepUnsent(runtime(), upload, reply);
   if (formPostFailed(reply)) {

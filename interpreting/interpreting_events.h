@@ -196,8 +196,6 @@ class InterpretingEvents : public Component {
   Json savedRecordingJson;
   // The record that the delete confirmation is about.
   std::string recordID;
-  // The list about to open comes from an upload that was just kept in the outbox.
-  bool listOpenedByUpload = false;
   // Upload messages shown so far; only the last one's timer hides the message.
   int uploadMessagesShown = 0;
   // Where the scene put the no-recording message; the outbox row moves it down.

@@ -67,8 +67,9 @@ std::string waitingText(const std::string& lang, std::size_t waiting, std::size_
     return "有 " + n + " 个录音尚未发送。" + (refused ? "其中 " + r + " 个被服务拒绝。" : "");
   std::string text = waiting == 1 ? "1 recording is not sent yet."
                                   : n + " recordings are not sent yet.";
-  if (refused) text += " The service refused " + r + " of them.";
-  return text;
+  if (refused == 0) return text;
+  if (refused < waiting) return text + " The service refused " + r + " of them.";
+  return text + (waiting == 1 ? " The service refused it." : " The service refused them.");
 }
 
 }  // namespace
@@ -78,17 +79,13 @@ std::string waitingText(const std::string& lang, std::size_t waiting, std::size_
 void InterpretingEvents::keepUnsentUpload(const UploadForm& upload, const Reply& reply) {
   if (upload.file.bytes.empty()) return;
   auto kept = keepUnsent(runtime(), upload, reply);
-  if (!kept) return;
-  listOpenedByUpload = true;
-  showUploadMessage(messageFor(*kept, textsFor(lang)));
+  if (kept) showUploadMessage(messageFor(*kept, textsFor(lang)));
 }
 
 void InterpretingEvents::sendAgain() { start(sendOutboxAgain(ResendScope::includingRefused)); }
 
-// A list opened by an upload that was just kept does not send it straight back.
 void InterpretingEvents::resendWhenListOpens(bool wasOpen) {
-  if (!wasOpen && !listOpenedByUpload) start(sendOutboxAgain(ResendScope::waiting));
-  listOpenedByUpload = false;
+  if (!wasOpen) start(sendOutboxAgain(ResendScope::waiting));
 }
 
 Step<> InterpretingEvents::sendOutboxAgain(ResendScope scope) {

@@ -66,8 +66,8 @@ Step<> InterpretingEvents::checkSavedRecording(bool show) {
   logReply("Form upload complete! ", reply);
 }
 
-// Cells are laid out downwards from the reference rectangle, and the scroll content grows to
-// reach the bottom of the last one.
+// Cells are laid out downwards from the reference rectangle (below the outbox row when it
+// shows), and the scroll content grows to reach the bottom of the last one.
 void InterpretingEvents::goSavedRecording() {
   bool wasOpen = isOpen(panelSavedRecording);
   setPanelActive(panelPracticeIcons, false);
@@ -76,9 +76,9 @@ void InterpretingEvents::goSavedRecording() {
   setPanelActive(objectOf(noSavedRecordingMsg), true);
   destroyCells();
   if (practiceScrollContentView) practiceScrollContentView->sizeDelta.y = originalContentHeight;
-  float outboxRowHeight = showOutboxRow();
+  float rowHeight = showOutboxRow();
   if (cellRefRect && savedRecordingCell) {
-    float x = cellRefRect->anchoredPosition.x, y = cellRefRect->anchoredPosition.y - outboxRowHeight;
+    float x = cellRefRect->anchoredPosition.x, y = cellRefRect->anchoredPosition.y - rowHeight;
     float H = cellRefRect->sizeDelta.y;
     Json data = savedRecordingJson["data"];
     for (std::size_t i = 0; i < data.count(); ++i) {
