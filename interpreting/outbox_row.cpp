@@ -90,8 +90,9 @@ void InterpretingEvents::resendWhenListOpens(bool wasOpen) {
 
 Step<> InterpretingEvents::sendOutboxAgain(ResendScope scope) {
   if (outboxRowText) outboxRowText->text = textsFor(lang).sending;
+  // A pass already under way (the one at start) sends this one's entries; the row then shows
+  // what is still waiting now.
   ResendResult result = co_await resendOutbox(*this, scope);
-  if (result.busy) co_return;
   showOutboxRow();
   // The list is the service's: what arrived shows once it is asked again.
   if (result.delivered > 0) start(checkSavedRecording(false));
