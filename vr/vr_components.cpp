@@ -3,6 +3,7 @@
 #include "engine/component_type.h"
 #include "vr/camera_pointer.h"
 #include "vr/interpreting_vr_events.h"
+#include "vr/ps_vr_events.h"
 #include "vr/recentering.h"
 #include "vr/vr_mode_controller.h"
 
@@ -15,6 +16,7 @@ void registerVrComponents(ComponentRegistry& registry) {
   registry.add<TestEvents>("TestEvents", &TestEvents::describe);
   registry.add<CameraPointer>("CameraPointer", &CameraPointer::describe);
   registry.add<InterpretingVREvents>("InterpretingVREvents", &InterpretingVREvents::describe);
+  registry.add<PSVREvents>("PSVREvents", &PSVREvents::describe);
 }
 
 }  // namespace rehearse

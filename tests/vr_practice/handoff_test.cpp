@@ -78,5 +78,42 @@ TEST_F(VRHandOff, AnInterpretingPracticeGoesFromThePreVRPanelToTheUpload) {
   EXPECT_TRUE(h.isOpen(at::practice)) << "the user is back where they left";
 }
 
+// The public-speaking panel's part (record, slides, GoPSVRScene, and its reaction to the exit
+// values) is its own controller's; here the settings and slide files stand as it leaves them,
+// and the saved recording goes on through the upload that the panel hands it to.
+TEST_F(VRHandOff, APublicSpeakingPracticeLeavesItsRecordingForTheSpeakingUpload) {
+  startApp();
+  h.speech().resultAt(1.0, "my talk");
+  prefs().setInt(prefs::noOfSlides, 2);
+  prefs().setString(prefs::PSVRScene, "business");
+  prefs().setInt(prefs::recordLength, 1);
+  prefs().setInt(prefs::PSVRID, 42);
+  prefs().save();
+  for (int i = 0; i < 2; ++i) writeFile(h.dataDir() / ("slide" + std::to_string(i) + ".jpg"), sampleJpeg());
+
+  enter("PSVRScene");
+  h.advance(0.1);
+  gazeAndTrigger(vr::next + "/button");
+  h.frame();
+  EXPECT_EQ(speaking().currentSlide, 1);
+  gazeAndTrigger(vr::start + "/button");
+  h.advance(60);
+  ASSERT_TRUE(h.isOpen(vr::end)) << "the minute is up";
+  gazeAndTrigger(vr::end + "/save/button");
+  EXPECT_FALSE(loaded("PSVRScene"));
+  EXPECT_EQ(storedOnDisk(prefs::PSVRExitAction), "SAVE");
+  EXPECT_EQ(storedOnDisk(prefs::PSVRQuitAction), "QUIT");
+
+  // What the public-speaking panel does with "SAVE".
+  prefs().setString(prefs::PSVRExitAction, "PENDINGSAVE");
+  h.component<InterpretingEvents>("EventSystem").PSVRSave();
+  h.advance(3);
+  auto uploads = h.http().requestsTo(speakingUploadUrl);
+  ASSERT_EQ(uploads.size(), 1u);
+  EXPECT_EQ(uploads[0].field("recordid"), "42");
+  EXPECT_EQ(uploads[0].field("audiotext"), "my talk\n");
+  EXPECT_EQ(prefs().getString(prefs::PSVRExitAction), "");
+}
+
 }  // namespace
 }  // namespace rehearse::test

@@ -12,6 +12,7 @@
 #include "engine/nodes3d.h"
 #include "interpreting_fixture.h"
 #include "vr/interpreting_vr_events.h"
+#include "vr/ps_vr_events.h"
 #include "vr/recentering.h"
 
 namespace rehearse::test {
@@ -100,6 +101,7 @@ class VRPracticeTest : public InterpretingTest {
   }
 
   InterpretingVREvents& interpreting() { return h.component<InterpretingVREvents>(vr::events); }
+  PSVREvents& speaking() { return h.component<PSVREvents>(vr::ps); }
   Skybox& sky() { return h.component<Skybox>(vr::camera); }
   float exposure() { return sky().getFloat("_Exposure"); }
   AudioSource& voice() { return h.component<AudioSource>(vr::voice); }
