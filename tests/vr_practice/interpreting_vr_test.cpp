@@ -47,6 +47,26 @@ TEST_F(InterpretingVR, TheBoothIsTheExercisesPanoramaTurnedOnlyForBoothFour) {
   }
 }
 
+// Android has its own scene file; both are the same booth, and each platform's exit unloads its own.
+TEST_F(InterpretingVR, EachPlatformsSceneIsTheBoothAndLeavesByItsOwnExit) {
+  struct Case {
+    PlatformKind kind;
+    std::string scene;
+  };
+  for (const Case& c : {Case{PlatformKind::Android, "InterpretationVRScene"},
+                        Case{PlatformKind::IPhone, "InterpretationVRiOSScene"}}) {
+    h.device().kind = c.kind;
+    prefs().setString(prefs::VRVoiceURL, voiceUrl);
+    h.http().reply(voiceUrl, SimReply::bytes(mp3Of(2)));
+    enter(c.scene);
+    untilReady();
+    EXPECT_TRUE(h.isOpen(vr::start)) << c.scene;
+    interpreting().exit();
+    h.frame();
+    EXPECT_FALSE(loaded(c.scene)) << c.scene;
+  }
+}
+
 TEST_F(InterpretingVR, TheSceneStartsLoadingWithTheCameraLiveAndEverythingElseHidden) {
   enterInterpreting();
   for (const std::string& hidden : {vr::cameraScreen, vr::indicator, vr::end, vr::start, vr::audioProblem})
