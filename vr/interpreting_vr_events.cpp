@@ -41,9 +41,10 @@ struct Label {
 using I = InterpretingVREvents;
 const Label labels[] = {
     {"text1", &I::text1, "This is the end of the practice", "練習完結", "练习完结"},
-    {"text2", &I::text2, "*The recording will be saved and uploaded to the server", "*錄音將會儲存及上傳到伺服器",
-     "*录音将会储存及上传到服务器"},
-    {"text3", &I::text3, "Preparing VR contents, please wait...", "正在準備VR內容，請稍候...", "正在准备VR内容，请稍候..."},
+    {"text2", &I::text2, "*The recording will be saved and uploaded to the server",
+     "*錄音將會儲存及上傳到伺服器", "*录音将会储存及上传到服务器"},
+    {"text3", &I::text3, "Preparing VR contents, please wait...", "正在準備VR內容，請稍候...",
+     "正在准备VR内容，请稍候..."},
     {"btnStart", &I::btnStart, "Start\nPractice", "開始練習", "开始练习"},
     {"btnRetry", &I::btnRetry, "Retry", "重試", "重试"},
     {"btnSave", &I::btnSave, "Save\nand\nExit *", "儲存並離開*", "储存并离开*"},
@@ -68,7 +69,9 @@ std::string audioProblemText(const std::string& lang) {
 
 PrefsStore& storeOf(const Component& c) { return c.runtime().context<PrefsStore>(); }
 
-MeshRenderer* rendererOf(Object* object) { return object ? object->getComponent<MeshRenderer>() : nullptr; }
+MeshRenderer* rendererOf(Object* object) {
+  return object ? object->getComponent<MeshRenderer>() : nullptr;
+}
 
 }  // namespace
 
@@ -210,7 +213,8 @@ void InterpretingVREvents::stopPractice() {
   setPanelActive(panelEndRecording, true);
   setPanelActive(startPracticeButton, false);
   auto before = writtenAt(handOffRecording(*this));
-  if (auto* recorder = getComponent<SoundRecordingManager>()) recorder->saveRecording(recordingSession);
+  if (auto* recorder = getComponent<SoundRecordingManager>())
+    recorder->saveRecording(recordingSession);
   auto after = writtenAt(handOffRecording(*this));
   if (after && after != before) savedThisVisit_ = true;
 }
@@ -230,8 +234,10 @@ void InterpretingVREvents::saveAndExit() {
 }
 
 void InterpretingVREvents::exit() {
-  if (auto* controller = getComponent<VrModeController>()) controller->ExitVR();
-  else log::error(object().path() + " carries no VrModeController to leave VR");
+  if (auto* controller = getComponent<VrModeController>())
+    controller->ExitVR();
+  else
+    log::error(object().path() + " carries no VrModeController to leave VR");
 }
 
 void InterpretingVREvents::endVR() {

@@ -18,7 +18,8 @@ constexpr int handOffSession = 0;
 Skybox* skyboxOf(Object* camera) { return camera ? camera->getComponent<Skybox>() : nullptr; }
 
 void showPanorama(Component& owner, Object* camera, const std::string& path) {
-  if (Skybox* sky = skyboxOf(camera)) sky->setMaterial(loadMaterial(owner.runtime().platform().resources, path));
+  if (Skybox* sky = skyboxOf(camera))
+    sky->setMaterial(loadMaterial(owner.runtime().platform().resources, path));
 }
 
 void setExposure(Object* camera, float exposure) {
@@ -36,11 +37,13 @@ PracticeTag readPracticeTag(const Component& owner) {
 }
 
 ActivityEntry vrEntry(std::string_view category, const PracticeTag& tag) {
-  return {std::string(category), tag.currentModule, exerciseTag(tag.currentEx, tag.currentLevel), "vr"};
+  return {std::string(category), tag.currentModule, exerciseTag(tag.currentEx, tag.currentLevel),
+          "vr"};
 }
 
 std::filesystem::path handOffRecording(const Component& owner) {
-  return owner.runtime().platform().device->persistentDataPath() / recordingFileName(handOffSession);
+  return owner.runtime().platform().device->persistentDataPath() /
+         recordingFileName(handOffSession);
 }
 
 std::optional<std::filesystem::file_time_type> writtenAt(const std::filesystem::path& file) {

@@ -97,8 +97,11 @@ void PSVREvents::onStart() {
 void PSVREvents::chooseRoom() {
   bool business = storeOf(*this).getString(prefs::PSVRScene) == firstRoom;
   if (!business) {
-    const std::pair<Object*, Object*> moves[] = {
-        {monitor1, monitor1a}, {monitor2, monitor2a}, {btnNext, btnNextA}, {btnLast, btnLastA}, {btnStop, btnStopA}};
+    const std::pair<Object*, Object*> moves[] = {{monitor1, monitor1a},
+                                                 {monitor2, monitor2a},
+                                                 {btnNext, btnNextA},
+                                                 {btnLast, btnLastA},
+                                                 {btnStop, btnStopA}};
     for (auto [object, marker] : moves) placeAt(object, marker);
   }
   showPanorama(*this, mainCamera, business ? "pano/PB1" : "pano/PB2");
@@ -143,8 +146,10 @@ void PSVREvents::putOnMonitors(const TexturePtr& slide) {
   for (Object* surface : {monitor1, monitor2, dummyCube}) {
     auto* renderer = surface ? surface->getComponent<MeshRenderer>() : nullptr;
     if (!renderer) continue;
-    if (slide) renderer->material.setMainTexture(slide);
-    else renderer->material.setPicture(missingSlide);
+    if (slide)
+      renderer->material.setMainTexture(slide);
+    else
+      renderer->material.setPicture(missingSlide);
   }
 }
 
@@ -168,7 +173,8 @@ Step<> PSVREvents::readyPlayAudio() {
 
 Step<> PSVREvents::startRecord() {
   co_await wait(recordingStartsAfter);
-  if (auto* recorder = getComponent<SoundRecordingManager>()) recorder->startRecording(recordLength);
+  if (auto* recorder = getComponent<SoundRecordingManager>())
+    recorder->startRecording(recordLength);
 }
 
 void PSVREvents::onUpdate() {
@@ -201,7 +207,8 @@ void PSVREvents::stopPractice() {
   setPanelActive(recordingIndicator, false);
   setPanelActive(panelEndRecording, true);
   setPanelActive(startPracticeButton, false);
-  if (auto* recorder = getComponent<SoundRecordingManager>()) recorder->saveRecording(recordingSession);
+  if (auto* recorder = getComponent<SoundRecordingManager>())
+    recorder->saveRecording(recordingSession);
 }
 
 // ---- leaving -------------------------------------------------------------------------------
@@ -214,8 +221,10 @@ void PSVREvents::leaveWith(const std::string& exitAction) {
   PrefsStore& store = storeOf(*this);
   store.setString(prefs::PSVRExitAction, exitAction);
   store.save();
-  if (auto* controller = getComponent<VrModeControllerBase>()) controller->ExitVR2();
-  else log::error(object().path() + " carries no VrModeController2 to leave VR");
+  if (auto* controller = getComponent<VrModeControllerBase>())
+    controller->ExitVR2();
+  else
+    log::error(object().path() + " carries no VrModeController2 to leave VR");
 }
 
 void PSVREvents::endVR() {

@@ -15,9 +15,10 @@ const std::string checkUrl = serviceUrl("api/get_saved_record.php");
 
 // Module 2's first exercise has booth 3 and a VR voice track at elementary level.
 std::string handOffCatalogue() {
-  std::string ex1 = R"(["3","vr/voice-2-1.mp3","nonvr-2-1.mp4","","","","","","","","","","","",""])";
-  std::string module2 = R"({"video":"video/m2.mp4","ex1":)" + ex1 + R"(,"ex2":)" + exerciseArray(2, 2) +
-                        R"(,"ex3":)" + exerciseArray(2, 3) + "}";
+  std::string ex1 =
+      R"(["3","vr/voice-2-1.mp3","nonvr-2-1.mp4","","","","","","","","","","","",""])";
+  std::string module2 = R"({"video":"video/m2.mp4","ex1":)" + ex1 + R"(,"ex2":)" +
+                        exerciseArray(2, 2) + R"(,"ex3":)" + exerciseArray(2, 3) + "}";
   return R"({"baseURL":")" + pagesBase + R"(","Media_baseURL":"https://media.test/","modules":[)" +
          moduleJson(1, "page.php?m1-content", "", "", "") + "," + module2 + "," +
          moduleJson(3, "", "", "", "") + "]}";
@@ -73,7 +74,9 @@ TEST_F(VRHandOff, AnInterpretingPracticeGoesFromThePreVRPanelToTheUpload) {
   EXPECT_EQ(uploads[0].field("ex"), "ex1_elementary");
   EXPECT_EQ(uploads[0].field("audiotext"), "good morning\n");
   ASSERT_TRUE(uploads[0].request.file.has_value());
-  EXPECT_EQ(std::string(uploads[0].request.file->bytes.begin(), uploads[0].request.file->bytes.end()), recorded);
+  EXPECT_EQ(
+      std::string(uploads[0].request.file->bytes.begin(), uploads[0].request.file->bytes.end()),
+      recorded);
   EXPECT_FALSE(h.isOpen(at::loading));
   EXPECT_TRUE(h.isOpen(at::practice)) << "the user is back where they left";
 }
@@ -89,7 +92,8 @@ TEST_F(VRHandOff, APublicSpeakingPracticeLeavesItsRecordingForTheSpeakingUpload)
   prefs().setInt(prefs::recordLength, 1);
   prefs().setInt(prefs::PSVRID, 42);
   prefs().save();
-  for (int i = 0; i < 2; ++i) writeFile(h.dataDir() / ("slide" + std::to_string(i) + ".jpg"), sampleJpeg());
+  for (int i = 0; i < 2; ++i)
+    writeFile(h.dataDir() / ("slide" + std::to_string(i) + ".jpg"), sampleJpeg());
 
   enter("PSVRScene");
   h.advance(0.1);

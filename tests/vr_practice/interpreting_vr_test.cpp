@@ -47,7 +47,8 @@ TEST_F(InterpretingVR, TheBoothIsTheExercisesPanoramaTurnedOnlyForBoothFour) {
   }
 }
 
-// Android has its own scene file; both are the same booth, and each platform's exit unloads its own.
+// Android has its own scene file; both are the same booth, and each platform's exit unloads its
+// own.
 TEST_F(InterpretingVR, EachPlatformsSceneIsTheBoothAndLeavesByItsOwnExit) {
   struct Case {
     PlatformKind kind;
@@ -69,7 +70,8 @@ TEST_F(InterpretingVR, EachPlatformsSceneIsTheBoothAndLeavesByItsOwnExit) {
 
 TEST_F(InterpretingVR, TheSceneStartsLoadingWithTheCameraLiveAndEverythingElseHidden) {
   enterInterpreting();
-  for (const std::string& hidden : {vr::cameraScreen, vr::indicator, vr::end, vr::start, vr::audioProblem})
+  for (const std::string& hidden :
+       {vr::cameraScreen, vr::indicator, vr::end, vr::start, vr::audioProblem})
     EXPECT_FALSE(h.isOpen(hidden)) << hidden;
   EXPECT_TRUE(h.isOpen(vr::loading));
   ASSERT_NE(liveCamera(), nullptr);
@@ -89,10 +91,14 @@ TEST_F(InterpretingVR, TheSceneStartsLoadingWithTheCameraLiveAndEverythingElseHi
 
 TEST_F(InterpretingVR, TheNineLabelsFollowTheLanguageAndAnUnknownOneKeepsTheScenes) {
   const std::string endPanel = vr::end + "/";
-  const std::string paths[] = {endPanel + "text1",       endPanel + "text2",
-                               vr::loading + "/text3",   vr::start + "/btnStart",
-                               endPanel + "retry/btnRetry", endPanel + "save/btnSave",
-                               endPanel + "exit/btnExit", vr::cameraScreen + "/noteTaking",
+  const std::string paths[] = {endPanel + "text1",
+                               endPanel + "text2",
+                               vr::loading + "/text3",
+                               vr::start + "/btnStart",
+                               endPanel + "retry/btnRetry",
+                               endPanel + "save/btnSave",
+                               endPanel + "exit/btnExit",
+                               vr::cameraScreen + "/noteTaking",
                                vr::cameraScreen + "/noteTakingShadow"};
   struct Case {
     std::string language;
@@ -101,19 +107,26 @@ TEST_F(InterpretingVR, TheNineLabelsFollowTheLanguageAndAnUnknownOneKeepsTheScen
   const std::vector<std::string> english{"This is the end of the practice",
                                          "*The recording will be saved and uploaded to the server",
                                          "Preparing VR contents, please wait...",
-                                         "Start\nPractice", "Retry", "Save\nand\nExit *",
-                                         "Exit\nwithout\nsaving", "Note-taking", "Note-taking"};
+                                         "Start\nPractice",
+                                         "Retry",
+                                         "Save\nand\nExit *",
+                                         "Exit\nwithout\nsaving",
+                                         "Note-taking",
+                                         "Note-taking"};
   const Case cases[] = {
       {"EN", english},
-      {"TC", {"練習完結", "*錄音將會儲存及上傳到伺服器", "正在準備VR內容，請稍候...", "開始練習", "重試",
-              "儲存並離開*", "退出", "筆記", "筆記"}},
-      {"SC", {"练习完结", "*录音将会储存及上传到服务器", "正在准备VR内容，请稍候...", "开始练习", "重试",
-              "储存并离开*", "退出", "笔记", "笔记"}},
+      {"TC",
+       {"練習完結", "*錄音將會儲存及上傳到伺服器", "正在準備VR內容，請稍候...", "開始練習", "重試",
+        "儲存並離開*", "退出", "筆記", "筆記"}},
+      {"SC",
+       {"练习完结", "*录音将会储存及上传到服务器", "正在准备VR内容，请稍候...", "开始练习", "重试",
+        "储存并离开*", "退出", "笔记", "笔记"}},
   };
   for (const Case& c : cases) {
     prefs().setString(prefs::language, c.language);
     enterInterpreting();
-    for (std::size_t i = 0; i < std::size(paths); ++i) EXPECT_EQ(label(paths[i]), c.texts[i]) << c.language;
+    for (std::size_t i = 0; i < std::size(paths); ++i)
+      EXPECT_EQ(label(paths[i]), c.texts[i]) << c.language;
     interpreting().exit();
     h.frame();
   }
@@ -125,7 +138,8 @@ TEST_F(InterpretingVR, TheNineLabelsFollowTheLanguageAndAnUnknownOneKeepsTheScen
     h.frame();
     for (const std::string& path : paths) h.component<TextMesh>(path).text = "as authored";
     h.frame();  // started
-    for (const std::string& path : paths) EXPECT_EQ(label(path), "as authored") << "'" << language << "'";
+    for (const std::string& path : paths)
+      EXPECT_EQ(label(path), "as authored") << "'" << language << "'";
     interpreting().exit();
     h.frame();
   }
@@ -156,8 +170,10 @@ TEST_F(InterpretingVR, AVoiceTrackThatCannotBeLoadedSaysSoInTheUsersLanguage) {
   const Case cases[] = {
       {"HTTP 404", SimReply::withStatus(404, "not here"), "EN",
        "The source audio could not be loaded.\nPlease leave with the close control (✕)."},
-      {"not MP3", SimReply::ok("<html>maintenance</html>"), "TC", "未能載入練習的原音。\n請按關閉鍵（✕）離開。"},
-      {"no connection", SimReply::connectionFailure("Cannot connect to host"), "SC", "未能载入练习的原音。\n请按关闭键（✕）离开。"},
+      {"not MP3", SimReply::ok("<html>maintenance</html>"), "TC",
+       "未能載入練習的原音。\n請按關閉鍵（✕）離開。"},
+      {"no connection", SimReply::connectionFailure("Cannot connect to host"), "SC",
+       "未能载入练习的原音。\n请按关闭键（✕）离开。"},
   };
   for (const Case& c : cases) {
     prefs().setString(prefs::language, c.language);

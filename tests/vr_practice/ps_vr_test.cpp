@@ -73,7 +73,8 @@ TEST_F(PublicSpeakingVR, TheBusinessRoomKeepsItsPlacementsAndEveryOtherMovesToTh
       Vec3 expected = c.atMarkers ? marker.position() : authored[i];
       EXPECT_NEAR(length(object.position() - expected), 0, 1e-4) << c.room << " " << moved[i];
       if (!c.atMarkers) continue;
-      EXPECT_NEAR(angleBetween(object.forward(), marker.forward()), 0, 0.01) << c.room << " " << moved[i];
+      EXPECT_NEAR(angleBetween(object.forward(), marker.forward()), 0, 0.01)
+          << c.room << " " << moved[i];
       EXPECT_EQ(object.localScale, marker.localScale) << c.room << " " << moved[i];
     }
     speaking().exit();
@@ -86,7 +87,8 @@ TEST_F(PublicSpeakingVR, TheSceneStartsOnSlideZeroAndTheActivityLogTakesTheLoadi
   prepare(3);
   enter("PSVRScene");
   EXPECT_TRUE(h.isOpen(vr::loading));
-  for (const std::string& hidden : {vr::stop, vr::indicator, vr::end}) EXPECT_FALSE(h.isOpen(hidden)) << hidden;
+  for (const std::string& hidden : {vr::stop, vr::indicator, vr::end})
+    EXPECT_FALSE(h.isOpen(hidden)) << hidden;
   EXPECT_TRUE(h.isOpen(vr::start));
   EXPECT_EQ(speaking().recordLength, 300);
   h.frame();
@@ -106,7 +108,8 @@ TEST_F(PublicSpeakingVR, TheSlideButtonsShowOnlyWhereThereIsASlideToGoTo) {
     int steps;  // next presses
     bool next, last;
   };
-  const Case cases[] = {{3, 0, true, false}, {3, 1, true, true}, {3, 2, false, true}, {1, 0, false, false}};
+  const Case cases[] = {
+      {3, 0, true, false}, {3, 1, true, true}, {3, 2, false, true}, {1, 0, false, false}};
   for (const Case& c : cases) {
     prepare(c.slides);
     enterRoom();
@@ -168,7 +171,8 @@ TEST_F(PublicSpeakingVR, AMissingOrBrokenSlideShowsTheMissingPicture) {
   speaking().nextSlide();
   h.frame();
   h.frame();
-  EXPECT_EQ(shown(vr::monitor1), "file://" + slide(2, "png").string()) << "the record's own extension";
+  EXPECT_EQ(shown(vr::monitor1), "file://" + slide(2, "png").string())
+      << "the record's own extension";
 }
 
 TEST_F(PublicSpeakingVR, ThePracticeRecordsThePlannedMinutesAndTheCountdownStopsIt) {

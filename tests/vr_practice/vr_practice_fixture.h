@@ -94,7 +94,8 @@ class VRPracticeTest : public InterpretingTest {
   void gazeAndTrigger(const std::string& path) {
     Vec3 at = localToWorld(h.object(path)).t;
     constexpr float degrees = 180 / 3.14159265f;
-    h.xr().look(std::atan2(at.x, at.z) * degrees, std::atan2(-at.y, std::hypot(at.x, at.z)) * degrees);
+    h.xr().look(std::atan2(at.x, at.z) * degrees,
+                std::atan2(-at.y, std::hypot(at.x, at.z)) * degrees);
     h.frame();
     h.xr().pullTrigger();
     h.frame();
