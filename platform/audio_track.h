@@ -1,7 +1,7 @@
 #pragma once
 // The sound of a video (or any media the platform plays), decoded whole into one clip: what
-// a practice's report needs to know when the source spoke. Mono at `trackRate`, enough for
-// telling speech from silence and a quarter of the memory of the track as it plays.
+// a practice's report needs to know when the source spoke. Mono, asked for at `trackRate`
+// (enough for telling speech from silence); the clip's frequency says what it got.
 #include <functional>
 #include <string>
 
