@@ -34,6 +34,8 @@ namespace {
 
 constexpr int timelineWidth = 1100;
 constexpr int timelineHeight = 260;
+// Of a row's height in the list; the rest is the gap to the next.
+constexpr float rowFill = 0.92f;
 
 std::filesystem::path dataFolderOf(const Component& c) {
   return c.runtime().platform().device->persistentDataPath();
@@ -137,7 +139,8 @@ void PracticeReportEvents::show(const Report& r) {
   if (reportSubtitle) reportSubtitle->text = report_texts::subtitle(r, l);
   if (reportFigures) reportFigures->text = report_texts::figures(r, l);
   if (reportNote) reportNote->text = report_texts::notes(r, l);
-  if (reportTimeline) reportTimeline->texture = report::drawTimeline(r, timelineWidth, timelineHeight);
+  if (reportTimeline)
+    reportTimeline->texture = report::drawTimeline(r, timelineWidth, timelineHeight);
   setPanelActive(panelReport, true);
 }
 
@@ -151,29 +154,36 @@ void PracticeReportEvents::setLabels() {
   if (l == labelsLang_) return;
   labelsLang_ = l;
   const report_texts::Labels& words = report_texts::labels(l);
-  for (auto [text, value] : {std::pair{reportTitle, words.title}, {reportLegend, words.legend},
-                             {closeReportLabel, words.close}, {reportListTitle, words.listTitle},
-                             {noReportsMsg, words.noReports}, {closeListLabel, words.close},
+  for (auto [text, value] : {std::pair{reportTitle, words.title},
+                             {reportLegend, words.legend},
+                             {closeReportLabel, words.close},
+                             {reportListTitle, words.listTitle},
+                             {noReportsMsg, words.noReports},
+                             {closeListLabel, words.close},
                              {myReportsLabel, words.myReports}})
     if (text) text->text = value;
   if (shown_) show(*shown_);
 }
 
-// Rows go downwards from the template's place; the content grows to hold the last one.
+// Rows go downwards from the reference row, a row's height apart (both as laid out for the
+// screen); the content grows to hold the last one, so the list scrolls however long it is.
 void PracticeReportEvents::goMyReports() {
   destroyRows();
   std::vector<Report> reports = report::listReports(dataFolderOf(*this));
   setPanelActive(objectOf(noReportsMsg), reports.empty());
-  auto* rowRect = reportRow ? reportRow->getComponent<RectTransform>() : nullptr;
-  if (rowRect && reportListContent) {
-    Vec2 at = rowRect->anchoredPosition;
-    float height = rowRect->sizeDelta.y;
+  if (reportRow && reportRowRef && reportListContent) {
+    Vec2 at = reportRowRef->anchoredPosition;
+    float height = reportRowRef->sizeDelta.y;
     for (const Report& r : reports) {
       Object* row = runtime().instantiate(*reportRow, &reportListContent->object());
       if (!row) break;
       row->setActive(true);
-      if (auto* rect = row->getComponent<RectTransform>()) rect->anchoredPosition = at;
-      if (auto* text = row->getComponentInChildren<Text>()) text->text = report_texts::row(r, lang());
+      if (auto* rect = row->getComponent<RectTransform>()) {
+        rect->anchoredPosition = at;
+        rect->sizeDelta = {reportRowRef->sizeDelta.x, height * rowFill};
+      }
+      if (auto* text = row->getComponentInChildren<Text>())
+        text->text = report_texts::row(r, lang());
       if (auto* button = row->getComponent<Button>())
         button->clicked.connect(*this, [this, r] { show(r); });
       rows_.push_back(row);
@@ -209,6 +219,7 @@ void PracticeReportEvents::describe(ComponentTable<PracticeReportEvents>& t) {
       .field("reportListTitle", &C::reportListTitle)
       .field("reportListContent", &C::reportListContent)
       .field("reportRow", &C::reportRow)
+      .field("reportRowRef", &C::reportRowRef)
       .field("noReportsMsg", &C::noReportsMsg)
       .field("closeListLabel", &C::closeListLabel)
       .field("myReportsLabel", &C::myReportsLabel)

@@ -33,6 +33,7 @@ class PracticeReportEvents : public Component {
   Text* reportListTitle = nullptr;
   RectTransform* reportListContent = nullptr;
   Object* reportRow = nullptr;  // the template of a row
+  RectTransform* reportRowRef = nullptr;  // where the first row goes, laid out for the screen
   Text* noReportsMsg = nullptr;
   Text* closeListLabel = nullptr;
   Text* myReportsLabel = nullptr;

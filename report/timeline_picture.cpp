@@ -46,7 +46,8 @@ void bars(Canvas& canvas, const std::vector<Span>& spans, double length, Lane la
 
 std::vector<Span> pausesOf(const std::vector<Span>& speech) {
   std::vector<Span> out;
-  for (std::size_t i = 1; i < speech.size(); ++i) out.push_back({speech[i - 1].end, speech[i].start});
+  for (std::size_t i = 1; i < speech.size(); ++i)
+    out.push_back({speech[i - 1].end, speech[i].start});
   return out;
 }
 
@@ -61,7 +62,8 @@ TexturePtr drawTimeline(const Report& report, int width, int height) {
   Canvas canvas{*texture};
   canvas.fill(0, 0, texture->width, texture->height, background);
   int h = texture->height;
-  Lane source{h / 10, h * 4 / 10}, speech{h * 5 / 10, h * 8 / 10}, pauses{h * 8 / 10 + 2, h * 9 / 10};
+  Lane source{h / 10, h * 4 / 10}, speech{h * 5 / 10, h * 8 / 10},
+      pauses{h * 8 / 10 + 2, h * 9 / 10};
   canvas.fill(0, source.top, texture->width, source.bottom, laneColour);
   canvas.fill(0, speech.top, texture->width, speech.bottom, laneColour);
   double length = std::max(report.length, 1.0);

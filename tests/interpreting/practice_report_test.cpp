@@ -32,8 +32,7 @@ const std::string noReports = list + "/noReportsMsg";
 const std::string closeList = list + "/btnCloseList";
 const std::string myReports = at::practiceIcons + "/btnMyReports";
 const std::string start = at::practice + "/panelNonVR/panelNonVRReady/nonVRInstruction/btnStart";
-const std::string save =
-    at::practice + "/panelNonVR/panelEndNonVR/nonVREndInstruction/btnSave";
+const std::string save = at::practice + "/panelNonVR/panelEndNonVR/nonVREndInstruction/btnSave";
 }  // namespace rp
 
 // Tone bursts standing for speech, at `rate` and mono.
@@ -61,9 +60,10 @@ class PracticeReport : public InterpretingTest {
     InterpretingTest::SetUp();
     scriptDocuments();
     h.http().replyPrefix(serviceUrl("api/"), SimReply::ok(R"({"status_message":"ok"})"));
-    h.http().reply(checkUrl, SimReply::ok(
-        R"({"status_message":"ok","data":[{"id":"7","savedtime":"2026-03-01 10:00",)"
-        R"("audio":"https://files.test/rec7.mp3"}]})"));
+    h.http().reply(
+        checkUrl,
+        SimReply::ok(R"({"status_message":"ok","data":[{"id":"7","savedtime":"2026-03-01 10:00",)"
+                     R"("audio":"https://files.test/rec7.mp3"}]})"));
     h.video().videos[videoUrl] = {750, 30, 1280, 720};
     h.audioTracks().tracks[videoUrl] = {clipOf(bursts(25, sourceSpeech)), "", 0};
     interpretWithLag(2.5);
@@ -116,8 +116,8 @@ TEST_F(PracticeReport, AfterTheUploadTheReportShowsTheLagOverTheSavedList) {
 }
 
 TEST_F(PracticeReport, TheRecognisersWordsGivePaceAndFillers) {
-  h.speech().resultAt(1.0, "we agreed um", {{"we", 3.7, 4.0}, {"agreed", 4.1, 4.9},
-                                             {"um", 5.0, 5.5}});
+  h.speech().resultAt(1.0, "we agreed um",
+                      {{"we", 3.7, 4.0}, {"agreed", 4.1, 4.9}, {"um", 5.0, 5.5}});
   practiseAndSave();
   h.advance(3);
   const auto& shown = reports().shownReport();
@@ -152,7 +152,9 @@ TEST_F(PracticeReport, TheUploadIsTheSameWithAndWithoutAReport) {
     auto uploads = sim.http().requestsTo(uploadUrl);
     EXPECT_EQ(uploads.size(), before + 1) << run.what;
     const auto& u = uploads.back();
-    Sent out{std::lround((u.time - startedAt) * 1000), {}, u.request.file ? u.request.file->bytes.size() : 0};
+    Sent out{std::lround((u.time - startedAt) * 1000),
+             {},
+             u.request.file ? u.request.file->bytes.size() : 0};
     for (const auto& name : u.fieldNames()) out.fields.push_back({name, u.field(name)});
     reports().closeReport();
     tapAndWait(at::bottomMenu(4));
@@ -161,8 +163,7 @@ TEST_F(PracticeReport, TheUploadIsTheSameWithAndWithoutAReport) {
   SimTrack slow{clipOf(bursts(25, sourceSpeech)), "", 20};
   Sent without = sent({"no report", false, {}});
   for (const Run& run : {Run{"source at once", true, {clipOf(bursts(25, sourceSpeech)), "", 0}},
-                         Run{"source after 20 s", true, slow},
-                         Run{"no source track", true, {}}})
+                         Run{"source after 20 s", true, slow}, Run{"no source track", true, {}}})
     EXPECT_EQ(sent(run), without) << run.what;
 }
 
@@ -220,7 +221,7 @@ TEST_F(PracticeReport, MyReportsListsNewestFirstAndARowOpensItsReport) {
   Object& content = h.object(rp::rows);
   std::vector<Object*> rows;
   for (const auto& child : content.children())
-    if (child->activeInHierarchy()) rows.push_back(child.get());
+    if (child->activeInHierarchy() && child->name() == "reportRow") rows.push_back(child.get());
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0]->getComponentInChildren<Text>()->text.substr(0, 16), "2026-03-02 10:00");
   EXPECT_EQ(rows[1]->getComponentInChildren<Text>()->text.substr(0, 16), "2026-03-01 10:00");

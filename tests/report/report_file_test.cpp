@@ -1,11 +1,11 @@
 // Reports on disk: written whole and read back the same, listed newest first, and a file that
 // is not a report (cut short, another version, a strange name) skipped rather than trusted.
+#include "report/report_file.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-
-#include "report/report_file.h"
 
 namespace rehearse::report::test {
 namespace {
@@ -27,8 +27,13 @@ class ReportFiles : public ::testing::Test {
 };
 
 Report full(const std::string& id) {
-  return {.id = id, .kind = PracticeKind::InterpretingVR, .module = 2, .exercise = "ex1_elementary",
-          .length = 30.5, .speech = {{1, 2.5}, {3, 9}}, .source = {{0.2, 4}},
+  return {.id = id,
+          .kind = PracticeKind::InterpretingVR,
+          .module = 2,
+          .exercise = "ex1_elementary",
+          .length = 30.5,
+          .speech = {{1, 2.5}, {3, 9}},
+          .source = {{0.2, 4}},
           .pauses = PauseFigures{7.5, 0.245, 1, 0.5, 0.5},
           .words = WordFigures{20, 2, 160, 39.3, 10},
           .earVoice = EarVoiceSpan{{0.8, std::nullopt}, 0.8, 0.8, 0.5},
@@ -52,13 +57,14 @@ TEST_F(ReportFiles, ListedNewestFirstSkippingWhatIsNotAReport) {
     ASSERT_EQ(saveReport(folder, full(id)), std::nullopt);
   std::string good = toJson(full("20260303T000000Z"));
   writeRaw("20260303T000000Z.json", good.substr(0, good.size() / 2));  // cut short
-  writeRaw("20260304T000000Z.json", R"({"version": 99, "id": "20260304T000000Z", "kind": "non-vr"})");
+  writeRaw("20260304T000000Z.json",
+           R"({"version": 99, "id": "20260304T000000Z", "kind": "non-vr"})");
   writeRaw("20260305T000000Z.json", toJson(full("20260101T000000Z")));  // not its own name
   writeRaw("notes.txt", "hello");
   std::vector<std::string> ids;
   for (const Report& r : listReports(folder)) ids.push_back(r.id);
-  EXPECT_EQ(ids, (std::vector<std::string>{"20260302T090000Z", "20260301T100000Z",
-                                           "20260228T235959Z"}));
+  EXPECT_EQ(ids,
+            (std::vector<std::string>{"20260302T090000Z", "20260301T100000Z", "20260228T235959Z"}));
   EXPECT_TRUE(listReports(folder / "none").empty());
 }
 
@@ -70,9 +76,8 @@ TEST_F(ReportFiles, AnIdIsNeverAPath) {
 }
 
 TEST_F(ReportFiles, BadSpansInAFileAreDropped) {
-  writeRaw("20260301T100000Z.json",
-           R"({"version": 1, "id": "20260301T100000Z", "kind": "non-vr",)"
-           R"( "speech": [[1, 2], [5, 3], ["a", 4], [6]], "lags": 3})");
+  writeRaw("20260301T100000Z.json", R"({"version": 1, "id": "20260301T100000Z", "kind": "non-vr",)"
+                                    R"( "speech": [[1, 2], [5, 3], ["a", 4], [6]], "lags": 3})");
   auto r = loadReport(folder, "20260301T100000Z");
   ASSERT_TRUE(r);
   EXPECT_EQ(r->speech, (std::vector<Span>{{1, 2}}));
