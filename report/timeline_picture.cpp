@@ -33,13 +33,17 @@ struct Lane {
   int bottom = 0;
 };
 
+// A report read from a file may hold any time, so a column is kept on the picture (and a
+// pixel either side) before it becomes an int.
+int column(double x, int width) { return int(std::clamp(x, -1.0, double(width) + 1)); }
+
 // A bar is at least a pixel wide, so a short phrase on a long recording still shows.
 void bars(Canvas& canvas, const std::vector<Span>& spans, double length, Lane lane,
           const Rgba& colour) {
   double scale = canvas.t.width / length;
   for (const Span& s : spans) {
-    int x0 = int(std::floor(s.start * scale));
-    int x1 = std::max(x0 + 1, int(std::ceil(s.end * scale)));
+    int x0 = column(std::floor(s.start * scale), canvas.t.width);
+    int x1 = std::max(x0 + 1, column(std::ceil(s.end * scale), canvas.t.width));
     canvas.fill(x0, lane.top, x1, lane.bottom, colour);
   }
 }
@@ -66,11 +70,14 @@ TexturePtr drawTimeline(const Report& report, int width, int height) {
       pauses{h * 8 / 10 + 2, h * 9 / 10};
   canvas.fill(0, source.top, texture->width, source.bottom, laneColour);
   canvas.fill(0, speech.top, texture->width, speech.bottom, laneColour);
-  double length = std::max(report.length, 1.0);
-  for (double t = tickSeconds; t < length; t += tickSeconds) {
-    int x = int(t * texture->width / length);
-    canvas.fill(x, 0, x + 1, h, tickColour);
-  }
+  double length = std::isfinite(report.length) ? std::max(report.length, 1.0) : 1.0;
+  // Ticks closer than a few pixels would only grey the picture (and a length from a file
+  // could ask for billions of them).
+  if (length / tickSeconds < texture->width / 4.0)
+    for (double t = tickSeconds; t < length; t += tickSeconds) {
+      int x = int(t * texture->width / length);
+      canvas.fill(x, 0, x + 1, h, tickColour);
+    }
   bars(canvas, report.source, length, source, sourceColour);
   bars(canvas, report.speech, length, speech, speechColour);
   bars(canvas, pausesOf(report.speech), length, pauses, pauseColour);

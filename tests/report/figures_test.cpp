@@ -182,5 +182,15 @@ TEST(TimelinePicture, SourceAboveSpeechWithPausesMarkedBelow) {
   EXPECT_NE(pixel(90, 43), red) << "after the last stretch is no pause";
 }
 
+// A report file may hold any numbers; the picture stays a picture and is drawn at once.
+TEST(TimelinePicture, OutlandishTimesFromAFileAreKeptOnThePicture) {
+  Report r;
+  r.length = 1e300;
+  r.speech = {{-1e300, -1e299}, {1e299, 1e300}};
+  r.source = {{0, 1e308}};
+  TexturePtr t = drawTimeline(r, 100, 50);
+  EXPECT_EQ(t->rgba.size(), 100u * 50 * 4);
+}
+
 }  // namespace
 }  // namespace rehearse::report::test
