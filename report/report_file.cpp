@@ -179,6 +179,11 @@ std::optional<std::string> saveSourceSpeech(const std::filesystem::path& dataFol
                    {{"version", formatVersion}, {"offset", offset}, {"speech", spansJson(speech)}});
 }
 
+std::optional<std::string> keepSourceSpeech(const std::filesystem::path& dataFolder,
+                                            const AudioClip& voiceTrack, double offset) {
+  return saveSourceSpeech(dataFolder, detectSpeech(voiceTrack), offset);
+}
+
 std::optional<SourceSpeech> loadSourceSpeech(const std::filesystem::path& dataFolder) {
   auto text = readSmallFile(dataFolder / sourceSpeechFileName);
   if (!text) return std::nullopt;

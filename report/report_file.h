@@ -26,8 +26,10 @@ std::optional<Report> loadReport(const std::filesystem::path& dataFolder, const 
 // The readable reports, newest first.
 std::vector<Report> listReports(const std::filesystem::path& dataFolder);
 
-// The VR scene's call once it has decoded its voice track: `offset` is where the source's
-// start lies on the recording's clock.
+// The VR scene's call once it has decoded its voice track: `offset` is where the track's
+// start lies on the recording's clock (positive when the recorder started first).
+std::optional<std::string> keepSourceSpeech(const std::filesystem::path& dataFolder,
+                                            const AudioClip& voiceTrack, double offset);
 std::optional<std::string> saveSourceSpeech(const std::filesystem::path& dataFolder,
                                             const std::vector<Span>& speech, double offset);
 struct SourceSpeech {

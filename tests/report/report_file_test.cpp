@@ -90,6 +90,14 @@ TEST_F(ReportFiles, SourceSpeechBesideTheRecording) {
   ASSERT_TRUE(back);
   EXPECT_EQ(back->speech, (std::vector<Span>{{0, 1.5}, {2, 4}}));
   EXPECT_DOUBLE_EQ(back->offset, 0.35);
+
+  AudioClip track{"voice", 1, 16000, std::vector<float>(16000 * 3, 0.0f)};
+  for (std::size_t i = 16000; i < 32000; ++i) track.samples[i] = (i / 20) % 2 ? 0.3f : -0.3f;
+  ASSERT_EQ(keepSourceSpeech(folder, track, 0.5), std::nullopt);
+  back = loadSourceSpeech(folder);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->speech, (std::vector<Span>{{1, 2}})) << "the track's own clock, kept apart";
+  EXPECT_DOUBLE_EQ(back->offset, 0.5);
 }
 
 }  // namespace
