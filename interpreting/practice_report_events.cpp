@@ -96,22 +96,23 @@ void PracticeReportEvents::startSource(ReportInput input, PracticeKind kind) {
   std::weak_ptr<Job> job = job_;
   tracks->decode(video->url, [this, job, input = std::move(input)](DecodedTrack track) mutable {
     if (job.expired() || job.lock() != job_) return;
-    if (track.clip)
-      input.source = report::detectSpeech(*track.clip);
-    else
-      log::info("Practice report: no source speech (" + track.error + ")");
+    if (!track.clip) log::info("Practice report: no source speech (" + track.error + ")");
     input.sourceOffset = nonVRSourceDelay;
-    compute(std::move(input));
+    compute(std::move(input), track.clip);
   });
 }
 
-// A report takes a few milliseconds on a phone, but a long recording could take a frame.
-void PracticeReportEvents::compute(ReportInput input) {
+// A report takes a few milliseconds on a phone, but a long recording (or a long video's
+// sound) could take a frame.
+void PracticeReportEvents::compute(ReportInput input, AudioClipPtr sourceTrack) {
   auto result = std::make_shared<Report>();
   std::weak_ptr<Job> job = job_;
   auto folder = dataFolderOf(*this);
   runtime().platform().background->run(
-      [result, input = std::move(input)] { *result = report::computeReport(input); },
+      [result, sourceTrack, input = std::move(input)]() mutable {
+        if (sourceTrack) input.source = report::detectSpeech(*sourceTrack);
+        *result = report::computeReport(input);
+      },
       [job, result, folder] {
         auto alive = job.lock();
         if (!alive) return;

@@ -56,7 +56,7 @@ class PracticeReportEvents : public Component {
 
  private:
   void startSource(report::ReportInput input, report::PracticeKind kind);
-  void compute(report::ReportInput input);
+  void compute(report::ReportInput input, AudioClipPtr sourceTrack = nullptr);
   void show(const report::Report& report);
   void setLabels();
   void destroyRows();
