@@ -248,5 +248,24 @@ TEST_F(PracticeReport, APendingVRRecordingTakesTheSourceSpeechLeftBesideIt) {
   EXPECT_TRUE(h.audioTracks().requests.empty()) << "the video is not the VR source";
 }
 
+// A talk's report is kept and listed; the practice page the user returns to lies over the
+// panels, so it does not open there.
+TEST_F(PracticeReport, APublicSpeakingSaveKeepsItsReportWithoutOpeningIt) {
+  Bytes mp3 = mp3Of(3);
+  std::ofstream(h.dataDir() / "presentation0.mp3", std::ios::binary)
+      .write(reinterpret_cast<const char*>(mp3.data()), std::streamsize(mp3.size()));
+  h.http().replyPrefix(siteUrl("api/"), SimReply::ok("saved"));
+  services.prefs.setString(prefs::PSVRExitAction, "PENDINGSAVE");
+  events().PSVRSave();
+  h.advance(5);
+  auto kept = report::listReports(h.dataDir());
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(kept[0].kind, report::PracticeKind::SpeakingVR);
+  EXPECT_FALSE(kept[0].earVoice.has_value());
+  EXPECT_EQ(std::count(kept[0].missing.begin(), kept[0].missing.end(), report::missing::noSource),
+            0);
+  EXPECT_FALSE(h.isOpen(rp::panel));
+}
+
 }  // namespace
 }  // namespace rehearse::test

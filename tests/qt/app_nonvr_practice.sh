@@ -260,8 +260,11 @@ lags = json.load(open(sys.argv[1])).get("earVoice", {}).get("lags", [])
 print(lags[0] if lags and lags[0] is not None else "none")' "${reports[0]}")
 echo "ear-voice span of the first source segment: $lag s; in the recording $expected s" \
   "(the feeder's delay $delay s, the capture's latency $latency s)"
-python3 -c 'import sys; sys.exit(sys.argv[1] == "none" or abs(float(sys.argv[1]) - float(sys.argv[2])) > 0.3)' \
-  "$lag" "$expected" || fail "the report's ear-voice span is $lag s, not within 0.3 s of $expected s"
+python3 -c '
+import sys
+lag, expected = sys.argv[1:]
+sys.exit(lag == "none" or abs(float(lag) - float(expected)) > 0.3)' "$lag" "$expected" ||
+  fail "the report's ear-voice span is $lag s, not within 0.3 s of $expected s"
 for png in ready running-1 running-2 end saving list report; do is_png "$work/$png.png"; done
 for code in en tc sc; do
   for png in module questionnaires surveys ready icons answers my-reports report; do
