@@ -1,37 +1,18 @@
 #include "core/files.h"
 
-#include <cerrno>
-#include <cstring>
 #include <fstream>
 #include <iterator>
-#include <system_error>
+
+#include "core/atomic_file.h"
 
 namespace rehearse {
 
 bool writeFileReplacing(const std::filesystem::path& file, std::span<const std::uint8_t> bytes,
                         std::string* error) {
-  const std::filesystem::path temporary = file.string() + ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    out.flush();
-    if (!out) {
-      // errno still holds the failed write's reason: a full disk must read as one.
-      if (error) *error = "could not write " + temporary.string() + ": " + std::strerror(errno);
-      std::error_code ignored;
-      std::filesystem::remove(temporary, ignored);
-      return false;
-    }
-  }
-  std::error_code failure;
-  std::filesystem::rename(temporary, file, failure);
-  if (failure) {
-    if (error) *error = "could not replace " + file.string() + ": " + failure.message();
-    std::error_code ignored;
-    std::filesystem::remove(temporary, ignored);
-    return false;
-  }
-  return true;
+  auto failure = writeFileAtomically(
+      file, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  if (failure && error) *error = *failure;
+  return !failure;
 }
 
 std::optional<std::vector<std::uint8_t>> readWholeFile(const std::filesystem::path& file) {

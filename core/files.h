@@ -9,9 +9,9 @@
 
 namespace rehearse {
 
-// Replaces the file whole or not at all: the bytes go to a temporary name beside it, which is
-// then renamed over it, so a failed write never leaves half a file where the last good one
-// was. False, with the reason in `error`, when the file could not be written.
+// Replaces the file whole or not at all (writeFileAtomically of core/atomic_file.h), so a failed
+// write never leaves half a file where the last good one was. False, with the reason in
+// `error`, when the file could not be written.
 bool writeFileReplacing(const std::filesystem::path& file, std::span<const std::uint8_t> bytes,
                         std::string* error);
 

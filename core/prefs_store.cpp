@@ -1,9 +1,5 @@
 #include "core/prefs_store.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -11,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "core/atomic_file.h"
 #include "core/utc_time.h"
 #include "engine/log.h"
 
@@ -18,30 +15,9 @@ namespace rehearse {
 namespace {
 
 constexpr const char* storeFileName = "prefs.json";
-constexpr mode_t ownerOnly = 0600;
 
 std::string systemError(std::string_view what, const std::filesystem::path& path) {
   return std::string(what) + " " + path.string() + ": " + std::strerror(errno);
-}
-
-// Writes all of `text`, retrying short writes and interrupted calls.
-bool writeAll(int fd, std::string_view text) {
-  while (!text.empty()) {
-    ssize_t n = ::write(fd, text.data(), text.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
-// The rename is only durable once the folder entry itself has reached the disk.
-bool syncFolder(const std::filesystem::path& folder) {
-  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
-  bool ok = ::fsync(fd) == 0;
-  ::close(fd);
-  return ok;
 }
 
 // A free name beside the store file; two failures within one second must not collide.
@@ -134,32 +110,8 @@ bool PrefsStore::save() {
   // Replacement keeps a text that is not valid UTF-8 from aborting the whole save.
   std::string text = tree.dump(1, '\t', false, nlohmann::json::error_handler_t::replace) + "\n";
 
-  auto temp = file_;
-  temp += ".tmp";
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, ownerOnly);
-  if (fd < 0) {
-    log::error("PrefsStore: " + systemError("cannot create", temp));
-    return false;
-  }
-  // A temp file left by an earlier crash may carry a wider mode; the store never does.
-  bool written = ::fchmod(fd, ownerOnly) == 0 && writeAll(fd, text) && ::fsync(fd) == 0;
-  std::string failure = written ? "" : systemError("cannot write", temp);
-  if (::close(fd) != 0 && written) {
-    written = false;
-    failure = systemError("cannot close", temp);
-  }
-  if (!written) {
-    ::unlink(temp.c_str());
-    log::error("PrefsStore: " + failure);
-    return false;
-  }
-  if (::rename(temp.c_str(), file_.c_str()) != 0) {
-    log::error("PrefsStore: " + systemError("cannot rename over", file_));
-    ::unlink(temp.c_str());
-    return false;
-  }
-  if (!syncFolder(folder_)) {
-    log::error("PrefsStore: " + systemError("cannot sync folder", folder_));
+  if (auto failure = writeFileAtomically(file_, text)) {
+    log::error("PrefsStore: " + *failure);
     return false;
   }
   return true;

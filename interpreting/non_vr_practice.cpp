@@ -13,14 +13,13 @@
 #include "engine/video_player.h"
 #include "entry/panels.h"
 #include "interpreting/interpreting_events.h"
+#include "interpreting/practice_timing.h"
 
 namespace rehearse {
 namespace {
 
 // Item 1 of a level's block is the non-VR source video.
 constexpr int nonVRVideoItem = 1;
-// The player needs a moment after the microphone starts before it reports prepared reliably.
-constexpr double startDelay = 0.2;
 // The indicator shows for 250 frames and hides for 50.
 constexpr int blinkOffAt = 250;
 constexpr int blinkCycle = 300;
@@ -59,7 +58,7 @@ void InterpretingEvents::nonVRStart() {
 
 // An unprepared video leaves the ready overlay up; the recorder runs out on its own.
 Step<> InterpretingEvents::nonVRStart2(int duration) {
-  co_await wait(startDelay);
+  co_await wait(nonVRSourceDelay);
   if (!videoPlayer || !videoPlayer->isPrepared()) co_return;
   setPanelActive(panelNonVRReady, false);
   videoPlayer->play();

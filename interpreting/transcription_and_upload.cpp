@@ -18,6 +18,7 @@
 #include "engine/web_view.h"
 #include "entry/panels.h"
 #include "interpreting/interpreting_events.h"
+#include "interpreting/practice_report_events.h"
 #include "platform/device.h"
 #include "speech/speech_to_text.h"
 
@@ -48,6 +49,12 @@ FilePart recordingPart(const Component& c) {
   auto bytes = readWholeFile(recordingPath(c));
   if (!bytes) log::error("The recording " + name + " could not be read for its upload");
   return FilePart{"audio", name, bytes ? Bytes(bytes->begin(), bytes->end()) : Bytes{}};
+}
+
+// Beside the upload, never before it: the report only takes what the transcription left.
+void reportPractice(InterpretingEvents& events, report::PracticeKind kind) {
+  if (auto* reports = events.getComponent<PracticeReportEvents>())
+    reports->practiceTranscribed(kind);
 }
 
 std::string problemText(const std::string& lang) {
@@ -82,6 +89,7 @@ void InterpretingEvents::OnFinished() {
   if (store.getString(prefs::PSVRExitAction) == pendingSpeakingSave) {
     store.setString(prefs::PSVRExitAction, "");
     store.save();
+    reportPractice(*this, report::PracticeKind::SpeakingVR);
     start(uploadRecordingVR());
     return;
   }
@@ -91,6 +99,8 @@ void InterpretingEvents::OnFinished() {
     store.save();
     session = stayingSession;
   }
+  reportPractice(*this, session == stayingSession ? report::PracticeKind::InterpretingVR
+                                                  : report::PracticeKind::NonVR);
   start(uploadRecording(session));
 }
 

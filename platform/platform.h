@@ -17,6 +17,7 @@ class Browser;
 class SpeechRecognizerFactory;
 class Cameras;
 class Background;
+class AudioTrackDecoder;
 
 struct Platform {
   Http* http = nullptr;
@@ -33,6 +34,7 @@ struct Platform {
   SpeechRecognizerFactory* speech = nullptr;
   Cameras* cameras = nullptr;
   Background* background = nullptr;
+  AudioTrackDecoder* audioTracks = nullptr;
 };
 
 }  // namespace rehearse

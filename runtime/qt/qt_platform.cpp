@@ -10,6 +10,7 @@
 #include "runtime/qt/pending_callbacks.h"
 #include "runtime/qt/phone_window.h"
 #include "runtime/qt/qt_audio_output.h"
+#include "runtime/qt/qt_audio_tracks.h"
 #include "runtime/qt/qt_background.h"
 #include "runtime/qt/qt_browser.h"
 #include "runtime/qt/qt_cameras.h"
@@ -34,6 +35,7 @@ QtPlatform::QtPlatform(std::filesystem::path dataFolder, ResourceFolders resourc
       window_(std::make_unique<PhoneWindow>()),
       http_(std::make_unique<QtHttp>(*pending_)),
       background_(std::make_unique<QtBackground>(*pending_)),
+      audioTracks_(std::make_unique<QtAudioTracks>(*pending_)),
       device_(std::make_unique<QtDevice>(dataFolder)),
       resources_(std::make_unique<QtResources>(std::move(resources))),
       xr_(std::make_unique<QtXr>(*pending_, dataFolder, window_->geometry())),
@@ -49,6 +51,7 @@ QtPlatform::QtPlatform(std::filesystem::path dataFolder, ResourceFolders resourc
       loop_(std::make_unique<FrameLoop>([this](double dt) { frame(dt); })) {
   platform_.http = http_.get();
   platform_.background = background_.get();
+  platform_.audioTracks = audioTracks_.get();
   platform_.device = device_.get();
   platform_.resources = resources_.get();
   platform_.xr = xr_.get();

@@ -22,6 +22,7 @@ class FrameLoop;
 class PendingCallbacks;
 class PhoneWindow;
 class QtAudioOutput;
+class QtAudioTracks;
 class QtBackground;
 class QtBrowser;
 class QtCameras;
@@ -65,6 +66,7 @@ class QtPlatform {
   double clock_ = 0;
   std::unique_ptr<QtHttp> http_;
   std::unique_ptr<QtBackground> background_;
+  std::unique_ptr<QtAudioTracks> audioTracks_;
   std::unique_ptr<QtDevice> device_;
   std::unique_ptr<QtResources> resources_;
   std::unique_ptr<QtXr> xr_;

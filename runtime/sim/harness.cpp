@@ -34,6 +34,7 @@ SimHarness::SimHarness(std::filesystem::path sceneFolder)
   platform_.cameras = &cameras_;
   platform_.speech = &speech_;
   platform_.background = &background_;
+  platform_.audioTracks = &audioTracks_;
   logSink_ = log::addSink([this](LogLevel level, std::string_view line) { log_.push_back({level, std::string(line)}); });
 }
 
@@ -53,6 +54,7 @@ Runtime& SimHarness::runtime() {
       xr_.nextFrame();
       // Before the replies, so that work a reply starts finishes in a later frame.
       background_.deliver();
+      audioTracks_.deliver();
       http_.deliver();
       video_.advance(runtime_->deltaTime());
       microphone_.advance(runtime_->deltaTime());

@@ -18,6 +18,7 @@
 #include "engine/component_type.h"
 #include "engine/log.h"
 #include "engine/runtime.h"
+#include "runtime/sim/sim_audio_tracks.h"
 #include "runtime/sim/sim_background.h"
 #include "runtime/sim/sim_camera.h"
 #include "runtime/sim/sim_device.h"
@@ -86,6 +87,7 @@ class SimHarness {
   SimCameras& cameras() { return cameras_; }
   SimSpeechRecognizerFactory& speech() { return speech_; }
   SimBackground& background() { return background_; }
+  SimAudioTracks& audioTracks() { return audioTracks_; }
   Platform& platform() { return platform_; }
 
   const std::filesystem::path& dataDir() const { return dataDir_; }
@@ -113,6 +115,7 @@ class SimHarness {
   SimCameras cameras_;
   SimSpeechRecognizerFactory speech_;
   SimBackground background_;
+  SimAudioTracks audioTracks_{&clock_};
   Platform platform_;
   std::filesystem::path sceneFolder_;
   std::unique_ptr<Runtime> runtime_;

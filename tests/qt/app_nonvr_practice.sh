@@ -4,10 +4,14 @@
 # microphone records. The microphone is a pipe source on a sound server of the test's own, fed
 # in real time with silence and, from the moment the recorder starts, a known spoken sentence.
 # At the end the practice is saved: the app encodes, transcribes with the installed en-us model
-# and uploads; the saved-recordings list opens with the new recording, which is played.
+# and uploads; the saved-recordings list opens with the new recording, which is played, under
+# the practice report. The sentence starts a chosen time after the recorder, so the report's
+# ear-voice span of the source's first segment is known to the test (from the recording, which
+# also holds the capture's latency).
 # Asserts on what the service stored (an MP3 at 44100 Hz mono 64 kbps about the video's length,
 # a transcript holding most of the sentence's words) and on the requests it saw; leaves
-# screenshots of the ready overlay, the running practice, the end overlay and the list.
+# screenshots of the ready overlay, the running practice, the end overlay, the list and the
+# report (and the report again from "My reports" in each language).
 # usage: app_nonvr_practice.sh APP SERVICE SAMPLE-CONTENT WORK-FOLDER [SPEECH-WAV SENTENCE]
 set -euo pipefail
 app=$1 service=$2 content=$3 work=$4
@@ -21,7 +25,8 @@ source "$(dirname "${BASH_SOURCE[0]}")/end_to_end_lib.sh"
 prepare_work "$content"
 start_test_microphone
 log=$work/nonvr.out.err
-feed_microphone "$speech" "$log"
+delay=1.0
+feed_microphone "$speech" "$log" "$delay"
 start_service "$service" "$content" "$work/service" || fail "the service did not start"
 
 m=Canvas/panelInterpreting
@@ -87,6 +92,19 @@ screenshot $work/ready-$2.png
 tap $nonvr/panelNonVRReady/nonVRInstruction/btnCancelReady
 wait-open $icons 5
 wait 1
+screenshot $work/icons-$2.png
+tap $icons/btnMyReports
+wait-open Canvas/panelReports/panelReportList 5
+wait 1
+screenshot $work/my-reports-$2.png
+tap Canvas/panelReports/panelReportList/reportListView/reportListContent/reportRow
+wait-open Canvas/panelReports/panelReport 5
+wait 1
+screenshot $work/report-$2.png
+tap Canvas/panelReports/panelReport/btnCloseReport
+wait 1
+tap Canvas/panelReports/panelReportList/btnCloseList
+wait 1
 tap $icons/btnAnswers
 wait-open $practice/panelAnswers 5
 wait-closed Canvas/panelLoading 10
@@ -121,6 +139,11 @@ wait-open $cell 90
 wait-closed Canvas/panelLoading 30
 wait 1
 screenshot $work/list.png
+wait-open Canvas/panelReports/panelReport 30
+wait 1
+screenshot $work/report.png
+tap Canvas/panelReports/panelReport/btnCloseReport
+wait 1
 tap $cell/btnPlay
 wait 1
 expect-open $cell/btnStop
@@ -164,8 +187,42 @@ read -r hit total <<<"$heard"
 echo "transcript: $transcript ($hit of $total words of the sentence)"
 [ $((hit * 2)) -ge "$total" ] || fail "the transcript holds $hit of the sentence's $total words"
 grep -q "^GET /service/recordings/$file" "$slog" || fail "the new recording was not fetched to play"
-for png in ready running-1 running-2 end saving list; do is_png "$work/$png.png"; done
+# Where speech starts in a file: the end of its opening silence, or 0.
+onset() {
+  ffmpeg -hide_banner -nostats -i "$1" -af silencedetect=noise=-40dB:d=0.05 -f null - 2>&1 |
+    python3 -c '
+import re, sys
+text = sys.stdin.read()
+first = re.search(r"silence_start: (-?[0-9.]+)", text)
+end = re.search(r"silence_end: ([0-9.]+)", text)
+print(end.group(1) if first and float(first.group(1)) <= 0.01 and end else 0)'
+}
+reports=("$work"/app/reports/*.json)
+[ -f "${reports[0]}" ] || fail "the practice left no report in $work/app/reports"
+# The recorder starts 0.2 s before the video. The lag is taken from where the sentence starts in
+# the recording itself: the sound server's pipe and the capture add their own latency to the
+# delay the feeder chose, and the report can only see the recording.
+source_onset=$(onset "$content/media/video/practice-1.mp4")
+heard_onset=$(onset "$work/app/presentation0.mp3")
+expected=$(python3 -c 'import sys; h, v = map(float, sys.argv[1:]); print(round(h - 0.2 - v, 3))' \
+  "$heard_onset" "$source_onset")
+latency=$(python3 -c 'import sys; h, d, s = map(float, sys.argv[1:]); print(round(h - d - s, 3))' \
+  "$heard_onset" "$delay" "$(onset "$speech")")
+lag=$(python3 -c '
+import json, sys
+lags = json.load(open(sys.argv[1])).get("earVoice", {}).get("lags", [])
+print(lags[0] if lags and lags[0] is not None else "none")' "${reports[0]}")
+echo "ear-voice span of the first source segment: $lag s; in the recording $expected s" \
+  "(the feeder's delay $delay s, the capture's latency $latency s)"
+python3 -c '
+import sys
+lag, expected = sys.argv[1:]
+sys.exit(lag == "none" or abs(float(lag) - float(expected)) > 0.3)' "$lag" "$expected" ||
+  fail "the report's ear-voice span is $lag s, not within 0.3 s of $expected s"
+for png in ready running-1 running-2 end saving list report; do is_png "$work/$png.png"; done
 for code in en tc sc; do
-  for png in module questionnaires surveys ready answers; do is_png "$work/$png-$code.png"; done
+  for png in module questionnaires surveys ready icons answers my-reports report; do
+    is_png "$work/$png-$code.png"
+  done
 done
 echo "non-VR practice end to end: ok (screenshots in $work)"

@@ -70,12 +70,14 @@ start_test_microphone() {
 }
 
 # Feeds the pipe in real time: silence until LOG (the app's log) says the recorder started,
-# then the spoken sentence of SPEECH (any file ffmpeg reads), then silence again.
-feed_microphone() {  # SPEECH LOG
+# DELAY seconds more of silence (default none), then the spoken sentence of SPEECH (any file
+# ffmpeg reads), then silence again.
+feed_microphone() {  # SPEECH LOG [DELAY]
   ffmpeg -v error -y -i "$1" -f s16le -ac 1 -ar 44100 "$work/sentence.raw"
-  python3 - "$fifo" "$work/sentence.raw" "$2" <<'PY' &
+  python3 - "$fifo" "$work/sentence.raw" "$2" "${3:-0}" <<'PY' &
 import os, sys, time
-fifo, sentence, log = sys.argv[1:]
+fifo, sentence, log, delay = sys.argv[1:]
+delay_blocks = round(float(delay) / 0.1)
 speech = open(sentence, "rb").read()
 chunk = 4410 * 2  # 0.1 s
 out = open(fifo, "wb", buffering=0)
@@ -83,7 +85,10 @@ started, offset, t = False, 0, time.monotonic()
 while True:
     if not started and os.path.exists(log) and b"START RECORDING" in open(log, "rb").read():
         started = True
-    if started and offset < len(speech):
+    if started and delay_blocks > 0:
+        delay_blocks -= 1
+        block = bytes(chunk)
+    elif started and offset < len(speech):
         block = speech[offset:offset + chunk].ljust(chunk, b"\0")
         offset += chunk
     else:

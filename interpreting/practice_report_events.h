@@ -1,0 +1,71 @@
+#pragma once
+// The practice report on the phone: worked out when a practice's transcription has finished,
+// beside the upload and never in its way, kept in the reports folder, shown once the upload
+// step is over, and listed under "My reports" on the practice panel.
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/component.h"
+#include "engine/component_type.h"
+#include "report/practice_report.h"
+
+namespace rehearse {
+
+class RawImage;
+class RectTransform;
+class Text;
+
+class PracticeReportEvents : public Component {
+ public:
+  // ---- set in the scene ----
+  Object* panelLoading = nullptr;  // up while the upload runs; the report waits for it
+  Object* panelReport = nullptr;
+  Text* reportTitle = nullptr;
+  Text* reportSubtitle = nullptr;
+  RawImage* reportTimeline = nullptr;
+  Text* reportLegend = nullptr;
+  Text* reportFigures = nullptr;
+  Text* reportNote = nullptr;
+  Text* closeReportLabel = nullptr;
+  Object* panelReportList = nullptr;
+  Text* reportListTitle = nullptr;
+  RectTransform* reportListContent = nullptr;
+  Object* reportRow = nullptr;  // the template of a row
+  RectTransform* reportRowRef = nullptr;  // where the first row goes, laid out for the screen
+  Text* noReportsMsg = nullptr;
+  Text* closeListLabel = nullptr;
+  Text* myReportsLabel = nullptr;
+
+  // The one call of the transcription path: the clip just transcribed and its words are
+  // taken now; the source's speech follows when the platform has it.
+  void practiceTranscribed(report::PracticeKind kind);
+
+  void closeReport();
+  void goMyReports();
+  void closeMyReports();
+
+  // The report on the panel, if one is shown.
+  const std::optional<report::Report>& shownReport() const { return shown_; }
+
+  void onUpdate() override;
+  static void describe(ComponentTable<PracticeReportEvents>& t);
+
+  struct Job;
+
+ private:
+  void startSource(report::ReportInput input, report::PracticeKind kind);
+  void compute(report::ReportInput input, AudioClipPtr sourceTrack = nullptr);
+  void show(const report::Report& report);
+  void setLabels();
+  void destroyRows();
+  std::string lang() const;
+
+  std::shared_ptr<Job> job_;
+  std::optional<report::Report> shown_;
+  std::vector<Object*> rows_;
+  std::string labelsLang_;
+};
+
+}  // namespace rehearse

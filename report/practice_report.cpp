@@ -1,0 +1,133 @@
+#include "report/practice_report.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cmath>
+
+namespace rehearse::report {
+namespace {
+
+const std::array<std::string, 5> fillerWords{"um", "uh", "er", "ah", "hmm"};
+
+std::string lower(const std::string& word) {
+  std::string out = word;
+  for (char& c : out) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+// Linear between the nearest ranks, so the median of an even count is the mean of the two.
+double quantile(std::vector<double> sorted, double q) {
+  std::sort(sorted.begin(), sorted.end());
+  double at = q * double(sorted.size() - 1);
+  auto below = std::size_t(std::floor(at));
+  auto above = std::min(below + 1, sorted.size() - 1);
+  return sorted[below] + (at - double(below)) * (sorted[above] - sorted[below]);
+}
+
+double perMinute(int count, double seconds) { return seconds > 0 ? count * 60 / seconds : 0; }
+
+}  // namespace
+
+PauseFigures pauseFigures(std::span<const Span> speech, double length) {
+  PauseFigures out;
+  double pauseTotal = 0;
+  for (std::size_t i = 0; i < speech.size(); ++i) {
+    out.speakingTime += speech[i].length();
+    if (i == 0) continue;
+    double pause = speech[i].start - speech[i - 1].end;
+    ++out.pauses;
+    pauseTotal += pause;
+    out.longestPause = std::max(out.longestPause, pause);
+  }
+  out.phonationRatio = length > 0 ? out.speakingTime / length : 0;
+  out.meanPause = out.pauses > 0 ? pauseTotal / out.pauses : 0;
+  return out;
+}
+
+// The listed hesitations, and the recogniser's own tokens for them ("[SPEECH]", "++UM++");
+// its noise and silence tokens are not speech at all.
+bool isFiller(const std::string& word) {
+  std::string w = lower(word);
+  if (std::find(fillerWords.begin(), fillerWords.end(), w) != fillerWords.end()) return true;
+  if (w == "[noise]") return false;
+  bool bracketed = w.size() > 2 && w.front() == '[' && w.back() == ']';
+  bool plussed = w.size() > 4 && w.starts_with("++") && w.ends_with("++");
+  return bracketed || plussed;
+}
+
+WordFigures wordFigures(std::span<const WordTiming> words, double speakingTime, double length) {
+  WordFigures out;
+  for (const WordTiming& w : words) {
+    if (w.word.empty() || w.word.front() == '<' || lower(w.word) == "[noise]") continue;
+    ++(isFiller(w.word) ? out.fillers : out.words);
+  }
+  out.perMinuteSpeaking = perMinute(out.words, speakingTime);
+  out.perMinuteOverall = perMinute(out.words, length);
+  out.fillersPer100 = out.words > 0 ? 100.0 * out.fillers / out.words : 0;
+  return out;
+}
+
+// The lag of a source segment is from its onset to the next onset of interpretation at or
+// after it; speech already running when the segment begins is still about what came before.
+EarVoiceSpan earVoiceSpan(std::span<const Span> source, std::span<const Span> interpretation) {
+  EarVoiceSpan out;
+  std::vector<double> lags;
+  int followed = 0;
+  for (const Span& segment : source) {
+    auto next = std::find_if(interpretation.begin(), interpretation.end(),
+                             [&](const Span& s) { return s.start >= segment.start; });
+    if (next == interpretation.end()) {
+      out.lags.push_back(std::nullopt);
+      continue;
+    }
+    double lag = next->start - segment.start;
+    out.lags.push_back(lag);
+    lags.push_back(lag);
+    if (lag <= followedWithinSeconds) ++followed;
+  }
+  if (!lags.empty()) {
+    out.median = quantile(lags, 0.5);
+    out.p90 = quantile(lags, 0.9);
+  }
+  out.followedShare = source.empty() ? 0 : double(followed) / double(source.size());
+  return out;
+}
+
+std::vector<Span> shifted(std::span<const Span> spans, double by) {
+  std::vector<Span> out;
+  for (const Span& s : spans) out.push_back({s.start + by, s.end + by});
+  return out;
+}
+
+Report computeReport(const ReportInput& input) {
+  Report r;
+  r.id = input.id;
+  r.kind = input.kind;
+  r.module = input.module;
+  r.exercise = input.exercise;
+  if (input.recording) {
+    r.length = input.recording->length();
+    r.speech = detectSpeech(*input.recording);
+  }
+  if (input.source) r.source = shifted(*input.source, input.sourceOffset);
+  if (r.speech.empty()) {
+    r.missing.push_back(missing::noSpeech);
+  } else {
+    r.pauses = pauseFigures(r.speech, r.length);
+    if (!input.english)
+      r.missing.push_back(missing::notEnglish);
+    else if (input.words.empty())
+      r.missing.push_back(missing::noWords);
+    else
+      r.words = wordFigures(input.words, r.pauses->speakingTime, r.length);
+  }
+  if (input.kind == PracticeKind::SpeakingVR) return r;
+  if (r.source.empty())
+    r.missing.push_back(missing::noSource);
+  else if (!r.speech.empty())
+    r.earVoice = earVoiceSpan(r.source, r.speech);
+  return r;
+}
+
+}  // namespace rehearse::report

@@ -1,0 +1,95 @@
+#pragma once
+// The report of one practice, worked out on the phone from the recording, the recogniser's
+// words and, for an interpreting practice, the source's speech: how much and how fluently the
+// user spoke, how fast, how many fillers, and how far the interpretation lagged the source.
+// Each figure that cannot be worked out is absent, and `missing` says why in a word the
+// panel turns into the user's language.
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/audio_clip.h"
+#include "platform/speech_recognizer.h"
+#include "report/voice_activity.h"
+
+namespace rehearse::report {
+
+// The lag after which an interpretation has lost the passage it follows.
+constexpr double followedWithinSeconds = 10;
+
+struct PauseFigures {
+  double speakingTime = 0;     // seconds of speech
+  double phonationRatio = 0;   // speaking time over the recording's length
+  int pauses = 0;
+  double meanPause = 0;        // seconds; 0 without pauses
+  double longestPause = 0;
+  bool operator==(const PauseFigures&) const = default;
+};
+
+struct WordFigures {
+  int words = 0;               // fillers not counted
+  int fillers = 0;
+  double perMinuteSpeaking = 0;  // words over speaking time
+  double perMinuteOverall = 0;   // words over the recording's length
+  double fillersPer100 = 0;      // fillers per 100 words
+  bool operator==(const WordFigures&) const = default;
+};
+
+struct EarVoiceSpan {
+  std::vector<std::optional<double>> lags;  // per source segment; none when never followed
+  double median = 0;                        // of the lags there are
+  double p90 = 0;
+  double followedShare = 0;                 // segments followed within followedWithinSeconds
+  bool operator==(const EarVoiceSpan&) const = default;
+};
+
+// Why a figure is absent.
+namespace missing {
+inline const std::string noSpeech = "no-speech";      // nothing heard in the recording
+inline const std::string noWords = "no-words";        // the recogniser returned no words
+inline const std::string notEnglish = "not-english";  // the recogniser knows English only
+inline const std::string noSource = "no-source";      // the source's speech is not known
+}  // namespace missing
+
+enum class PracticeKind { NonVR, InterpretingVR, SpeakingVR };
+
+struct Report {
+  std::string id;        // the practice's time, also its file name
+  PracticeKind kind = PracticeKind::NonVR;
+  int module = 0;
+  std::string exercise;
+  double length = 0;               // seconds of recording
+  std::vector<Span> speech;        // the user's, on the recording's clock
+  std::vector<Span> source;        // the source's, on the recording's clock
+  std::optional<PauseFigures> pauses;
+  std::optional<WordFigures> words;
+  std::optional<EarVoiceSpan> earVoice;
+  std::vector<std::string> missing;
+  bool operator==(const Report&) const = default;
+};
+
+// What a report is worked out from; the clip is shared, never copied.
+struct ReportInput {
+  std::string id;
+  PracticeKind kind = PracticeKind::NonVR;
+  int module = 0;
+  std::string exercise;
+  AudioClipPtr recording;
+  std::vector<WordTiming> words;
+  bool english = true;
+  // The source's speech on its own clock and where its start lies on the recording's; no
+  // value for a practice without a source or one whose source could not be read.
+  std::optional<std::vector<Span>> source;
+  double sourceOffset = 0;
+};
+
+PauseFigures pauseFigures(std::span<const Span> speech, double length);
+bool isFiller(const std::string& word);
+WordFigures wordFigures(std::span<const WordTiming> words, double speakingTime, double length);
+EarVoiceSpan earVoiceSpan(std::span<const Span> source, std::span<const Span> interpretation);
+std::vector<Span> shifted(std::span<const Span> spans, double by);
+
+Report computeReport(const ReportInput& input);
+
+}  // namespace rehearse::report

@@ -1,0 +1,195 @@
+#include "report/report_file.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "core/atomic_file.h"
+#include "core/json.h"
+
+namespace rehearse::report {
+namespace {
+
+constexpr int formatVersion = 1;
+// Far more than a report holds; a bigger file is not one of ours.
+constexpr std::uintmax_t largestFile = 4 << 20;
+
+std::string dumped(const nlohmann::json& tree) {
+  return tree.dump(1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+}
+
+const char* kindName(PracticeKind kind) {
+  switch (kind) {
+    case PracticeKind::InterpretingVR: return "interpreting-vr";
+    case PracticeKind::SpeakingVR: return "speaking-vr";
+    case PracticeKind::NonVR: break;
+  }
+  return "non-vr";
+}
+
+std::optional<PracticeKind> kindFromName(const std::string& name) {
+  for (PracticeKind k : {PracticeKind::NonVR, PracticeKind::InterpretingVR,
+                         PracticeKind::SpeakingVR})
+    if (name == kindName(k)) return k;
+  return std::nullopt;
+}
+
+nlohmann::json spansJson(const std::vector<Span>& spans) {
+  nlohmann::json out = nlohmann::json::array();
+  for (const Span& s : spans) out.push_back({s.start, s.end});
+  return out;
+}
+
+std::vector<Span> spansFrom(const Json& list) {
+  std::vector<Span> out;
+  for (std::size_t i = 0; i < list.count(); ++i) {
+    if (!list[i][0].isNumber() || !list[i][1].isNumber()) continue;
+    Span s{list[i][0].number(), list[i][1].number()};
+    if (std::isfinite(s.start) && std::isfinite(s.end) && s.end >= s.start) out.push_back(s);
+  }
+  return out;
+}
+
+std::optional<std::string> readSmallFile(const std::filesystem::path& file) {
+  std::error_code ec;
+  auto size = std::filesystem::file_size(file, ec);
+  if (ec || size > largestFile) return std::nullopt;
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::filesystem::path reportsFolder(const std::filesystem::path& dataFolder) {
+  return dataFolder / reportsFolderName;
+}
+
+// Ids become file names: only the characters an id is made of, so no id leaves the folder.
+bool isSafeId(const std::string& id) {
+  return !id.empty() && id.size() <= 64 && std::all_of(id.begin(), id.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '-';
+  });
+}
+
+std::optional<std::string> writeJson(const std::filesystem::path& file,
+                                     const nlohmann::json& tree) {
+  std::error_code ec;
+  std::filesystem::create_directories(file.parent_path(), ec);
+  if (ec) return "cannot create " + file.parent_path().string() + ": " + ec.message();
+  return writeFileAtomically(file, dumped(tree));
+}
+
+nlohmann::json reportTree(const Report& r) {
+  nlohmann::json tree{{"version", formatVersion}, {"id", r.id}, {"kind", kindName(r.kind)},
+                      {"module", r.module},       {"exercise", r.exercise},
+                      {"length", r.length},       {"speech", spansJson(r.speech)},
+                      {"source", spansJson(r.source)}, {"missing", r.missing}};
+  if (r.pauses)
+    tree["pauses"] = {{"speakingTime", r.pauses->speakingTime},
+                      {"phonationRatio", r.pauses->phonationRatio},
+                      {"count", r.pauses->pauses},
+                      {"mean", r.pauses->meanPause},
+                      {"longest", r.pauses->longestPause}};
+  if (r.words)
+    tree["words"] = {{"words", r.words->words},
+                     {"fillers", r.words->fillers},
+                     {"perMinuteSpeaking", r.words->perMinuteSpeaking},
+                     {"perMinuteOverall", r.words->perMinuteOverall},
+                     {"fillersPer100", r.words->fillersPer100}};
+  if (r.earVoice) {
+    nlohmann::json lags = nlohmann::json::array();
+    for (const auto& lag : r.earVoice->lags) lags.push_back(lag ? nlohmann::json(*lag) : nullptr);
+    tree["earVoice"] = {{"lags", lags},
+                        {"median", r.earVoice->median},
+                        {"p90", r.earVoice->p90},
+                        {"followedShare", r.earVoice->followedShare}};
+  }
+  return tree;
+}
+
+}  // namespace
+
+std::string toJson(const Report& report) { return dumped(reportTree(report)); }
+
+std::optional<Report> reportFromJson(const std::string& text) {
+  Json tree = Json::parse(text);
+  auto kind = kindFromName(tree["kind"].string());
+  if (tree["version"].integer() != formatVersion || !kind || !isSafeId(tree["id"].string()))
+    return std::nullopt;
+  Report r;
+  r.id = tree["id"].string();
+  r.kind = *kind;
+  r.module = tree["module"].integer();
+  r.exercise = tree["exercise"].string();
+  r.length = tree["length"].number();
+  r.speech = spansFrom(tree["speech"]);
+  r.source = spansFrom(tree["source"]);
+  for (std::size_t i = 0; i < tree["missing"].count(); ++i)
+    r.missing.push_back(tree["missing"][i].string());
+  if (Json p = tree["pauses"]; p.exists())
+    r.pauses = PauseFigures{p["speakingTime"].number(), p["phonationRatio"].number(),
+                            p["count"].integer(), p["mean"].number(), p["longest"].number()};
+  if (Json w = tree["words"]; w.exists())
+    r.words = WordFigures{w["words"].integer(), w["fillers"].integer(),
+                          w["perMinuteSpeaking"].number(), w["perMinuteOverall"].number(),
+                          w["fillersPer100"].number()};
+  if (Json e = tree["earVoice"]; e.exists()) {
+    EarVoiceSpan span{{}, e["median"].number(), e["p90"].number(), e["followedShare"].number()};
+    for (std::size_t i = 0; i < e["lags"].count(); ++i)
+      span.lags.push_back(e["lags"][i].isNumber() ? std::optional(e["lags"][i].number())
+                                                  : std::nullopt);
+    r.earVoice = span;
+  }
+  return r;
+}
+
+std::optional<std::string> saveReport(const std::filesystem::path& dataFolder,
+                                      const Report& report) {
+  if (!isSafeId(report.id)) return "a report id of unexpected characters: " + report.id;
+  return writeJson(reportsFolder(dataFolder) / (report.id + ".json"), reportTree(report));
+}
+
+std::optional<Report> loadReport(const std::filesystem::path& dataFolder, const std::string& id) {
+  if (!isSafeId(id)) return std::nullopt;
+  auto text = readSmallFile(reportsFolder(dataFolder) / (id + ".json"));
+  if (!text) return std::nullopt;
+  auto report = reportFromJson(*text);
+  if (!report || report->id != id) return std::nullopt;
+  return report;
+}
+
+std::vector<Report> listReports(const std::filesystem::path& dataFolder) {
+  std::vector<std::string> ids;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(reportsFolder(dataFolder), ec))
+    if (entry.path().extension() == ".json") ids.push_back(entry.path().stem().string());
+  std::sort(ids.rbegin(), ids.rend());
+  std::vector<Report> out;
+  for (const std::string& id : ids)
+    if (auto report = loadReport(dataFolder, id)) out.push_back(std::move(*report));
+  return out;
+}
+
+std::optional<std::string> saveSourceSpeech(const std::filesystem::path& dataFolder,
+                                            const std::vector<Span>& speech, double offset) {
+  return writeJson(dataFolder / sourceSpeechFileName,
+                   {{"version", formatVersion}, {"offset", offset}, {"speech", spansJson(speech)}});
+}
+
+std::optional<std::string> keepSourceSpeech(const std::filesystem::path& dataFolder,
+                                            const AudioClip& voiceTrack, double offset) {
+  return saveSourceSpeech(dataFolder, detectSpeech(voiceTrack), offset);
+}
+
+std::optional<SourceSpeech> loadSourceSpeech(const std::filesystem::path& dataFolder) {
+  auto text = readSmallFile(dataFolder / sourceSpeechFileName);
+  if (!text) return std::nullopt;
+  Json tree = Json::parse(*text);
+  if (tree["version"].integer() != formatVersion) return std::nullopt;
+  return SourceSpeech{spansFrom(tree["speech"]), tree["offset"].number()};
+}
+
+}  // namespace rehearse::report

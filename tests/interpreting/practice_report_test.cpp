@@ -1,0 +1,271 @@
+// The practice report on the real main scene: worked out after the transcription from the
+// recording and the source video's sound, shown over the saved list once the upload is over,
+// kept in the reports folder and listed under "My reports". The upload never waits for it.
+#include <filesystem>
+#include <fstream>
+#include <numbers>
+
+#include "core/prefs_keys.h"
+#include "engine/ui.h"
+#include "interpreting/practice_report_events.h"
+#include "interpreting_fixture.h"
+#include "report/report_file.h"
+#include "runtime/sim/sim_media.h"
+
+namespace rehearse::test {
+namespace {
+
+const std::string videoUrl = "https://media.test/m2-ex1-2";
+const std::string uploadUrl = serviceUrl("api/upload_audio.php");
+const std::string checkUrl = serviceUrl("api/get_saved_record.php");
+constexpr int rate = 44100;
+
+namespace rp {
+const std::string reports = "Canvas/panelReports";
+const std::string panel = reports + "/panelReport";
+const std::string figures = panel + "/reportFigures";
+const std::string note = panel + "/reportNote";
+const std::string close = panel + "/btnCloseReport";
+const std::string list = reports + "/panelReportList";
+const std::string rows = list + "/reportListView/reportListContent";
+const std::string noReports = list + "/noReportsMsg";
+const std::string closeList = list + "/btnCloseList";
+const std::string myReports = at::practiceIcons + "/btnMyReports";
+const std::string start = at::practice + "/panelNonVR/panelNonVRReady/nonVRInstruction/btnStart";
+const std::string save = at::practice + "/panelNonVR/panelEndNonVR/nonVREndInstruction/btnSave";
+}  // namespace rp
+
+// Tone bursts standing for speech, at `rate` and mono.
+std::vector<float> bursts(double seconds, const std::vector<report::Span>& at) {
+  std::vector<float> out(std::size_t(seconds * rate), 0.0f);
+  for (const auto& s : at)
+    for (auto i = std::size_t(s.start * rate); i < std::size_t(s.end * rate) && i < out.size(); ++i)
+      out[i] = 0.3f * float(std::sin(2 * std::numbers::pi * 300 * double(i) / rate));
+  return out;
+}
+
+AudioClipPtr clipOf(std::vector<float> samples) {
+  auto clip = std::make_shared<AudioClip>();
+  clip->frequency = rate;
+  clip->samples = std::move(samples);
+  return clip;
+}
+
+// The source speaks from 1 s to 4 s and from 9 s to 13 s of the video.
+const std::vector<report::Span> sourceSpeech{{1, 4}, {9, 13}};
+
+class PracticeReport : public InterpretingTest {
+ protected:
+  void SetUp() override {
+    InterpretingTest::SetUp();
+    scriptDocuments();
+    h.http().replyPrefix(serviceUrl("api/"), SimReply::ok(R"({"status_message":"ok"})"));
+    h.http().reply(
+        checkUrl,
+        SimReply::ok(R"({"status_message":"ok","data":[{"id":"7","savedtime":"2026-03-01 10:00",)"
+                     R"("audio":"https://files.test/rec7.mp3"}]})"));
+    h.video().videos[videoUrl] = {750, 30, 1280, 720};
+    h.audioTracks().tracks[videoUrl] = {clipOf(bursts(25, sourceSpeech)), "", 0};
+    interpretWithLag(2.5);
+    openModule(2);
+    tapAndWait(at::bottomMenu(4));
+  }
+  // The microphone hears the interpretation `lag` seconds after each source segment; the
+  // recording starts before the video by the player's start delay.
+  void interpretWithLag(double lag) {
+    std::vector<report::Span> spoken;
+    for (const auto& s : sourceSpeech) spoken.push_back({s.start + 0.2 + lag, s.end + 0.2 + lag});
+    h.microphone().source = bursts(30, spoken);
+  }
+  void practiseAndSave() {
+    tapAndWait(at::icon("btnNonVR"));
+    h.tap(rp::start);
+    h.advance(0.3);
+    h.advance(26, 30);
+    h.tap(rp::save);
+  }
+  PracticeReportEvents& reports() { return h.component<PracticeReportEvents>("EventSystem"); }
+  std::string text(const std::string& path) { return h.component<Text>(path).text; }
+  std::filesystem::path reportsFolder() { return h.dataDir() / report::reportsFolderName; }
+};
+
+TEST_F(PracticeReport, AfterTheUploadTheReportShowsTheLagOverTheSavedList) {
+  practiseAndSave();
+  h.advance(3);
+  ASSERT_TRUE(h.isOpen(rp::panel));
+  EXPECT_TRUE(h.isOpen(at::savedList)) << "under the report";
+  EXPECT_EQ(h.audioTracks().requests, (std::vector<std::string>{videoUrl}));
+  const auto& shown = reports().shownReport();
+  ASSERT_TRUE(shown && shown->earVoice);
+  EXPECT_NEAR(shown->earVoice->median, 2.5, 0.02);
+  EXPECT_EQ(shown->earVoice->lags.size(), 2u);
+  EXPECT_EQ(shown->pauses->pauses, 1);
+  EXPECT_NE(text(rp::figures).find("Ear-voice span: median 2.5 s"), std::string::npos);
+  EXPECT_EQ(text(rp::note), "No words were recognised, so pace and fillers are not shown.\n");
+  EXPECT_NE(h.component<RawImage>(rp::panel + "/reportTimeline").texture, nullptr);
+
+  auto kept = report::listReports(h.dataDir());
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(kept[0], *shown);
+  EXPECT_EQ(kept[0].exercise, "ex1_elementary");
+
+  h.tap(rp::close);
+  h.frame();
+  EXPECT_FALSE(h.isOpen(rp::panel));
+  EXPECT_TRUE(h.isOpen(at::savedList));
+}
+
+TEST_F(PracticeReport, TheRecognisersWordsGivePaceAndFillers) {
+  h.speech().resultAt(1.0, "we agreed um",
+                      {{"we", 3.7, 4.0}, {"agreed", 4.1, 4.9}, {"um", 5.0, 5.5}});
+  practiseAndSave();
+  h.advance(3);
+  const auto& shown = reports().shownReport();
+  ASSERT_TRUE(shown && shown->words);
+  EXPECT_EQ(shown->words->words, 2);
+  EXPECT_EQ(shown->words->fillers, 1);
+  EXPECT_NE(text(rp::figures).find("Fillers: 1 (50.0 per 100 words)"), std::string::npos);
+}
+
+// The form, its file and the moment it leaves are the same whether the report's source comes
+// at once, late, never, or there is no report at all.
+TEST_F(PracticeReport, TheUploadIsTheSameWithAndWithoutAReport) {
+  struct Run {
+    std::string what;
+    bool reports;
+    SimTrack track;
+  };
+  struct Sent {
+    long milliseconds;  // from the start of the run: the same frame, whatever the clock's sums
+    std::vector<std::pair<std::string, std::string>> fields;
+    std::size_t fileBytes;
+    bool operator==(const Sent&) const = default;
+  };
+  auto sent = [&](const Run& run) {
+    auto& sim = h;
+    sim.audioTracks().tracks[videoUrl] = run.track;
+    reports().setEnabled(run.reports);
+    std::size_t before = sim.http().requestsTo(uploadUrl).size();
+    double startedAt = sim.runtime().time();
+    practiseAndSave();
+    sim.advance(3);
+    auto uploads = sim.http().requestsTo(uploadUrl);
+    EXPECT_EQ(uploads.size(), before + 1) << run.what;
+    const auto& u = uploads.back();
+    Sent out{std::lround((u.time - startedAt) * 1000),
+             {},
+             u.request.file ? u.request.file->bytes.size() : 0};
+    for (const auto& name : u.fieldNames()) out.fields.push_back({name, u.field(name)});
+    reports().closeReport();
+    tapAndWait(at::bottomMenu(4));
+    return out;
+  };
+  SimTrack slow{clipOf(bursts(25, sourceSpeech)), "", 20};
+  Sent without = sent({"no report", false, {}});
+  for (const Run& run : {Run{"source at once", true, {clipOf(bursts(25, sourceSpeech)), "", 0}},
+                         Run{"source after 20 s", true, slow}, Run{"no source track", true, {}}})
+    EXPECT_EQ(sent(run), without) << run.what;
+}
+
+TEST_F(PracticeReport, WhatCannotBeWorkedOutIsSaidAndTheRestShown) {
+  h.microphone().source.clear();
+  h.audioTracks().tracks.erase(videoUrl);
+  practiseAndSave();
+  h.advance(3);
+  ASSERT_TRUE(h.isOpen(rp::panel));
+  EXPECT_EQ(text(rp::figures), "");
+  EXPECT_EQ(text(rp::note),
+            "No speech was heard in the recording.\n"
+            "The source's speech could not be read, so there is no ear-voice span.\n");
+  EXPECT_TRUE(h.logContains("Practice report: no source speech (no audio track)"));
+}
+
+TEST_F(PracticeReport, FiguresAndLabelsInTheModulesLanguage) {
+  struct Case {
+    std::string lang, title, span, close;
+  };
+  for (const Case& c : {Case{"TC", "練習報告", "聽說時差：中位數 2.5 秒", "關閉"},
+                        Case{"SC", "练习报告", "听说时差：中位数 2.5 秒", "关闭"},
+                        Case{"EN", "Practice report", "Ear-voice span: median 2.5 s", "Close"}}) {
+    events().changeLanguage(c.lang);
+    practiseAndSave();
+    h.advance(3);
+    ASSERT_TRUE(h.isOpen(rp::panel)) << c.lang;
+    EXPECT_EQ(text(rp::panel + "/reportTitle"), c.title);
+    EXPECT_NE(text(rp::figures).find(c.span), std::string::npos) << c.lang;
+    EXPECT_EQ(text(rp::close + "/label"), c.close);
+    h.tap(rp::close);
+    tapAndWait(at::bottomMenu(4));
+  }
+}
+
+TEST_F(PracticeReport, MyReportsListsNewestFirstAndARowOpensItsReport) {
+  h.tap(rp::myReports);
+  h.frame();
+  ASSERT_TRUE(h.isOpen(rp::list));
+  EXPECT_TRUE(h.isOpen(rp::noReports));
+  h.tap(rp::closeList);
+  h.frame();
+
+  for (const char* id : {"20260301T100000Z", "20260302T100000Z"}) {
+    report::Report r;
+    r.id = id;
+    r.length = 10;
+    r.speech = {{1, 2}};
+    r.pauses = report::pauseFigures(r.speech, r.length);
+    ASSERT_EQ(report::saveReport(h.dataDir(), r), std::nullopt);
+  }
+  h.tap(rp::myReports);
+  h.frame();
+  EXPECT_FALSE(h.isOpen(rp::noReports));
+  Object& content = h.object(rp::rows);
+  std::vector<Object*> rows;
+  for (const auto& child : content.children())
+    if (child->activeInHierarchy() && child->name() == "reportRow") rows.push_back(child.get());
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0]->getComponentInChildren<Text>()->text.substr(0, 16), "2026-03-02 10:00");
+  EXPECT_EQ(rows[1]->getComponentInChildren<Text>()->text.substr(0, 16), "2026-03-01 10:00");
+  rows[1]->getComponent<Button>()->click();
+  h.frame();
+  ASSERT_TRUE(h.isOpen(rp::panel));
+  EXPECT_EQ(reports().shownReport()->id, "20260301T100000Z");
+}
+
+// The VR scene leaves its source's speech beside the recording; the pending upload's report
+// takes it once.
+TEST_F(PracticeReport, APendingVRRecordingTakesTheSourceSpeechLeftBesideIt) {
+  Bytes mp3 = mp3Of(3);
+  std::ofstream(h.dataDir() / "presentation0.mp3", std::ios::binary)
+      .write(reinterpret_cast<const char*>(mp3.data()), std::streamsize(mp3.size()));
+  ASSERT_EQ(report::saveSourceSpeech(h.dataDir(), {{0.5, 1.5}}, 0.1), std::nullopt);
+  services.prefs.setString(prefs::pendingUploadAudio, "YES");
+  h.advance(5);
+  auto kept = report::listReports(h.dataDir());
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(kept[0].kind, report::PracticeKind::InterpretingVR);
+  EXPECT_EQ(kept[0].source, (std::vector<report::Span>{{0.6, 1.6}}));
+  EXPECT_FALSE(std::filesystem::exists(h.dataDir() / report::sourceSpeechFileName));
+  EXPECT_TRUE(h.audioTracks().requests.empty()) << "the video is not the VR source";
+}
+
+// A talk's report is kept and listed; the practice page the user returns to lies over the
+// panels, so it does not open there.
+TEST_F(PracticeReport, APublicSpeakingSaveKeepsItsReportWithoutOpeningIt) {
+  Bytes mp3 = mp3Of(3);
+  std::ofstream(h.dataDir() / "presentation0.mp3", std::ios::binary)
+      .write(reinterpret_cast<const char*>(mp3.data()), std::streamsize(mp3.size()));
+  h.http().replyPrefix(siteUrl("api/"), SimReply::ok("saved"));
+  services.prefs.setString(prefs::PSVRExitAction, "PENDINGSAVE");
+  events().PSVRSave();
+  h.advance(5);
+  auto kept = report::listReports(h.dataDir());
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(kept[0].kind, report::PracticeKind::SpeakingVR);
+  EXPECT_FALSE(kept[0].earVoice.has_value());
+  EXPECT_EQ(std::count(kept[0].missing.begin(), kept[0].missing.end(), report::missing::noSource),
+            0);
+  EXPECT_FALSE(h.isOpen(rp::panel));
+}
+
+}  // namespace
+}  // namespace rehearse::test

@@ -1,0 +1,104 @@
+// Reports on disk: written whole and read back the same, listed newest first, and a file that
+// is not a report (cut short, another version, a strange name) skipped rather than trusted.
+#include "report/report_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace rehearse::report::test {
+namespace {
+
+class ReportFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder = std::filesystem::temp_directory_path() /
+             ("report-files-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+              "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(folder);
+  }
+  void TearDown() override { std::filesystem::remove_all(folder); }
+  void writeRaw(const std::string& name, const std::string& text) {
+    std::filesystem::create_directories(folder / reportsFolderName);
+    std::ofstream(folder / reportsFolderName / name) << text;
+  }
+  std::filesystem::path folder;
+};
+
+Report full(const std::string& id) {
+  return {.id = id,
+          .kind = PracticeKind::InterpretingVR,
+          .module = 2,
+          .exercise = "ex1_elementary",
+          .length = 30.5,
+          .speech = {{1, 2.5}, {3, 9}},
+          .source = {{0.2, 4}},
+          .pauses = PauseFigures{7.5, 0.245, 1, 0.5, 0.5},
+          .words = WordFigures{20, 2, 160, 39.3, 10},
+          .earVoice = EarVoiceSpan{{0.8, std::nullopt}, 0.8, 0.8, 0.5},
+          .missing = {missing::noWords}};
+}
+
+TEST_F(ReportFiles, WrittenAndReadBackTheSame) {
+  ASSERT_EQ(saveReport(folder, full("20260301T100000Z")), std::nullopt);
+  EXPECT_EQ(loadReport(folder, "20260301T100000Z"), full("20260301T100000Z"));
+  Report bare;
+  bare.id = "20260301T100001Z";
+  bare.kind = PracticeKind::SpeakingVR;
+  bare.missing = {missing::noSpeech};
+  ASSERT_EQ(saveReport(folder, bare), std::nullopt);
+  EXPECT_EQ(loadReport(folder, bare.id), bare) << "absent figures stay absent";
+  EXPECT_FALSE(std::filesystem::exists(folder / reportsFolderName / (bare.id + ".json.tmp")));
+}
+
+TEST_F(ReportFiles, ListedNewestFirstSkippingWhatIsNotAReport) {
+  for (const char* id : {"20260301T100000Z", "20260302T090000Z", "20260228T235959Z"})
+    ASSERT_EQ(saveReport(folder, full(id)), std::nullopt);
+  std::string good = toJson(full("20260303T000000Z"));
+  writeRaw("20260303T000000Z.json", good.substr(0, good.size() / 2));  // cut short
+  writeRaw("20260304T000000Z.json",
+           R"({"version": 99, "id": "20260304T000000Z", "kind": "non-vr"})");
+  writeRaw("20260305T000000Z.json", toJson(full("20260101T000000Z")));  // not its own name
+  writeRaw("notes.txt", "hello");
+  std::vector<std::string> ids;
+  for (const Report& r : listReports(folder)) ids.push_back(r.id);
+  EXPECT_EQ(ids,
+            (std::vector<std::string>{"20260302T090000Z", "20260301T100000Z", "20260228T235959Z"}));
+  EXPECT_TRUE(listReports(folder / "none").empty());
+}
+
+TEST_F(ReportFiles, AnIdIsNeverAPath) {
+  EXPECT_NE(saveReport(folder, full("../prefs")), std::nullopt);
+  EXPECT_NE(saveReport(folder, full("")), std::nullopt);
+  EXPECT_FALSE(std::filesystem::exists(folder / "prefs.json"));
+  EXPECT_EQ(loadReport(folder, "../x"), std::nullopt);
+}
+
+TEST_F(ReportFiles, BadSpansInAFileAreDropped) {
+  writeRaw("20260301T100000Z.json", R"({"version": 1, "id": "20260301T100000Z", "kind": "non-vr",)"
+                                    R"( "speech": [[1, 2], [5, 3], ["a", 4], [6]], "lags": 3})");
+  auto r = loadReport(folder, "20260301T100000Z");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->speech, (std::vector<Span>{{1, 2}}));
+}
+
+TEST_F(ReportFiles, SourceSpeechBesideTheRecording) {
+  EXPECT_EQ(loadSourceSpeech(folder), std::nullopt);
+  ASSERT_EQ(saveSourceSpeech(folder, {{0, 1.5}, {2, 4}}, 0.35), std::nullopt);
+  auto back = loadSourceSpeech(folder);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->speech, (std::vector<Span>{{0, 1.5}, {2, 4}}));
+  EXPECT_DOUBLE_EQ(back->offset, 0.35);
+
+  AudioClip track{"voice", 1, 16000, std::vector<float>(16000 * 3, 0.0f)};
+  for (std::size_t i = 16000; i < 32000; ++i) track.samples[i] = (i / 20) % 2 ? 0.3f : -0.3f;
+  ASSERT_EQ(keepSourceSpeech(folder, track, 0.5), std::nullopt);
+  back = loadSourceSpeech(folder);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->speech, (std::vector<Span>{{1, 2}})) << "the track's own clock, kept apart";
+  EXPECT_DOUBLE_EQ(back->offset, 0.5);
+}
+
+}  // namespace
+}  // namespace rehearse::report::test
