@@ -13,6 +13,7 @@
 #include "engine/runtime.h"
 #include "entry/panels.h"
 #include "platform/camera.h"
+#include "report/report_file.h"
 #include "vr/recentering.h"
 #include "vr/vr_mode_controller.h"
 
@@ -216,7 +217,20 @@ void InterpretingVREvents::stopPractice() {
   if (auto* recorder = getComponent<SoundRecordingManager>())
     recorder->saveRecording(recordingSession);
   auto after = writtenAt(handOffRecording(*this));
-  if (after && after != before) savedThisVisit_ = true;
+  if (after && after != before) {
+    savedThisVisit_ = true;
+    keepSourceSpeech();
+  }
+}
+
+// The panel scene's report needs the voice track's speech, and only this scene holds the
+// track; the recorder started after the track, so the track begins before the recording.
+void InterpretingVREvents::keepSourceSpeech() {
+  if (!voicePlaybackTrack || !voicePlaybackTrack->clip) return;
+  auto folder = handOffRecording(*this).parent_path();
+  if (auto failure = report::keepSourceSpeech(folder, *voicePlaybackTrack->clip,
+                                              -recordingStartsAfter))
+    log::error("Practice report: the voice track's speech was not kept: " + *failure);
 }
 
 // ---- leaving -------------------------------------------------------------------------------

@@ -62,6 +62,7 @@ class InterpretingVREvents : public Component {
   void hideAtStart();
   void showCameraPicture();
   void stopCameraPicture();
+  void keepSourceSpeech();
   void logEntry();
   void showAudioProblem();
   Step<> downloadAudioClip(std::string URL);

@@ -3,6 +3,7 @@
 // panel controllers take the recording from there.
 #include <gmock/gmock.h>
 
+#include "report/report_file.h"
 #include "tests/core/test_images.h"
 #include "vr_practice_fixture.h"
 
@@ -55,6 +56,8 @@ TEST_F(VRHandOff, AnInterpretingPracticeGoesFromThePreVRPanelToTheUpload) {
   ASSERT_TRUE(h.isOpen(vr::end));
   ASSERT_TRUE(std::filesystem::exists(recording()));
   std::string recorded = contentsOf(recording());
+  const auto sourceSpeech = recording().parent_path() / report::sourceSpeechFileName;
+  EXPECT_TRUE(std::filesystem::exists(sourceSpeech)) << "the report's source lane stays behind";
 
   gazeAndTrigger(vr::end + "/save/button");
   EXPECT_FALSE(loaded(interpretingScene));
@@ -79,6 +82,12 @@ TEST_F(VRHandOff, AnInterpretingPracticeGoesFromThePreVRPanelToTheUpload) {
       recorded);
   EXPECT_FALSE(h.isOpen(at::loading));
   EXPECT_TRUE(h.isOpen(at::practice)) << "the user is back where they left";
+
+  h.advance(1);  // the report is worked out off the frame
+  auto reports = report::listReports(recording().parent_path());
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].kind, report::PracticeKind::InterpretingVR);
+  EXPECT_FALSE(std::filesystem::exists(sourceSpeech)) << "read once, so no later practice takes it";
 }
 
 // The public-speaking panel's part (record, slides, GoPSVRScene, and its reaction to the exit
