@@ -41,6 +41,7 @@ class QtVideoPlayer : public NativeVideoPlayer {
 
  private:
   void ensureSource();
+  void advanceStream(QMediaPlayer::MediaStatus status);
   void post(std::function<void()> call);
 
   void stopPlayer();
@@ -51,6 +52,9 @@ class QtVideoPlayer : public NativeVideoPlayer {
   std::string url_;
   bool sourceSet_ = false;
   bool prepared_ = false;
+  // How far the stream has come since its source was set or it was stopped.
+  enum class Stream { loading, prerolled, running } stream_ = Stream::loading;
+  bool pauseHeld_ = false;  // a pause asked for before the stream ran, still to be made
   // Where a video that played to its end stopped, in ms: the player may rewind itself at the
   // end, and the controllers tell a video played through from one stopped early by its frame.
   std::optional<qint64> endedAt_;
