@@ -313,8 +313,10 @@ class InterpretingEvents : public Component {
   Step<> uploadRecording(int session);
   Step<> uploadRecordingVR();
   std::vector<FormField> uploadForm() const;
-  void showUploadProblem();
-  Step<> hideUploadProblem();
+  // The module's short problem message (`uploadProblemMsg`), gone again after a few seconds.
+  void showProblem(const std::string& text);
+  Step<> hideProblem();
+  void videoFailed(const std::string& reason);
   void showLinkPanel(Object* shown, Object* other);
   void openLink(const Json& table, const std::string& field);
 

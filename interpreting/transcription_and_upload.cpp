@@ -168,7 +168,7 @@ Step<> InterpretingEvents::loadMP3toClip() {
     log::error("The recording " + recordingFileName(uploadSession) +
                " could not be loaded for its transcription: " + reply.errorText);
     setPanelActive(panelLoading, false);
-    showUploadProblem();
+    showProblem(problemText(lang));
     PrefsStore& store = storeOf(*this);
     if (store.getString(prefs::PSVRExitAction) == pendingSpeakingSave) {
       store.setString(prefs::PSVRExitAction, "");
@@ -197,14 +197,14 @@ void InterpretingEvents::pendingUploadWork() {
   start(loadMP3toClip());
 }
 
-void InterpretingEvents::showUploadProblem() {
+void InterpretingEvents::showProblem(const std::string& text) {
   if (!uploadProblemMsg) return;
-  uploadProblemMsg->text = problemText(lang);
+  uploadProblemMsg->text = text;
   setPanelActive(objectOf(uploadProblemMsg), true);
-  start(hideUploadProblem());
+  start(hideProblem());
 }
 
-Step<> InterpretingEvents::hideUploadProblem() {
+Step<> InterpretingEvents::hideProblem() {
   co_await wait(problemMessageSeconds);
   setPanelActive(objectOf(uploadProblemMsg), false);
 }

@@ -48,7 +48,14 @@ QtVideoPlayer::QtVideoPlayer(PendingCallbacks& pending) : pending_(pending) {
                        endedAt_ = lastPosition_;
                    });
   QObject::connect(&player_, &QMediaPlayer::errorOccurred, &player_,
-                   [](QMediaPlayer::Error, const QString& text) { log::error("video: " + text.toStdString()); });
+                   [this](QMediaPlayer::Error, const QString& text) {
+                     std::string reason = text.toStdString();
+                     log::error("video: " + reason);
+                     if (!sourceSet_) return;
+                     post([this, reason] {
+                       if (onFailed_) onFailed_(reason);
+                     });
+                   });
 }
 
 QtVideoPlayer::~QtVideoPlayer() { stopPlayer(); }

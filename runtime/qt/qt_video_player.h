@@ -38,6 +38,7 @@ class QtVideoPlayer : public NativeVideoPlayer {
   TexturePtr texture() const override { return texture_; }
   void setOnPrepared(std::function<void()> fn) override { onPrepared_ = std::move(fn); }
   void setOnEnded(std::function<void()> fn) override { onEnded_ = std::move(fn); }
+  void setOnFailed(std::function<void(const std::string&)> fn) override { onFailed_ = std::move(fn); }
 
  private:
   void ensureSource();
@@ -62,6 +63,7 @@ class QtVideoPlayer : public NativeVideoPlayer {
   bool stopping_ = false;  // a stop this adapter asked for, which is not an end
   TexturePtr texture_;
   std::function<void()> onPrepared_, onEnded_;
+  std::function<void(const std::string&)> onFailed_;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 

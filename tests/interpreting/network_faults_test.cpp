@@ -235,6 +235,16 @@ const Flow flows[] = {
      {practiceIcons, at::savedList},
      uploadUrl,
      70},
+    {"non-VR source video",
+     [](NetworkFaults& t, SimHarness& h, const Fault& fault) {
+       // The player fetches the stream itself: a late one prepares late, any other fails.
+       bool late = std::string(fault.name) == "30 s delay";
+       h.video().videos[nonVRVideoUrl] = {750, 30, 1280, 720, late ? 30.0 : 0.0, false,
+                                          late ? "" : fault.name};
+       t.openPractice();
+       t.tapAndWait(at::icon("btnNonVR"));
+     },
+     {at::practice + "/panelNonVR/panelNonVRReady"}},
     {"pending VR upload",
      [](NetworkFaults& t, SimHarness&, const Fault& fault) {
        t.startSignedIn(good);

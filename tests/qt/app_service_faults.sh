@@ -2,7 +2,7 @@
 # The real app when the development service fails it mid-session, through the script mode.
 # Gone: signed in and on the saved-recordings list of module 2, the service is killed; the
 # module's forum page then says there is no connection (OK closes the notice), the practice
-# panel still opens; the service is started again on the same port and data, and the forum
+# panel still opens, and the non-VR practice says its video could not be loaded; the service is started again on the same port and data, and the forum
 # page and the saved-recordings list work again without a new sign-in.
 # Slow: a service whose saved-record replies come 10 s late; the practice panel's loading
 # panel says after a few seconds that this takes longer than usual (in EN, TC and SC), and the
@@ -70,7 +70,14 @@ tap $m/mainMenu/mainMenuButton4
 wait-open $practice 5
 wait-closed Canvas/panelLoading 15
 wait 1
-expect-open $icons
+tap $icons/btnNonVR
+wait-open Canvas/uploadProblemMsg 15
+expect-text Canvas/uploadProblemMsg The video could not be loaded. Check your connection and try again.
+wait-closed Canvas/panelLoading 1
+screenshot $work/video-gone.png
+tap $practice/panelNonVR/panelNonVRReady/nonVRInstruction/btnCancelReady
+wait-open $icons 5
+wait 1
 screenshot $work/practice-gone.png
 # the service is started again here
 wait 3
@@ -107,7 +114,7 @@ grep -q "^GET /service/interpreting/forum.php?module=2&.* 200" <<<"$after" ||
   fail "the saved recordings were not read from the service started again"
 grep -q "^POST /service/api/login.php" <<<"$after" && fail "the app signed in again"
 ! grep "missing picture" "$work/gone.out.err" || fail "a picture of the run is missing"
-for png in list-before forum-gone practice-gone forum-back list-back; do is_png "$work/$png.png"; done
+for png in list-before forum-gone video-gone practice-gone forum-back list-back; do is_png "$work/$png.png"; done
 stop_services
 session_pids=()
 
