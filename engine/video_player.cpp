@@ -30,6 +30,7 @@ NativeVideoPlayer& VideoPlayer::native() {
       }
       ended.raise();
     });
+    native_->setOnFailed([this](const std::string& reason) { failed.raise(reason); });
     if (auto s = source(); !s.empty()) native_->setUrl(s);
   }
   return *native_;

@@ -52,6 +52,7 @@ class VideoPlayer : public Component {
 
   Signal<> prepared;
   Signal<> ended;
+  Signal<std::string> failed;  // with the player's reason
 
   NativeVideoPlayer& native();
   void onStart() override;

@@ -3,6 +3,7 @@
 #include "engine/component_type.h"
 #include "entry/home_events.h"
 #include "entry/landing_events.h"
+#include "entry/loading_notice.h"
 #include "entry/set_rect.h"
 #include "entry/splash_events.h"
 
@@ -13,6 +14,7 @@ void registerEntryComponents(ComponentRegistry& registry) {
   registry.add<HomeEvents>("HomeEvents", &HomeEvents::describe);
   registry.add<LandingEvents>("LandingEvents", &LandingEvents::describe);
   registry.add<SetRect>("SetRect", &SetRect::describe);
+  registry.add<LoadingNotice>("LoadingNotice", &LoadingNotice::describe);
 }
 
 }  // namespace rehearse

@@ -27,6 +27,8 @@ void InterpretingEvents::onStart() {
     setPanelActive(panel, false);
   for (Object* panel : {panelInterpreting, panelTOC, panelModule}) moveOut(panel);
   for (int type : {1, 2, 3}) start(requestWebContents(type));
+  if (videoPlayer)
+    videoPlayer->failed.connect(*this, [this](const std::string& reason) { videoFailed(reason); });
 }
 
 void InterpretingEvents::onGui() {

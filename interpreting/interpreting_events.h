@@ -328,9 +328,10 @@ class InterpretingEvents : public Component {
   Step<> uploadRecording(int session);
   Step<> uploadRecordingVR();
   std::vector<FormField> uploadForm() const;
-  void showUploadProblem();
-  void showUploadMessage(const std::string& text);
-  Step<> hideUploadProblem(int shown);
+  // The module's short problem message (`uploadProblemMsg`), gone again after a few seconds.
+  void showProblem(const std::string& text);
+  Step<> hideProblem(int shown);
+  void videoFailed(const std::string& reason);
   void keepUnsentUpload(const UploadForm& upload, const Reply& reply);
   void resendWhenListOpens(bool wasOpen);
   Step<> sendOutboxAgain(ResendScope scope);

@@ -79,7 +79,7 @@ std::string waitingText(const std::string& lang, std::size_t waiting, std::size_
 void InterpretingEvents::keepUnsentUpload(const UploadForm& upload, const Reply& reply) {
   if (upload.file.bytes.empty()) return;
   auto kept = keepUnsent(runtime(), upload, reply);
-  if (kept) showUploadMessage(messageFor(*kept, textsFor(lang)));
+  if (kept) showProblem(messageFor(*kept, textsFor(lang)));
 }
 
 void InterpretingEvents::sendAgain() { start(sendOutboxAgain(ResendScope::includingRefused)); }

@@ -18,6 +18,12 @@
 namespace rehearse {
 namespace {
 
+std::string videoProblemText(const std::string& lang) {
+  if (lang == "TC") return "影片未能載入。請檢查網絡連線，然後再試。";
+  if (lang == "SC") return "视频未能加载。请检查网络连接，然后再试。";
+  return "The video could not be loaded. Check your connection and try again.";
+}
+
 // Below the surface, so that the controls never cover the picture.
 constexpr float controlsGap = 10;
 constexpr double resumeDelay = 0.5;
@@ -101,6 +107,16 @@ void InterpretingEvents::startVideo(const std::string& path) {
   }
   speedTapped(1);
   setVideoAspectRatio = true;
+}
+
+// A stream that cannot be played never gives the first frame that ends the loading, so the
+// loading goes now and the user is told; the panel's own controls (back, the ready overlay's
+// cancel) lead on from there.
+void InterpretingEvents::videoFailed(const std::string& reason) {
+  log::error("The video could not be played: " + reason);
+  if (!isOpen(panelVideoLecture) && !isOpen(panelIntro) && !isOpen(panelNonVR)) return;
+  setPanelActive(panelLoading, false);
+  showProblem(videoProblemText(lang));
 }
 
 // ---- the controls --------------------------------------------------------------------------

@@ -183,7 +183,7 @@ Step<> InterpretingEvents::loadMP3toClip() {
     log::error("The recording " + recordingFileName(uploadSession) +
                " could not be loaded for its transcription: " + reply.errorText);
     setPanelActive(panelLoading, false);
-    showUploadProblem();
+    showProblem(problemText(lang));
     PrefsStore& store = storeOf(*this);
     if (store.getString(prefs::PSVRExitAction) == pendingSpeakingSave) {
       store.setString(prefs::PSVRExitAction, "");
@@ -212,17 +212,15 @@ void InterpretingEvents::pendingUploadWork() {
   start(loadMP3toClip());
 }
 
-void InterpretingEvents::showUploadProblem() { showUploadMessage(problemText(lang)); }
-
-void InterpretingEvents::showUploadMessage(const std::string& text) {
+void InterpretingEvents::showProblem(const std::string& text) {
   if (!uploadProblemMsg) return;
   uploadProblemMsg->text = text;
   setPanelActive(objectOf(uploadProblemMsg), true);
-  start(hideUploadProblem(++uploadMessagesShown));
+  start(hideProblem(++uploadMessagesShown));
 }
 
 // A newer message keeps its own few seconds.
-Step<> InterpretingEvents::hideUploadProblem(int shown) {
+Step<> InterpretingEvents::hideProblem(int shown) {
   co_await wait(problemMessageSeconds);
   if (shown == uploadMessagesShown) setPanelActive(objectOf(uploadProblemMsg), false);
 }

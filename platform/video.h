@@ -30,9 +30,11 @@ class NativeVideoPlayer {
   virtual float playbackSpeed() const = 0;
   virtual void setPlaybackSpeed(float speed) = 0;
   virtual TexturePtr texture() const = 0;
-  // Raised between frames: preparation completed; the end of the stream was reached.
+  // Raised between frames: preparation completed; the end of the stream was reached; the
+  // stream cannot be played (not fetched, or not decoded), with the player's reason.
   virtual void setOnPrepared(std::function<void()> fn) = 0;
   virtual void setOnEnded(std::function<void()> fn) = 0;
+  virtual void setOnFailed(std::function<void(const std::string& reason)> fn) = 0;
 };
 
 class VideoHost {

@@ -35,11 +35,9 @@ std::string withoutToken(std::string_view target) {
   return out;
 }
 
+void startRequestClock() { requestStart = std::chrono::steady_clock::now(); }
+
 void installRequestLog(httplib::Server& server, std::function<void(const std::string&)> sink) {
-  server.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
-    requestStart = std::chrono::steady_clock::now();
-    return httplib::Server::HandlerResponse::Unhandled;
-  });
   server.set_logger(
       [sink = std::move(sink)](const httplib::Request& req, const httplib::Response& res) {
         auto micros = std::chrono::duration_cast<std::chrono::microseconds>(

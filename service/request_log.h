@@ -12,7 +12,9 @@ namespace rehearse::service {
 // One line per request: method, target, status, duration. Pages carry the user's identity in
 // their query, so the target is logged with the token's value blanked; nothing from a body is
 // ever logged.
+// The duration runs from startRequestClock(), which the server's pre-routing step calls.
 void installRequestLog(httplib::Server& server, std::function<void(const std::string&)> sink);
+void startRequestClock();
 
 std::string printable(std::string_view text);
 

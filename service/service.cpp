@@ -13,6 +13,7 @@
 #include <iostream>
 #include <mutex>
 #include <stdexcept>
+#include <thread>
 
 namespace rehearse::service {
 namespace {
@@ -96,6 +97,14 @@ void installHandlers(httplib::Server& server, ServiceContext& ctx) {
   });
   server.set_payload_max_length(config.uploadLimit + kFormOverhead);
   installRequestLog(server, config.log);
+  // A slowed reply waits on its own worker, so the other requests keep their pace; the request
+  // log's duration includes the wait.
+  server.set_pre_routing_handler([&ctx](const httplib::Request& req, httplib::Response&) {
+    startRequestClock();
+    if (double seconds = replyDelayFor(ctx.config.replyDelays, req.path); seconds > 0)
+      std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    return httplib::Server::HandlerResponse::Unhandled;
+  });
   server.set_error_handler(httplib::Server::HandlerWithResponse(
       [&ctx](const httplib::Request& req, httplib::Response& res) {
         if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;

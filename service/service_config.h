@@ -4,6 +4,9 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
+
+#include "service/reply_delay.h"
 
 namespace rehearse::service {
 
@@ -18,6 +21,7 @@ struct ServiceConfig {
   std::size_t uploadLimit = 100u * 1024u * 1024u;
   int passwordIterations = 310000;              // PBKDF2-HMAC-SHA256 work factor for new hashes
   std::function<void(const std::string&)> log;  // one line per call; stderr when empty
+  std::vector<ReplyDelay> replyDelays;          // fault tests only: slowed replies
 
   bool tls() const { return !tlsCert.empty() && !tlsKey.empty(); }
 };

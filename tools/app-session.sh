@@ -6,10 +6,11 @@
 #   bench_session NAME                     for a benchmark run from the source tree: sets $app and
 #                                          $service from REHEARSE_BUILD (default build/app) and
 #                                          $work, a temporary folder removed at the end
-#   start_service SERVICE CONTENT DATA     a service on a free loopback port serving CONTENT,
+#   start_service SERVICE CONTENT DATA [OPTION…]
+#                                          a service on a free loopback port serving CONTENT,
 #                                          with the demo account and its data in DATA (its
-#                                          request log DATA/service.log); sets $origin
-#                                          (http://host:port)
+#                                          request log DATA/service.log) and the service's
+#                                          OPTIONs; sets $origin (http://host:port)
 #   run_app APP DATA SCRIPT OUT [OPTION…]  the app in automation mode on a virtual display
 #                                          against $origin (when one was started), with
 #                                          OPTIONs; its log in OUT.err, its peak resident
@@ -38,8 +39,9 @@ bench_session() {
 
 start_service() {
   local service=$1 content=$2 work=$3 pid
+  shift 3
   mkdir -p "$work"
-  "$service" --data "$work" --content "$content" --host 127.0.0.1 --port 0 --seed-demo \
+  "$service" --data "$work" --content "$content" --host 127.0.0.1 --port 0 --seed-demo "$@" \
     >"$work/service.out" 2>"$work/service.log" &
   pid=$!
   session_pids+=("$pid")

@@ -30,6 +30,10 @@ std::variant<CommandLine, std::string> parseCommandLine(const std::vector<std::s
     const auto& a = args[i];
     if (a == "--seed-demo") {
       cl.seedDemo = true;
+    } else if (a == "--delay-reply" && i + 1 < args.size()) {
+      auto delay = parseReplyDelay(args[++i]);
+      if (!delay) return "--delay-reply needs PATH-PREFIX=SECONDS (0 to 600), e.g. /media/=10\n";
+      cl.config.replyDelays.push_back(*delay);
     } else if (a == "--help" || a == "-h") {
       return std::string(kUsage);
     } else if (a.starts_with("--") && i + 1 < args.size()) {

@@ -16,7 +16,9 @@ TexturePtr QtResources::picture(const std::string& path) {
   if (auto it = cache_.find(path); it != cache_.end()) return it->second;
   TexturePtr texture;
   for (const char* extension : {".png", ".jpg"}) {
-    auto file = folders_.pictures / (path + extension);
+    // A path with an empty folder part ("/noInternet" before a language is chosen) names a
+    // picture of the top folder, never a file at the file system's root.
+    auto file = folders_.pictures / std::filesystem::path(path + extension).relative_path();
     QImage image(QString::fromStdString(file.string()));
     if (!image.isNull()) {
       texture = textureFromImage(image, path);

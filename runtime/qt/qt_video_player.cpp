@@ -25,6 +25,7 @@ QtVideoPlayer::QtVideoPlayer(PendingCallbacks& pending) : pending_(pending) {
   });
   QObject::connect(&player_, &QMediaPlayer::mediaStatusChanged, &player_, [this](QMediaPlayer::MediaStatus status) {
     if (!sourceSet_) return;
+    advanceStream(status);
     if ((status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia) && !prepared_) {
       prepared_ = true;
       post([this] {
@@ -47,7 +48,14 @@ QtVideoPlayer::QtVideoPlayer(PendingCallbacks& pending) : pending_(pending) {
                        endedAt_ = lastPosition_;
                    });
   QObject::connect(&player_, &QMediaPlayer::errorOccurred, &player_,
-                   [](QMediaPlayer::Error, const QString& text) { log::error("video: " + text.toStdString()); });
+                   [this](QMediaPlayer::Error, const QString& text) {
+                     std::string reason = text.toStdString();
+                     log::error("video: " + reason);
+                     if (!sourceSet_) return;
+                     post([this, reason] {
+                       if (onFailed_) onFailed_(reason);
+                     });
+                   });
 }
 
 QtVideoPlayer::~QtVideoPlayer() { stopPlayer(); }
@@ -80,24 +88,47 @@ void QtVideoPlayer::ensureSource() {
 
 void QtVideoPlayer::prepare() { ensureSource(); }
 void QtVideoPlayer::play() {
+  pauseHeld_ = false;
   endedAt_.reset();
   ensureSource();
   player_.play();
 }
 void QtVideoPlayer::pause() {
   ensureSource();
+  if (stream_ != Stream::running) {
+    pauseHeld_ = true;
+    return;
+  }
+  player_.pause();
+}
+
+// The player's GStreamer pipeline, paused while it prerolls towards its first play, can stay
+// paused for good: the next play() reports playing while the picture stays at its first frame.
+// So a pause asked for before the stream has run waits until it runs (the player reports it
+// buffered once more after the preroll), and then goes to the player.
+void QtVideoPlayer::advanceStream(QMediaPlayer::MediaStatus status) {
+  if (status == QMediaPlayer::LoadedMedia && stream_ == Stream::loading) stream_ = Stream::prerolled;
+  if (status != QMediaPlayer::BufferedMedia || stream_ != Stream::prerolled) return;
+  stream_ = Stream::running;
+  if (!pauseHeld_) return;
+  pauseHeld_ = false;
   player_.pause();
 }
 void QtVideoPlayer::stop() { stopPlayer(); }
 
 void QtVideoPlayer::stopPlayer() {
+  // A stopped stream is prerolled again, and runs again only when it next plays.
+  stream_ = Stream::loading;
+  pauseHeld_ = false;
   stopping_ = true;
   player_.stop();
   stopping_ = false;
   endedAt_.reset();
   lastPosition_ = 0;
 }
-bool QtVideoPlayer::isPlaying() const { return player_.playbackState() == QMediaPlayer::PlayingState; }
+bool QtVideoPlayer::isPlaying() const {
+  return !pauseHeld_ && player_.playbackState() == QMediaPlayer::PlayingState;
+}
 
 double QtVideoPlayer::frameRate() const {
   double rate = player_.metaData().value(QMediaMetaData::VideoFrameRate).toDouble();

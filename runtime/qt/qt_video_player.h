@@ -38,9 +38,11 @@ class QtVideoPlayer : public NativeVideoPlayer {
   TexturePtr texture() const override { return texture_; }
   void setOnPrepared(std::function<void()> fn) override { onPrepared_ = std::move(fn); }
   void setOnEnded(std::function<void()> fn) override { onEnded_ = std::move(fn); }
+  void setOnFailed(std::function<void(const std::string&)> fn) override { onFailed_ = std::move(fn); }
 
  private:
   void ensureSource();
+  void advanceStream(QMediaPlayer::MediaStatus status);
   void post(std::function<void()> call);
 
   void stopPlayer();
@@ -51,6 +53,9 @@ class QtVideoPlayer : public NativeVideoPlayer {
   std::string url_;
   bool sourceSet_ = false;
   bool prepared_ = false;
+  // How far the stream has come since its source was set or it was stopped.
+  enum class Stream { loading, prerolled, running } stream_ = Stream::loading;
+  bool pauseHeld_ = false;  // a pause asked for before the stream ran, still to be made
   // Where a video that played to its end stopped, in ms: the player may rewind itself at the
   // end, and the controllers tell a video played through from one stopped early by its frame.
   std::optional<qint64> endedAt_;
@@ -58,6 +63,7 @@ class QtVideoPlayer : public NativeVideoPlayer {
   bool stopping_ = false;  // a stop this adapter asked for, which is not an end
   TexturePtr texture_;
   std::function<void()> onPrepared_, onEnded_;
+  std::function<void(const std::string&)> onFailed_;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 

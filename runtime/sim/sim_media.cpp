@@ -72,6 +72,11 @@ void SimVideoPlayer::setPlaybackSpeed(float speed) {
 }
 
 void SimVideoPlayer::advance(double dt) {
+  if (preparing_ && !info().error.empty() && *clock_ + 1e-9 >= prepareAt_) {
+    preparing_ = false;
+    if (onFailed_) onFailed_(info().error);
+    return;
+  }
   if (preparing_ && !info().fails && *clock_ + 1e-9 >= prepareAt_) {
     preparing_ = false;
     prepared_ = true;

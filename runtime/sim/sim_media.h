@@ -17,6 +17,7 @@ struct SimVideoInfo {
   int width = 640, height = 360;  // of the frames' texture once prepared
   double prepareDelay = 0;  // virtual seconds until prepared
   bool fails = false;       // never prepares
+  std::string error = "";   // when set, fails with this reason when it would have prepared
 };
 
 class SimVideoPlayer : public NativeVideoPlayer {
@@ -45,6 +46,7 @@ class SimVideoPlayer : public NativeVideoPlayer {
   TexturePtr texture() const override { return texture_; }
   void setOnPrepared(std::function<void()> fn) override { onPrepared_ = std::move(fn); }
   void setOnEnded(std::function<void()> fn) override { onEnded_ = std::move(fn); }
+  void setOnFailed(std::function<void(const std::string&)> fn) override { onFailed_ = std::move(fn); }
 
   void advance(double dt);
   const std::string& name() const { return name_; }
@@ -62,6 +64,7 @@ class SimVideoPlayer : public NativeVideoPlayer {
   void showFrame();
   TexturePtr texture_;
   std::function<void()> onPrepared_, onEnded_;
+  std::function<void(const std::string&)> onFailed_;
 };
 
 class SimVideoHost : public VideoHost {

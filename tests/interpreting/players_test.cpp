@@ -158,6 +158,39 @@ TEST_F(Players, TheFullScreenSurfaceFollowsTheOrientationWhileAPlayerIsOpen) {
   EXPECT_EQ(rect(at::fullScreenSurface).rotation, 270);
 }
 
+// Without a first frame nothing else would take the loading panel away in the non-VR
+// practice, which writes no activity entry until its start.
+TEST_F(Players, AVideoThatCannotBePlayedLetsTheLoadingGoAndSaysSo) {
+  const std::string nonVRUrl = "https://media.test/m2-ex1-2";
+  for (const auto& url : {lectureUrl, introUrl, nonVRUrl})
+    h.video().videos[url] = {300, 30, 1280, 720, 0, false, "Connection refused"};
+  struct Case {
+    std::string name, open, panel;
+  };
+  const Case cases[] = {
+      {"lecture", at::bottomMenu(3), at::lecture},
+      {"intro", at::icon("btnIntro"), at::intro},
+      {"non-VR", at::icon("btnNonVR"), at::practice + "/panelNonVR/panelNonVRReady"},
+  };
+  const std::string problem = "Canvas/uploadProblemMsg";
+  for (const Case& c : cases) {
+    if (c.name != "lecture") tapAndWait(at::bottomMenu(4));
+    h.tap(c.open);
+    h.advance(0.7);
+    EXPECT_FALSE(h.isOpen(at::loading)) << c.name;
+    EXPECT_TRUE(h.isOpen(c.panel)) << c.name;
+    EXPECT_TRUE(h.isOpen(problem)) << c.name;
+    EXPECT_EQ(h.component<Text>(problem).text,
+              "The video could not be loaded. Check your connection and try again.")
+        << c.name;
+    EXPECT_TRUE(h.logContains("Connection refused")) << c.name;
+    h.advance(5);
+    EXPECT_FALSE(h.isOpen(problem)) << c.name;
+  }
+  tapAndWait(at::practice + "/panelNonVR/panelNonVRReady/nonVRInstruction/btnCancelReady");
+  EXPECT_TRUE(h.isOpen(at::practiceIcons)) << "the ready overlay's cancel leads back";
+}
+
 TEST_F(Players, TurningWithNoPlayerOpenOnlyHidesTheOverlay) {
   openLecture();
   events().setFullScreenVideo();
