@@ -1,7 +1,6 @@
 #include "audio/sound_recording_manager.h"
 
 #include "audio/recording_file.h"
-#include "audio/wav_to_mp3.h"
 #include "core/request_outcome.h"
 #include "core/service_client.h"
 #include "engine/audio_source.h"
@@ -73,6 +72,11 @@ void SoundRecordingManager::OnRecordingSaved(const std::string& path) {
 
 void SoundRecordingManager::startRecording(int duration) {
   ensureRecorder().startCapture(false, duration, captureRate);
+  std::string error;
+  encoder_ = recorder_->clip() ? RecordingEncoder::open(*runtime().platform().background,
+                                                        recorder_->clip(), recordingBitRate, &error)
+                               : nullptr;
+  if (recorder_->clip() && !encoder_) logError("The recording cannot be encoded: " + error);
   logLine("START RECORDING");
 }
 
@@ -102,10 +106,20 @@ void SoundRecordingManager::saveRecording(int session) {
     recorder_->playRecorded(*audioSource);
     audioSource->stop();
   }
+  // The capture's own encoder holds most of the recording already; a clip it did not follow,
+  // or a second save of the same clip, is encoded whole.
+  std::unique_ptr<RecordingEncoder> encoder;
+  if (encoder_ && encoder_->clip() == clip) encoder = std::move(encoder_);
   std::string error;
-  const auto mp3 = WavToMp3::ConvertWavToMp3(*clip, recordingBitRate, &error);
-  if (!mp3 || !writeFileReplacing(recordingFile(session), *mp3, &error))
+  if (!encoder)
+    encoder = RecordingEncoder::open(*runtime().platform().background, clip, recordingBitRate, &error);
+  if (!encoder) {
     logError("The recording could not be saved as " + name + ": " + error);
+    return;
+  }
+  saves_->add(std::move(encoder), recordingFile(session), [name](const SavedRecording& saved) {
+    if (!saved.error.empty()) logError("The recording could not be saved as " + name + ": " + saved.error);
+  });
 }
 
 void SoundRecordingManager::uploadRecording(int session) { start(Upload(session)); }
@@ -137,6 +151,7 @@ std::filesystem::path SoundRecordingManager::recordingFile(int session) const {
 // ---- keyboard shortcuts ------------------------------------------------------------------
 
 void SoundRecordingManager::onUpdate() {
+  if (encoder_) encoder_->captured(recorder_->captured());
   const Keyboard* keys = runtime().platform().keyboard;
   if (keys->keyDown('R')) startRecording(10);
   if (keys->keyDown('S')) stopRecording();

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "audio/microphone_recorder.h"
+#include "audio/recording_encoder.h"
 #include "engine/component.h"
 #include "engine/component_type.h"
 
@@ -24,10 +25,14 @@ class SoundRecordingManager : public Component {
   void startRecording(int duration);
   void stopRecording();
   void listenRecording();
-  // Encodes the current recording at 64 kbps and replaces the session's file. With nothing
-  // recorded yet, or when the file cannot be written, an error line is logged and the file
-  // already there stays as it was.
+  // Encodes the current recording at 64 kbps and replaces the session's file. The capture's
+  // samples are encoded as they arrive, away from the UI thread, so the save only encodes the
+  // last moments and ends the stream; the file is written shortly after the call, and
+  // saving() holds until it has been. With nothing recorded yet, or when the file cannot be
+  // written, an error line is logged and the file already there stays as it was.
   void saveRecording(int session);
+  // A save asked for has not been written yet: whoever reads the file waits for it.
+  bool saving() const { return saves_->busy(); }
   // Sends the session's file to the legacy practice server.
   void uploadRecording(int session);
 
@@ -51,6 +56,9 @@ class SoundRecordingManager : public Component {
   std::filesystem::path recordingFile(int session) const;
 
   std::unique_ptr<MicrophoneRecorder> recorder_;
+  // The current capture's encoding, until a save takes it over.
+  std::unique_ptr<RecordingEncoder> encoder_;
+  std::shared_ptr<RecordingSaves> saves_ = std::make_shared<RecordingSaves>();
   AudioSource* audioSource = nullptr;
   std::vector<Connection> connections_;
 };

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "audio/recording_file.h"
+#include "audio/sound_recording_manager.h"
 #include "core/prefs_keys.h"
 #include "core/prefs_store.h"
 #include "core/request_outcome.h"
@@ -47,6 +48,12 @@ FilePart recordingPart(const Component& c) {
   auto bytes = readWholeFile(recordingPath(c));
   if (!bytes) log::error("The recording " + name + " could not be read for its upload");
   return FilePart{"audio", name, bytes ? Bytes(bytes->begin(), bytes->end()) : Bytes{}};
+}
+
+// The save runs away from the UI thread; its file is read only once it has been written.
+Step<> recordingWritten(Component& c) {
+  const auto* manager = c.getComponent<SoundRecordingManager>();
+  while (manager && manager->saving()) co_await wait(0);
 }
 
 std::string problemText(const std::string& lang) {
@@ -115,6 +122,7 @@ std::vector<FormField> InterpretingEvents::uploadForm() const {
 
 Step<> InterpretingEvents::uploadRecording(int session) {
   bool goBack = session != stayingSession;
+  co_await recordingWritten(*this);
   Reply reply = co_await serviceOf(*this).postForm(
       serviceOf(*this).config().ServiceBaseUrl + "api/upload_audio.php", uploadForm(),
       recordingPart(*this));
@@ -132,6 +140,7 @@ Step<> InterpretingEvents::uploadRecording(int session) {
 
 // The public-speaking controller dimmed its page and blocked it while the save ran.
 Step<> InterpretingEvents::uploadRecordingVR() {
+  co_await recordingWritten(*this);
   const PrefsStore& store = storeOf(*this);
   std::vector<FormField> fields{
       {"deviceid", runtime().platform().device->deviceUniqueIdentifier()},
