@@ -8,6 +8,7 @@
 #include "audio/mp3_writer.h"
 #include "audio/pcm16.h"
 #include "audio/recording_file.h"
+#include "audio/recording_transcript.h"
 #include "audio/wav_to_mp3.h"
 
 namespace rehearse {
@@ -56,7 +57,8 @@ struct RecordingEncoder::Stream {
   static SavedRecording finish(Mp3Writer& writer, const std::filesystem::path& file) {
     SavedRecording out;
     auto bytes = writer.finish(&out.error);
-    if (out.error.empty()) writeFileReplacing(file, bytes, &out.error);
+    if (out.error.empty() && writeFileReplacing(file, bytes, &out.error))
+      out.checksum = recordingChecksum(bytes);
     return out;
   }
 };

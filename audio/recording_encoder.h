@@ -5,6 +5,7 @@
 // platform's background work, one piece at a time and in order. The file's bytes are those
 // that ConvertWavToMp3 gives for the clip as it stood when it was closed.
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -17,7 +18,8 @@
 namespace rehearse {
 
 struct SavedRecording {
-  std::string error;  // empty when the file was written
+  std::string error;           // empty when the file was written
+  std::uint64_t checksum = 0;  // recordingChecksum of the bytes written
 };
 
 class RecordingEncoder {

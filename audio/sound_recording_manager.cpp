@@ -1,6 +1,7 @@
 #include "audio/sound_recording_manager.h"
 
 #include "audio/recording_file.h"
+#include "audio/recording_transcript.h"
 #include "core/request_outcome.h"
 #include "core/service_client.h"
 #include "engine/audio_source.h"
@@ -8,6 +9,7 @@
 #include "engine/runtime.h"
 #include "platform/device.h"
 #include "platform/keyboard.h"
+#include "speech/speech_to_text.h"
 
 namespace rehearse {
 namespace {
@@ -77,7 +79,39 @@ void SoundRecordingManager::startRecording(int duration) {
                                                         recorder_->clip(), recordingBitRate, &error)
                                : nullptr;
   if (recorder_->clip() && !encoder_) logError("The recording cannot be encoded: " + error);
+  transcribeCapture();
   logLine("START RECORDING");
+}
+
+void SoundRecordingManager::transcribeCapture() {
+  auto* speech = getComponent<SpeechToText>();
+  const AudioClipPtr clip = recorder_->clip();
+  if (!speech || !transcribeWhileRecording || !clip) return;
+  // A clip that a newer capture has replaced is written no more.
+  speech->transcribeWhileCapturing(clip, [this, clip] {
+    return recorder_ && recorder_->clip() == clip ? recorder_->captured() : clip->frames();
+  });
+}
+
+// Once both the file and the capture's transcription are done. A transcription that failed or
+// was abandoned, or a file that was not written, leaves no transcript: the recording is then
+// transcribed from its file, as one from an older version would be.
+void SoundRecordingManager::keepTranscript() {
+  if (!transcript_) return;
+  auto* speech = getComponent<SpeechToText>();
+  const auto state = speech ? speech->captureState(transcript_->clip) : SpeechToText::CaptureState::None;
+  if (state == SpeechToText::CaptureState::Running ||
+      (!transcript_->checksum && !transcript_->failed))
+    return;
+  if (state == SpeechToText::CaptureState::Finished && transcript_->checksum) {
+    RecordingTranscript kept{transcript_->clip->frames(), *transcript_->checksum, {}};
+    for (const auto& result : speech->results()) kept.results.push_back(result.text);
+    std::string error;
+    const auto folder = runtime().platform().device->persistentDataPath();
+    if (!writeTranscript(folder, transcript_->session, kept, &error))
+      logError("The transcript " + transcriptFileName(transcript_->session) + " could not be saved: " + error);
+  }
+  transcript_.reset();
 }
 
 void SoundRecordingManager::stopRecording() {
@@ -117,8 +151,13 @@ void SoundRecordingManager::saveRecording(int session) {
     logError("The recording could not be saved as " + name + ": " + error);
     return;
   }
-  saves_->add(std::move(encoder), recordingFile(session), [name](const SavedRecording& saved) {
+  std::shared_ptr<PendingTranscript> transcript;
+  if (auto* speech = getComponent<SpeechToText>(); speech && speech->endCapture(clip))
+    transcript_ = transcript = std::make_shared<PendingTranscript>(PendingTranscript{session, clip});
+  saves_->add(std::move(encoder), recordingFile(session), [name, transcript](const SavedRecording& saved) {
     if (!saved.error.empty()) logError("The recording could not be saved as " + name + ": " + saved.error);
+    if (transcript && saved.error.empty()) transcript->checksum = saved.checksum;
+    if (transcript) transcript->failed = !saved.error.empty();
   });
 }
 
@@ -152,6 +191,7 @@ std::filesystem::path SoundRecordingManager::recordingFile(int session) const {
 
 void SoundRecordingManager::onUpdate() {
   if (encoder_) encoder_->captured(recorder_->captured());
+  keepTranscript();
   const Keyboard* keys = runtime().platform().keyboard;
   if (keys->keyDown('R')) startRecording(10);
   if (keys->keyDown('S')) stopRecording();
@@ -161,6 +201,7 @@ void SoundRecordingManager::onUpdate() {
 
 void SoundRecordingManager::describe(ComponentTable<SoundRecordingManager>& t) {
   t.field("autoPlay", &SoundRecordingManager::autoPlay)
+      .field("transcribeWhileRecording", &SoundRecordingManager::transcribeWhileRecording)
       .op("startRecording", &SoundRecordingManager::startRecording)
       .op("stopRecording", &SoundRecordingManager::stopRecording)
       .op("listenRecording", &SoundRecordingManager::listenRecording)

@@ -4,6 +4,7 @@
 // "presentation" + session + ".mp3" in the persistent data folder.
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "audio/microphone_recorder.h"
@@ -19,6 +20,11 @@ class SoundRecordingManager : public Component {
  public:
   // Every finished recording is played at once through the audio source. Set in the scene.
   bool autoPlay = false;
+  // With a speech-to-text component on the manager's object, each capture is transcribed while
+  // it records, and a save that ends it leaves "presentation" + session + ".txt" beside the
+  // file once the transcription has finished (recording_transcript.h). Set in the scene; off,
+  // a recording is transcribed only after its save.
+  bool transcribeWhileRecording = true;
   // What the recorder's events said, for whoever wants to look; nothing in the app reads it.
   std::string log;
 
@@ -33,6 +39,9 @@ class SoundRecordingManager : public Component {
   void saveRecording(int session);
   // A save asked for has not been written yet: whoever reads the file waits for it.
   bool saving() const { return saves_->busy(); }
+  // The transcript of the last save is still to be written; a scene that goes away after its
+  // save waits for this too, so the transcript travels with the recording.
+  bool savingTranscript() const { return transcript_ != nullptr; }
   // Sends the session's file to the legacy practice server.
   void uploadRecording(int session);
 
@@ -52,6 +61,14 @@ class SoundRecordingManager : public Component {
   void OnRecordingFinish(const AudioClipPtr& clip);
   void OnRecordingSaved(const std::string& path);
 
+  struct PendingTranscript {
+    int session = 0;
+    AudioClipPtr clip;
+    std::optional<std::uint64_t> checksum;  // of the file, once written
+    bool failed = false;                    // the file was not written
+  };
+  void transcribeCapture();
+  void keepTranscript();
   MicrophoneRecorder& ensureRecorder();
   std::filesystem::path recordingFile(int session) const;
 
@@ -59,6 +76,7 @@ class SoundRecordingManager : public Component {
   // The current capture's encoding, until a save takes it over.
   std::unique_ptr<RecordingEncoder> encoder_;
   std::shared_ptr<RecordingSaves> saves_ = std::make_shared<RecordingSaves>();
+  std::shared_ptr<PendingTranscript> transcript_;
   AudioSource* audioSource = nullptr;
   std::vector<Connection> connections_;
 };

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "audio/recording_file.h"
+#include "audio/recording_transcript.h"
 #include "audio/sound_recording_manager.h"
 #include "core/prefs_keys.h"
 #include "core/prefs_store.h"
@@ -54,6 +55,23 @@ FilePart recordingPart(const Component& c) {
 Step<> recordingWritten(Component& c) {
   const auto* manager = c.getComponent<SoundRecordingManager>();
   while (manager && manager->saving()) co_await wait(0);
+}
+
+// A recording transcribed while it was captured (a VR scene's) left its transcript beside it;
+// when that transcript is of these very bytes, decoding and transcribing the file again would
+// only repeat it. Its results go through the result handler as the recogniser's would.
+bool takeSavedTranscript(InterpretingEvents& events) {
+  auto bytes = readWholeFile(recordingPath(events));
+  if (!bytes) return false;
+  auto folder = events.runtime().platform().device->persistentDataPath();
+  auto transcript = matchingTranscript(folder, uploadSession, *bytes);
+  if (!transcript) return false;
+  log::info("The transcript " + transcriptFileName(uploadSession) + " belongs to " +
+            recordingFileName(uploadSession) + "; it is not transcribed again");
+  events.speechText.clear();
+  for (const auto& result : transcript->results) events.OnResult(result);
+  events.OnFinished();
+  return true;
 }
 
 std::string problemText(const std::string& lang) {
@@ -170,6 +188,7 @@ void InterpretingEvents::PSVRSave() {
 // A recording that cannot be loaded is given up: the pending value moves on, so the app never
 // waits for it again, and the user is told.
 Step<> InterpretingEvents::loadMP3toClip() {
+  if (takeSavedTranscript(*this)) co_return;
   std::string url = "file://" + runtime().platform().device->persistentDataPath().string() + "/" +
                     recordingFileName(uploadSession);
   Reply reply = co_await serviceOf(*this).getAudio(url);

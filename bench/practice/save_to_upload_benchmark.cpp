@@ -125,8 +125,10 @@ class Practice {
     events().currentModule = 1;
   }
 
-  // One practice from the ready overlay to the upload.
-  Figures run(double seconds, double pace) {
+  // One practice from the ready overlay to the upload; `streamed`: transcribed while it
+  // records, otherwise only after the save.
+  Figures run(double seconds, double pace, bool streamed) {
+    app_.h.component<SoundRecordingManager>("EventSystem").transcribeWhileRecording = streamed;
     app_.h.microphone().source = speech(seconds + 1);
     app_.h.video().videos[kVideo] = {std::uint64_t(seconds * 30), 30, 1280, 720};
     for (const char* panel : {"Canvas/panelInterpreting", "Canvas/panelInterpreting/panelPractice"})
@@ -200,12 +202,16 @@ int main(int argc, char** argv) {
   std::printf("save to upload of a non-VR practice (recording paced at %.1f x real time)\n", pace);
   std::printf("  %-34s %8s %12s %16s %8s\n", "path", "length", "save->upload", "longest frame", "words");
   Practice practice;
-  practice.run(8, 0);  // the model loads at the first transcription; not part of the figures
-  for (double seconds : {60.0, 300.0}) {
-    // Nothing happens while it records, so the recording may run as fast as the loop goes.
-    Figures f = practice.run(seconds, 0);
-    std::printf("  %-34s %6.0f s %10.2f s %13.1f ms %8zu\n", "transcribed after the save", seconds,
-                f.saveToUpload, f.longestFrame * 1000, f.words);
+  practice.run(8, 0, false);  // the model loads at the first transcription; not in the figures
+  for (bool streamed : {false, true}) {
+    for (double seconds : {60.0, 300.0}) {
+      // Transcribed after the save, nothing happens while it records, so the recording may
+      // run as fast as the loop goes; transcribed while it records, no faster than the pace.
+      Figures f = practice.run(seconds, streamed ? pace : 0, streamed);
+      std::printf("  %-34s %6.0f s %10.2f s %13.1f ms %8zu\n",
+                  streamed ? "transcribed while it records" : "transcribed after the save", seconds,
+                  f.saveToUpload, f.longestFrame * 1000, f.words);
+    }
   }
   std::printf("targets: under 2 s for 300 s, no frame over 50 ms\n");
   return 0;
