@@ -74,6 +74,7 @@ void SpeechToText::startRecognition() {
   if (clip && capture_ && capture_->clip == clip && capture_->state != CaptureState::Failed) {
     // The capture's transcription becomes this one: its results are reported from the next
     // per-frame step, from the first, as a fresh start would report them.
+    log::info("speech to text: taking over the transcription made while recording");
     ++transcription_;
     recognizing_ = true;
     endCapture(clip);

@@ -1,7 +1,9 @@
 #include "runtime/pocketsphinx/pocketsphinx_recognizer.h"
 
 #include <pocketsphinx.h>
+#include <sphinxbase/ckd_alloc.h>
 #include <sphinxbase/cmn.h>
+#include <sphinxbase/fe.h>
 #include <sphinxbase/feat.h>
 
 #include <algorithm>
@@ -38,7 +40,53 @@ struct PocketsphinxRecognizer::CmnState {
   }
 };
 
+// The decoder's own silence detector, the one of its front end, run on a front end of its own:
+// the stream is cut where it finds a pause without being searched, and only the utterances
+// between pauses are decoded. It is started and ended where the decoder's would be, so it cuts
+// where the decoder alone would.
+struct PocketsphinxRecognizer::Detector {
+  fe_t* fe = nullptr;
+  mfcc_t** cepstra = nullptr;
+  static constexpr int32 kFrames = 256;  // a block's frames and the held-back ones it releases
+
+  explicit Detector(cmd_ln_t* config) : fe(fe_init_auto_r(config)) {
+    if (fe) cepstra = static_cast<mfcc_t**>(ckd_calloc_2d(kFrames, fe_get_output_size(fe), sizeof(mfcc_t)));
+  }
+  ~Detector() {
+    if (cepstra) ckd_free_2d(cepstra);
+    if (fe) fe_free(fe);
+  }
+  Detector(const Detector&) = delete;
+  Detector& operator=(const Detector&) = delete;
+
+  void startStream() {
+    fe_start_stream(fe);
+    fe_start_utt(fe);
+  }
+  void restart() {
+    int32 frames = 0;
+    fe_end_utt(fe, cepstra[0], &frames);
+    fe_start_utt(fe);
+  }
+  // Whether speech goes on at the end of the block.
+  bool inSpeech(std::span<const std::int16_t> block) {
+    const int16* at = block.data();
+    std::size_t left = block.size();
+    while (left > 0) {
+      int32 frames = kFrames;
+      const std::size_t before = left;
+      if (fe_process_frames(fe, &at, &left, cepstra, &frames, nullptr) < 0 || left == before) break;
+    }
+    return fe_get_vad_state(fe);
+  }
+};
+
 namespace {
+
+// The detector keeps this many frames before the speech it detects: more than the lead-in an
+// utterance is decoded with, so that the whole decode drops nothing at its start and its frame
+// numbers count from the first sample it was given.
+const char* const kPrespeechFrames = "80";
 
 bool isFiller(std::string_view word) {
   // Silence, sentence marks and noises: <s>, </s>, <sil>, [NOISE], [SPEECH].
@@ -73,6 +121,7 @@ PocketsphinxRecognizer::PocketsphinxRecognizer(ResamplerKind resampler)
 PocketsphinxRecognizer::~PocketsphinxRecognizer() { release(); }
 
 void PocketsphinxRecognizer::release() {
+  detector_.reset();  // it holds the settings too
   if (decoder_) ps_free(decoder_);
   if (config_) cmd_ln_free_r(config_);
   decoder_ = nullptr;
@@ -88,12 +137,17 @@ RecognizerFailure PocketsphinxRecognizer::load(const SpeechModel& model) {
   sphinx_log::clearLastError();
   config_ = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", model.acousticModel.c_str(), "-lm",
                         model.languageModel.c_str(), "-dict", model.dictionary.c_str(),
-                        nullptr);
+                        "-vad_prespeech", kPrespeechFrames, nullptr);
   if (!config_) return withReason("speech model: the decoder refused its settings");
   decoder_ = ps_init(config_);
   if (!decoder_) {
     release();
     return withReason("speech model " + model.acousticModel + " did not load");
+  }
+  detector_ = std::make_unique<Detector>(config_);
+  if (!detector_->fe || !detector_->cepstra) {
+    release();
+    return withReason("speech model: the silence detector did not start");
   }
   decoderRate_ = int(cmd_ln_float32_r(config_, "-samprate"));
   frameRate_ = int(cmd_ln_int32_r(config_, "-frate"));
@@ -112,11 +166,11 @@ void PocketsphinxRecognizer::resetChannelState() {
 RecognizerFailure PocketsphinxRecognizer::startStream(int sampleRate) {
   if (!decoder_) return "speech recogniser: no model is loaded";
   if (sampleRate <= 0) return "speech recogniser: sample rate " + std::to_string(sampleRate);
-  if (streaming_) ps_end_utt(decoder_);
   streaming_ = false;
   inUtterance_ = false;
-  lastPartial_.clear();
   pending_.clear();
+  utterance_.clear();
+  utteranceStart_ = 0;
   resampler_.reset();
   if (sampleRate != decoderRate_) {
     resampler_ = makeResampler(resamplerKind_, sampleRate, decoderRate_);
@@ -125,8 +179,7 @@ RecognizerFailure PocketsphinxRecognizer::startStream(int sampleRate) {
              std::to_string(decoderRate_) + " Hz";
   }
   resetChannelState();
-  sphinx_log::clearLastError();
-  if (ps_start_utt(decoder_) < 0) return withReason("speech recogniser: could not start");
+  detector_->startStream();
   streaming_ = true;
   return std::nullopt;
 }
@@ -171,44 +224,53 @@ std::vector<RecognizerEvent> PocketsphinxRecognizer::endStream() {
     decodeBlock(std::span(pending_).subspan(done, std::min(kBlockSamples, pending_.size() - done)),
                 events);
   pending_.clear();
-  if (inUtterance_) {
-    endUtterance(events);
-  } else {
-    ps_end_utt(decoder_);
-  }
+  if (inUtterance_) endUtterance(events);
   streaming_ = false;
   return events;
 }
 
+// The stream is only listened to as it comes: the features and the silence detector run on
+// each block, without a search. Once a pause ends an utterance, the utterance is decoded whole,
+// as the batch decoder decodes a file: its cepstral mean taken over all of it instead of a
+// running one that lags behind the speaker, which loses words at every utterance's start.
 void PocketsphinxRecognizer::decodeBlock(std::span<const std::int16_t> block,
                                          std::vector<RecognizerEvent>& events) {
-  if (ps_process_raw(decoder_, block.data(), block.size(), FALSE, FALSE) < 0) {
-    events.push_back(RecognizerError{withReason("speech recogniser: decoding failed")});
-    return;
-  }
-  bool inSpeech = ps_get_in_speech(decoder_);
+  utterance_.insert(utterance_.end(), block.begin(), block.end());
+  bool inSpeech = detector_->inSpeech(block);
   if (inSpeech && !inUtterance_) inUtterance_ = true;
-  if (!inSpeech && inUtterance_) {
+  // Someone who never pauses still has their words decoded as they go, not all at the save.
+  const bool tooLong = utterance_.size() >= std::size_t(decoderRate_) * kLongestUtteranceSeconds;
+  if (inUtterance_ && (!inSpeech || tooLong)) {
     endUtterance(events);
-    ps_start_utt(decoder_);
+    detector_->restart();
     return;
   }
-  if (!inUtterance_) return;
-  const char* hypothesis = ps_get_hyp(decoder_, nullptr);
-  if (hypothesis && *hypothesis && lastPartial_ != hypothesis) {
-    lastPartial_ = hypothesis;
-    events.push_back(PartialHypothesis{lastPartial_});
-  }
+  if (!inUtterance_) keepLeadIn();
+}
+
+// Before an utterance starts, only the moments that lead into it are kept.
+void PocketsphinxRecognizer::keepLeadIn() {
+  const std::size_t keep = std::size_t(decoderRate_) * kLeadInMs / 1000;
+  if (utterance_.size() <= keep) return;
+  const auto drop = utterance_.size() - keep;
+  utterance_.erase(utterance_.begin(), utterance_.begin() + std::ptrdiff_t(drop));
+  utteranceStart_ += drop;
 }
 
 void PocketsphinxRecognizer::endUtterance(std::vector<RecognizerEvent>& events) {
-  ps_end_utt(decoder_);
   inUtterance_ = false;
-  lastPartial_.clear();
+  if (ps_start_utt(decoder_) < 0 ||
+      ps_process_raw(decoder_, utterance_.data(), utterance_.size(), FALSE, TRUE) < 0 ||
+      ps_end_utt(decoder_) < 0) {
+    events.push_back(RecognizerError{withReason("speech recogniser: decoding failed")});
+    return;
+  }
   // An utterance of nothing but noise has an empty hypothesis; it is not a result, or the
   // transcript would gain empty lines.
   SpeechResult utterance = result();
   if (!utterance.text.empty()) events.push_back(std::move(utterance));
+  utteranceStart_ += utterance_.size();
+  utterance_.clear();
 }
 
 SpeechResult PocketsphinxRecognizer::result() const {
@@ -221,8 +283,10 @@ SpeechResult PocketsphinxRecognizer::result() const {
     int first = 0, last = 0;
     ps_seg_frames(seg, &first, &last);
     // The last frame belongs to the word, so the word ends where that frame ends.
+    // Frames count from the start of the utterance, which began that far into the stream.
+    const double at = double(utteranceStart_) / decoderRate_;
     out.words.push_back(
-        {baseWord(word), double(first) / frameRate_, double(last + 1) / frameRate_});
+        {baseWord(word), at + double(first) / frameRate_, at + double(last + 1) / frameRate_});
   }
   return out;
 }
