@@ -41,9 +41,9 @@ struct PocketsphinxRecognizer::CmnState {
 };
 
 // The decoder's own silence detector, the one of its front end, run on a front end of its own:
-// the stream is cut where it finds a pause without being searched, and only the utterances
-// between pauses are decoded. It is started and ended where the decoder's would be, so it cuts
-// where the decoder alone would.
+// the stream is cut where it finds a pause without being searched, and the feature frames it
+// lets through are all the decoder is given, an utterance at a time. It is started and ended
+// where the decoder's front end would be, so it cuts where the continuous decoder does.
 struct PocketsphinxRecognizer::Detector {
   fe_t* fe = nullptr;
   mfcc_t** cepstra = nullptr;
@@ -68,25 +68,37 @@ struct PocketsphinxRecognizer::Detector {
     fe_end_utt(fe, cepstra[0], &frames);
     fe_start_utt(fe);
   }
-  // Whether speech goes on at the end of the block.
+  // Whether speech goes on at the end of the block. The frames the front end lets through
+  // (speech, and a little on either side of it) are kept for the decoder.
   bool inSpeech(std::span<const std::int16_t> block) {
     const int16* at = block.data();
     std::size_t left = block.size();
+    const auto width = std::size_t(fe_get_output_size(fe));
     while (left > 0) {
       int32 frames = kFrames;
+      int32 first = -1;
       const std::size_t before = left;
-      if (fe_process_frames(fe, &at, &left, cepstra, &frames, nullptr) < 0 || left == before) break;
+      if (fe_process_frames(fe, &at, &left, cepstra, &frames, &first) < 0) break;
+      if (kept.empty() && frames > 0) firstFrame = first;
+      for (int32 f = 0; f < frames; ++f) kept.insert(kept.end(), cepstra[f], cepstra[f] + width);
+      if (left == before) break;
     }
     return fe_get_vad_state(fe);
   }
+  std::size_t keptFrames() const { return kept.size() / std::size_t(fe_get_output_size(fe)); }
+  // The kept frames as the decoder takes them.
+  std::vector<mfcc_t*> rows() {
+    std::vector<mfcc_t*> out;
+    const auto width = std::size_t(fe_get_output_size(fe));
+    for (std::size_t f = 0; f < keptFrames(); ++f) out.push_back(kept.data() + f * width);
+    return out;
+  }
+
+  std::vector<mfcc_t> kept;
+  int32 firstFrame = 0;  // in the stream, of the first kept frame
 };
 
 namespace {
-
-// The detector keeps this many frames before the speech it detects: more than the lead-in an
-// utterance is decoded with, so that the whole decode drops nothing at its start and its frame
-// numbers count from the first sample it was given.
-const char* const kPrespeechFrames = "80";
 
 bool isFiller(std::string_view word) {
   // Silence, sentence marks and noises: <s>, </s>, <sil>, [NOISE], [SPEECH].
@@ -137,7 +149,7 @@ RecognizerFailure PocketsphinxRecognizer::load(const SpeechModel& model) {
   sphinx_log::clearLastError();
   config_ = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", model.acousticModel.c_str(), "-lm",
                         model.languageModel.c_str(), "-dict", model.dictionary.c_str(),
-                        "-vad_prespeech", kPrespeechFrames, nullptr);
+                        nullptr);
   if (!config_) return withReason("speech model: the decoder refused its settings");
   decoder_ = ps_init(config_);
   if (!decoder_) {
@@ -169,8 +181,6 @@ RecognizerFailure PocketsphinxRecognizer::startStream(int sampleRate) {
   streaming_ = false;
   inUtterance_ = false;
   pending_.clear();
-  utterance_.clear();
-  utteranceStart_ = 0;
   resampler_.reset();
   if (sampleRate != decoderRate_) {
     resampler_ = makeResampler(resamplerKind_, sampleRate, decoderRate_);
@@ -230,37 +240,28 @@ std::vector<RecognizerEvent> PocketsphinxRecognizer::endStream() {
 }
 
 // The stream is only listened to as it comes: the features and the silence detector run on
-// each block, without a search. Once a pause ends an utterance, the utterance is decoded whole,
-// as the batch decoder decodes a file: its cepstral mean taken over all of it instead of a
+// each block, without a search. Once a pause ends an utterance, its frames are decoded whole,
+// as the batch decoder decodes a file: the cepstral mean taken over all of them instead of a
 // running one that lags behind the speaker, which loses words at every utterance's start.
 void PocketsphinxRecognizer::decodeBlock(std::span<const std::int16_t> block,
                                          std::vector<RecognizerEvent>& events) {
-  utterance_.insert(utterance_.end(), block.begin(), block.end());
   bool inSpeech = detector_->inSpeech(block);
   if (inSpeech && !inUtterance_) inUtterance_ = true;
   // Someone who never pauses still has their words decoded as they go, not all at the save.
-  const bool tooLong = utterance_.size() >= std::size_t(decoderRate_) * kLongestUtteranceSeconds;
+  const bool tooLong = detector_->keptFrames() >= std::size_t(frameRate_) * kLongestUtteranceSeconds;
   if (inUtterance_ && (!inSpeech || tooLong)) {
     endUtterance(events);
     detector_->restart();
     return;
   }
-  if (!inUtterance_) keepLeadIn();
-}
-
-// Before an utterance starts, only the moments that lead into it are kept.
-void PocketsphinxRecognizer::keepLeadIn() {
-  const std::size_t keep = std::size_t(decoderRate_) * kLeadInMs / 1000;
-  if (utterance_.size() <= keep) return;
-  const auto drop = utterance_.size() - keep;
-  utterance_.erase(utterance_.begin(), utterance_.begin() + std::ptrdiff_t(drop));
-  utteranceStart_ += drop;
+  if (!inUtterance_) detector_->kept.clear();
 }
 
 void PocketsphinxRecognizer::endUtterance(std::vector<RecognizerEvent>& events) {
   inUtterance_ = false;
+  auto rows = detector_->rows();
   if (ps_start_utt(decoder_) < 0 ||
-      ps_process_raw(decoder_, utterance_.data(), utterance_.size(), FALSE, TRUE) < 0 ||
+      ps_process_cep(decoder_, rows.data(), int(rows.size()), FALSE, TRUE) < 0 ||
       ps_end_utt(decoder_) < 0) {
     events.push_back(RecognizerError{withReason("speech recogniser: decoding failed")});
     return;
@@ -269,8 +270,7 @@ void PocketsphinxRecognizer::endUtterance(std::vector<RecognizerEvent>& events) 
   // transcript would gain empty lines.
   SpeechResult utterance = result();
   if (!utterance.text.empty()) events.push_back(std::move(utterance));
-  utteranceStart_ += utterance_.size();
-  utterance_.clear();
+  detector_->kept.clear();
 }
 
 SpeechResult PocketsphinxRecognizer::result() const {
@@ -283,8 +283,8 @@ SpeechResult PocketsphinxRecognizer::result() const {
     int first = 0, last = 0;
     ps_seg_frames(seg, &first, &last);
     // The last frame belongs to the word, so the word ends where that frame ends.
-    // Frames count from the start of the utterance, which began that far into the stream.
-    const double at = double(utteranceStart_) / decoderRate_;
+    // Frames count from the utterance's first frame, which was that far into the stream.
+    const double at = double(detector_->firstFrame) / frameRate_;
     out.words.push_back(
         {baseWord(word), at + double(first) / frameRate_, at + double(last + 1) / frameRate_});
   }

@@ -38,8 +38,6 @@ class PocketsphinxRecognizer final : public SpeechRecognizer {
   // The decoder's silence check runs once per call, so a call must stay short: 2048
   // samples are 128 ms at 16 kHz.
   static constexpr std::size_t kBlockSamples = 2048;
-  // Kept of the silence before an utterance: the detector starts it late by a few frames.
-  static constexpr std::size_t kLeadInMs = 500;
   // An utterance without a pause is cut and decoded once it is this long.
   static constexpr std::size_t kLongestUtteranceSeconds = 30;
 
@@ -63,7 +61,6 @@ class PocketsphinxRecognizer final : public SpeechRecognizer {
   void queue(std::span<const float> samples);
   void decodeBlock(std::span<const std::int16_t> block, std::vector<RecognizerEvent>& events);
   void endUtterance(std::vector<RecognizerEvent>& events);
-  void keepLeadIn();
   SpeechResult result() const;
 
   ResamplerKind resamplerKind_;
@@ -80,8 +77,6 @@ class PocketsphinxRecognizer final : public SpeechRecognizer {
   std::unique_ptr<Resampler> resampler_;
   std::vector<float> converted_;
   std::vector<std::int16_t> pending_;  // decoder-rate samples short of a whole block
-  std::vector<std::int16_t> utterance_;  // since the last utterance ended, or its lead-in
-  std::size_t utteranceStart_ = 0;       // where utterance_ begins in the stream, in samples
 };
 
 class PocketsphinxRecognizerFactory final : public SpeechRecognizerFactory {
