@@ -1,5 +1,7 @@
 #include "audio/microphone_recorder.h"
 
+#include <algorithm>
+
 #include "engine/audio_source.h"
 
 namespace rehearse {
@@ -58,6 +60,12 @@ void MicrophoneRecorder::stopCapture() {
   recording_ = false;
   recorded_ = true;
   events().finished.raise(clip_);
+}
+
+std::size_t MicrophoneRecorder::captured() const {
+  if (!clip_) return 0;
+  if (!recording_ || !microphone_->isRecording(device_)) return clip_->frames();
+  return std::min(std::size_t(std::max(microphone_->position(device_), 0)), clip_->frames());
 }
 
 // Stopping before any capture finishes with no clip; that must not take away what the source

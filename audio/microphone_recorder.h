@@ -44,6 +44,9 @@ class MicrophoneRecorder {
   bool recording() const { return recording_; }
   bool recorded() const { return recorded_; }
   const AudioClipPtr& clip() const { return clip_; }
+  // Frames of the current clip that are final: those the capture has written so far, all of
+  // them once it has stopped or run to its end.
+  std::size_t captured() const;
 
  private:
   void probe();

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <span>
+#include <vector>
 
 namespace rehearse {
 
@@ -14,6 +16,12 @@ inline std::int16_t toPcm16(float sample) {
   const float scaled = sample * 32767.0f;
   if (std::isnan(scaled)) return 0;
   return static_cast<std::int16_t>(std::clamp(scaled, -32767.0f, 32767.0f));
+}
+
+// Samples as the encoder receives them, appended to `out`.
+inline void appendPcm16(std::span<const float> samples, std::vector<std::int16_t>& out) {
+  out.reserve(out.size() + samples.size());
+  for (float s : samples) out.push_back(toPcm16(s));
 }
 
 }  // namespace rehearse

@@ -1,7 +1,7 @@
 #include "audio/sound_recording_manager.h"
 
 #include "audio/recording_file.h"
-#include "audio/wav_to_mp3.h"
+#include "audio/recording_transcript.h"
 #include "core/outbox_sending.h"
 #include "core/request_outcome.h"
 #include "core/service_client.h"
@@ -10,6 +10,7 @@
 #include "engine/runtime.h"
 #include "platform/device.h"
 #include "platform/keyboard.h"
+#include "speech/speech_to_text.h"
 
 namespace rehearse {
 namespace {
@@ -74,7 +75,44 @@ void SoundRecordingManager::OnRecordingSaved(const std::string& path) {
 
 void SoundRecordingManager::startRecording(int duration) {
   ensureRecorder().startCapture(false, duration, captureRate);
+  std::string error;
+  encoder_ = recorder_->clip() ? RecordingEncoder::open(*runtime().platform().background,
+                                                        recorder_->clip(), recordingBitRate, &error)
+                               : nullptr;
+  if (recorder_->clip() && !encoder_) logError("The recording cannot be encoded: " + error);
+  transcribeCapture();
   logLine("START RECORDING");
+}
+
+void SoundRecordingManager::transcribeCapture() {
+  auto* speech = getComponent<SpeechToText>();
+  const AudioClipPtr clip = recorder_->clip();
+  if (!speech || !transcribeWhileRecording || !clip) return;
+  // A clip that a newer capture has replaced is written no more.
+  speech->transcribeWhileCapturing(clip, [this, clip] {
+    return recorder_ && recorder_->clip() == clip ? recorder_->captured() : clip->frames();
+  });
+}
+
+// Once both the file and the capture's transcription are done. A transcription that failed or
+// was abandoned, or a file that was not written, leaves no transcript: the recording is then
+// transcribed from its file, as one from an older version would be.
+void SoundRecordingManager::keepTranscript() {
+  if (!transcript_) return;
+  auto* speech = getComponent<SpeechToText>();
+  const auto state = speech ? speech->captureState(transcript_->clip) : SpeechToText::CaptureState::None;
+  if (state == SpeechToText::CaptureState::Running ||
+      (!transcript_->checksum && !transcript_->failed))
+    return;
+  if (state == SpeechToText::CaptureState::Finished && transcript_->checksum) {
+    RecordingTranscript kept{transcript_->clip->frames(), *transcript_->checksum, {}};
+    for (const auto& result : speech->results()) kept.results.push_back(result.text);
+    std::string error;
+    const auto folder = runtime().platform().device->persistentDataPath();
+    if (!writeTranscript(folder, transcript_->session, kept, &error))
+      logError("The transcript " + transcriptFileName(transcript_->session) + " could not be saved: " + error);
+  }
+  transcript_.reset();
 }
 
 void SoundRecordingManager::stopRecording() {
@@ -103,10 +141,25 @@ void SoundRecordingManager::saveRecording(int session) {
     recorder_->playRecorded(*audioSource);
     audioSource->stop();
   }
+  // The capture's own encoder holds most of the recording already; a clip it did not follow,
+  // or a second save of the same clip, is encoded whole.
+  std::unique_ptr<RecordingEncoder> encoder;
+  if (encoder_ && encoder_->clip() == clip) encoder = std::move(encoder_);
   std::string error;
-  const auto mp3 = WavToMp3::ConvertWavToMp3(*clip, recordingBitRate, &error);
-  if (!mp3 || !writeFileReplacing(recordingFile(session), *mp3, &error))
+  if (!encoder)
+    encoder = RecordingEncoder::open(*runtime().platform().background, clip, recordingBitRate, &error);
+  if (!encoder) {
     logError("The recording could not be saved as " + name + ": " + error);
+    return;
+  }
+  std::shared_ptr<PendingTranscript> transcript;
+  if (auto* speech = getComponent<SpeechToText>(); speech && speech->endCapture(clip))
+    transcript_ = transcript = std::make_shared<PendingTranscript>(PendingTranscript{session, clip});
+  saves_->add(std::move(encoder), recordingFile(session), [name, transcript](const SavedRecording& saved) {
+    if (!saved.error.empty()) logError("The recording could not be saved as " + name + ": " + saved.error);
+    if (transcript && saved.error.empty()) transcript->checksum = saved.checksum;
+    if (transcript) transcript->failed = !saved.error.empty();
+  });
 }
 
 void SoundRecordingManager::uploadRecording(int session) { start(Upload(session)); }
@@ -138,6 +191,8 @@ std::filesystem::path SoundRecordingManager::recordingFile(int session) const {
 // ---- keyboard shortcuts ------------------------------------------------------------------
 
 void SoundRecordingManager::onUpdate() {
+  if (encoder_) encoder_->captured(recorder_->captured());
+  keepTranscript();
   const Keyboard* keys = runtime().platform().keyboard;
   if (keys->keyDown('R')) startRecording(10);
   if (keys->keyDown('S')) stopRecording();
@@ -147,6 +202,7 @@ void SoundRecordingManager::onUpdate() {
 
 void SoundRecordingManager::describe(ComponentTable<SoundRecordingManager>& t) {
   t.field("autoPlay", &SoundRecordingManager::autoPlay)
+      .field("transcribeWhileRecording", &SoundRecordingManager::transcribeWhileRecording)
       .op("startRecording", &SoundRecordingManager::startRecording)
       .op("stopRecording", &SoundRecordingManager::stopRecording)
       .op("listenRecording", &SoundRecordingManager::listenRecording)

@@ -4,9 +4,11 @@
 // "presentation" + session + ".mp3" in the persistent data folder.
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "audio/microphone_recorder.h"
+#include "audio/recording_encoder.h"
 #include "engine/component.h"
 #include "engine/component_type.h"
 
@@ -18,16 +20,28 @@ class SoundRecordingManager : public Component {
  public:
   // Every finished recording is played at once through the audio source. Set in the scene.
   bool autoPlay = false;
+  // With a speech-to-text component on the manager's object, each capture is transcribed while
+  // it records, and a save that ends it leaves "presentation" + session + ".txt" beside the
+  // file once the transcription has finished (recording_transcript.h). Set in the scene; off,
+  // a recording is transcribed only after its save.
+  bool transcribeWhileRecording = true;
   // What the recorder's events said, for whoever wants to look; nothing in the app reads it.
   std::string log;
 
   void startRecording(int duration);
   void stopRecording();
   void listenRecording();
-  // Encodes the current recording at 64 kbps and replaces the session's file. With nothing
-  // recorded yet, or when the file cannot be written, an error line is logged and the file
-  // already there stays as it was.
+  // Encodes the current recording at 64 kbps and replaces the session's file. The capture's
+  // samples are encoded as they arrive, away from the UI thread, so the save only encodes the
+  // last moments and ends the stream; the file is written shortly after the call, and
+  // saving() holds until it has been. With nothing recorded yet, or when the file cannot be
+  // written, an error line is logged and the file already there stays as it was.
   void saveRecording(int session);
+  // A save asked for has not been written yet: whoever reads the file waits for it.
+  bool saving() const { return saves_->busy(); }
+  // The transcript of the last save is still to be written; a scene that goes away after its
+  // save waits for this too, so the transcript travels with the recording.
+  bool savingTranscript() const { return transcript_ != nullptr; }
   // Sends the session's file to the legacy practice server.
   void uploadRecording(int session);
 
@@ -47,10 +61,22 @@ class SoundRecordingManager : public Component {
   void OnRecordingFinish(const AudioClipPtr& clip);
   void OnRecordingSaved(const std::string& path);
 
+  struct PendingTranscript {
+    int session = 0;
+    AudioClipPtr clip;
+    std::optional<std::uint64_t> checksum;  // of the file, once written
+    bool failed = false;                    // the file was not written
+  };
+  void transcribeCapture();
+  void keepTranscript();
   MicrophoneRecorder& ensureRecorder();
   std::filesystem::path recordingFile(int session) const;
 
   std::unique_ptr<MicrophoneRecorder> recorder_;
+  // The current capture's encoding, until a save takes it over.
+  std::unique_ptr<RecordingEncoder> encoder_;
+  std::shared_ptr<RecordingSaves> saves_ = std::make_shared<RecordingSaves>();
+  std::shared_ptr<PendingTranscript> transcript_;
   AudioSource* audioSource = nullptr;
   std::vector<Connection> connections_;
 };

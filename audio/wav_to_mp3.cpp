@@ -10,14 +10,6 @@
 namespace rehearse {
 namespace {
 
-// The header of the WAV image that describes the clip. Only its first bytes reach the debug
-// log; the samples go to the encoder straight from the clip, so the image itself (twice the
-// size of the recording in 16-bit values) is never built.
-void announceWavImage(const AudioClip& clip) {
-  std::array<std::uint8_t, SavWav::HEADER_SIZE> header{};
-  SavWav::WriteHeader(header, clip);
-}
-
 // The 16-bit values of the clip, one second at a time, exactly as the WAV image would hold
 // them.
 void feedSeconds(const AudioClip& clip, Mp3Writer& writer) {
@@ -33,11 +25,24 @@ void feedSeconds(const AudioClip& clip, Mp3Writer& writer) {
 
 }  // namespace
 
+// Only the header's first bytes reach the debug log; the samples go to the encoder straight
+// from the clip, so the image itself (twice the size of the recording in 16-bit values) is
+// never built.
+void WavToMp3::AnnounceWavImage(const AudioClip& clip) {
+  std::array<std::uint8_t, SavWav::HEADER_SIZE> header{};
+  SavWav::WriteHeader(header, clip);
+}
+
+std::unique_ptr<Mp3Writer> WavToMp3::OpenWriter(const AudioClip& clip, int bitRate, std::string* error) {
+  auto writer = Mp3Writer::open({clip.channels, clip.frequency}, bitRate, clip.frames(), error);
+  return writer;
+}
+
 std::optional<std::vector<std::uint8_t>> WavToMp3::ConvertWavToMp3(const AudioClip& clip, int bitRate,
                                                                    std::string* error) {
-  auto writer = Mp3Writer::open({clip.channels, clip.frequency}, bitRate, clip.frames(), error);
+  auto writer = OpenWriter(clip, bitRate, error);
   if (!writer) return std::nullopt;
-  announceWavImage(clip);
+  AnnounceWavImage(clip);
   feedSeconds(clip, *writer);
   std::string failure;
   auto bytes = writer->finish(&failure);

@@ -7,6 +7,8 @@
 
 #include "audio/recording_file.h"
 #include "core/outbox.h"
+#include "audio/recording_transcript.h"
+#include "audio/sound_recording_manager.h"
 #include "core/prefs_keys.h"
 #include "core/prefs_store.h"
 #include "core/request_outcome.h"
@@ -55,6 +57,29 @@ FilePart recordingPart(const Component& c) {
 void reportPractice(InterpretingEvents& events, report::PracticeKind kind) {
   if (auto* reports = events.getComponent<PracticeReportEvents>())
     reports->practiceTranscribed(kind);
+}
+
+// The save runs away from the UI thread; its file is read only once it has been written.
+Step<> recordingWritten(Component& c) {
+  const auto* manager = c.getComponent<SoundRecordingManager>();
+  while (manager && manager->saving()) co_await wait(0);
+}
+
+// A recording transcribed while it was captured (a VR scene's) left its transcript beside it;
+// when that transcript is of these very bytes, decoding and transcribing the file again would
+// only repeat it. Its results go through the result handler as the recogniser's would.
+bool takeSavedTranscript(InterpretingEvents& events) {
+  auto bytes = readWholeFile(recordingPath(events));
+  if (!bytes) return false;
+  auto folder = events.runtime().platform().device->persistentDataPath();
+  auto transcript = matchingTranscript(folder, uploadSession, *bytes);
+  if (!transcript) return false;
+  log::info("The transcript " + transcriptFileName(uploadSession) + " belongs to " +
+            recordingFileName(uploadSession) + "; it is not transcribed again");
+  events.speechText.clear();
+  for (const auto& result : transcript->results) events.OnResult(result);
+  events.OnFinished();
+  return true;
 }
 
 std::string problemText(const std::string& lang) {
@@ -126,6 +151,7 @@ std::vector<FormField> InterpretingEvents::uploadForm() const {
 
 Step<> InterpretingEvents::uploadRecording(int session) {
   bool goBack = session != stayingSession;
+  co_await recordingWritten(*this);
   UploadForm upload{UploadBase::service, "api/upload_audio.php", uploadForm(),
                     recordingPart(*this)};
   Reply reply = co_await serviceOf(*this).postForm(uploadUrl(serviceOf(*this).config(), upload),
@@ -145,6 +171,7 @@ Step<> InterpretingEvents::uploadRecording(int session) {
 
 // The public-speaking controller dimmed its page and blocked it while the save ran.
 Step<> InterpretingEvents::uploadRecordingVR() {
+  co_await recordingWritten(*this);
   const PrefsStore& store = storeOf(*this);
   std::vector<FormField> fields{
       {"deviceid", runtime().platform().device->deviceUniqueIdentifier()},
@@ -176,6 +203,7 @@ void InterpretingEvents::PSVRSave() {
 // A recording that cannot be loaded is given up: the pending value moves on, so the app never
 // waits for it again, and the user is told.
 Step<> InterpretingEvents::loadMP3toClip() {
+  if (takeSavedTranscript(*this)) co_return;
   std::string url = "file://" + runtime().platform().device->persistentDataPath().string() + "/" +
                     recordingFileName(uploadSession);
   Reply reply = co_await serviceOf(*this).getAudio(url);

@@ -54,15 +54,37 @@ RecognitionWorker* SpeechToText::worker(std::string& error) {
   return worker_.get();
 }
 
-void SpeechToText::startRecognition() {
+// Everything of the transcription before goes: its audio, its results and its events.
+void SpeechToText::restart() {
   ++transcription_;
   results_.clear();
+  raised_ = 0;
+  heldPartials_.clear();
+  partialsRaised_ = 0;
+  finishOwed_ = false;
   reader_.reset();
   pendingError_.reset();
-  recognizing_ = true;
+  capture_.reset();
   if (worker_) worker_->abandon();
+}
+
+void SpeechToText::startRecognition() {
   std::string error;
   AudioClipPtr clip = sourceClip(error);
+  if (clip && capture_ && capture_->clip == clip && capture_->state != CaptureState::Failed) {
+    // The capture's transcription becomes this one: its results are reported from the next
+    // per-frame step, from the first, as a fresh start would report them.
+    log::info("speech to text: taking over the transcription made while recording");
+    ++transcription_;
+    recognizing_ = true;
+    endCapture(clip);
+    raised_ = 0;
+    partialsRaised_ = 0;
+    finishOwed_ = capture_->state == CaptureState::Finished;
+    return;
+  }
+  restart();
+  recognizing_ = true;
   RecognitionWorker* w = clip ? worker(error) : nullptr;
   if (!w) {
     // Raised from the next per-frame step, like every other event.
@@ -75,6 +97,31 @@ void SpeechToText::startRecognition() {
   reader_.emplace(std::move(clip));
 }
 
+// A clip that cannot be read or a platform without a recogniser is left alone here: the
+// transcription after the save meets the same problem and reports it.
+void SpeechToText::transcribeWhileCapturing(AudioClipPtr clip,
+                                            std::function<std::size_t()> captured) {
+  if (recognizing_ || !clip || !clipProblem(*clip).empty()) return;
+  restart();
+  std::string error;
+  RecognitionWorker* w = worker(error);
+  if (!w) return;
+  capture_ = Capture{clip, std::move(captured)};
+  w->begin(clip->frequency);
+  reader_.emplace(std::move(clip));
+}
+
+bool SpeechToText::endCapture(const AudioClipPtr& clip) {
+  if (!capture_ || capture_->clip != clip || capture_->ended) return false;
+  capture_->ended = true;
+  if (reader_) reader_->silenceFrom(capture_->captured());
+  return true;
+}
+
+SpeechToText::CaptureState SpeechToText::captureState(const AudioClipPtr& clip) const {
+  return capture_ && capture_->clip == clip ? capture_->state : CaptureState::None;
+}
+
 void SpeechToText::feed() {
   if (!reader_ || worker_->backlog() >= kBacklogLimit) return;
   if (reader_->done()) {
@@ -82,7 +129,9 @@ void SpeechToText::feed() {
     reader_.reset();
     return;
   }
-  worker_->push(reader_->next(kChunkFrames));
+  // While the capture runs, only what it has finished writing.
+  std::size_t until = capture_ && !capture_->ended ? capture_->captured() : SIZE_MAX;
+  worker_->push(reader_->next(kChunkFrames, until));
 }
 
 void SpeechToText::onUpdate() {
@@ -96,6 +145,7 @@ void SpeechToText::onUpdate() {
   feed();
   auto events = worker_->poll();
   unsigned current = transcription_;
+  if (recognizing_) raiseHeldBack();
   for (auto& event : events) {
     // A handler may start again; what is left of this batch belongs to the old run.
     if (transcription_ != current) return;
@@ -103,22 +153,58 @@ void SpeechToText::onUpdate() {
   }
 }
 
+void SpeechToText::raiseHeldBack() {
+  unsigned current = transcription_;
+  for (;;) {
+    if (partialsRaised_ < heldPartials_.size() && heldPartials_[partialsRaised_].after == raised_) {
+      std::string text = heldPartials_[partialsRaised_++].text;
+      raise(onPartialResult, text);
+      partialResult.raise(text);
+      if (transcription_ != current) return;
+      continue;
+    }
+    if (raised_ >= results_.size()) break;
+    SpeechResult copy = results_[raised_++];  // a handler may start again and clear results_
+    raise(onResult, copy.text);
+    result.raise(copy);
+    if (transcription_ != current) return;
+  }
+  if (finishOwed_) {
+    finishOwed_ = false;
+    finish();
+  }
+}
+
+// While a capture's transcription is not taken over, results are kept and nothing is raised.
 void SpeechToText::dispatch(SpeechEvent& event) {
   if (auto* partial = std::get_if<PartialHypothesis>(&event)) {
+    if (silent()) {
+      heldPartials_.push_back({results_.size(), partial->text});
+      return;
+    }
     raise(onPartialResult, partial->text);
     partialResult.raise(partial->text);
   } else if (auto* heard = std::get_if<SpeechResult>(&event)) {
     results_.push_back(std::move(*heard));
-    SpeechResult copy = results_.back();  // a handler may start again and clear results_
-    raise(onResult, copy.text);
-    result.raise(copy);
+    if (!silent()) raiseHeldBack();
   } else if (auto* failure = std::get_if<RecognizerError>(&event)) {
-    fail(failure->message);
+    if (capture_) capture_->state = CaptureState::Failed;
+    if (!silent()) {
+      fail(failure->message);
+      return;
+    }
+    reader_.reset();
+    log::info("speech to text while recording: " + failure->message);
   } else {
-    recognizing_ = false;
-    raise(onFinished, std::monostate{});
-    finished.raise();
+    if (capture_) capture_->state = CaptureState::Finished;
+    if (!silent()) finish();
   }
+}
+
+void SpeechToText::finish() {
+  recognizing_ = false;
+  raise(onFinished, std::monostate{});
+  finished.raise();
 }
 
 void SpeechToText::fail(const std::string& message) {
@@ -138,6 +224,7 @@ void SpeechToText::onDestroy() {
   // Waits for the decoder to stop between two blocks; nothing it still had is raised.
   worker_.reset();
   reader_.reset();
+  capture_.reset();
   recognizing_ = false;
 }
 

@@ -5,6 +5,12 @@
 // from its per-frame step, on the UI thread, so handlers never run beside the controllers.
 // A failure (no recogniser, no model, a model that does not load, no clip or a clip that
 // cannot be read) raises the error event instead of finished.
+//
+// A clip can also be transcribed while a capture is still writing it
+// (transcribeWhileCapturing): the worker is fed the captured samples as they arrive and
+// nothing is raised, until startRecognition() for that same clip takes the transcription over.
+// It then reports what was heard so far, what follows as it comes, and finishes once the rest
+// of the clip is decoded, so at the end of a practice only its last moments remain.
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -48,7 +54,21 @@ class SpeechToText : public Component {
   // abandoned: none of its events follow, only the new one's.
   void startRecognition();
   bool recognizing() const { return recognizing_; }
-  // The results of the latest transcription so far, with their word timings.
+
+  // Starts transcribing a clip that a capture is writing; `captured` tells, each frame, how
+  // many of its frames are final. A transcription that reports to its handlers is never
+  // abandoned for it: the capture is then transcribed after it, by startRecognition().
+  void transcribeWhileCapturing(AudioClipPtr clip, std::function<std::size_t()> captured);
+  // The capture of the clip is over as far as its transcription goes: the frames captured so
+  // far are read, and the rest of the clip as silence, without waiting for the capture. True
+  // when this ended it; false when it had ended already or follows another clip.
+  bool endCapture(const AudioClipPtr& clip);
+  enum class CaptureState { None, Running, Finished, Failed };
+  // How the transcription of a capture of this clip stands; None when none follows it.
+  CaptureState captureState(const AudioClipPtr& clip) const;
+
+  // The results of the latest transcription so far, with their word timings; those of a
+  // capture's transcription too, before anyone has taken it over.
   const std::vector<SpeechResult>& results() const { return results_; }
 
   void onUpdate() override;
@@ -61,11 +81,33 @@ class SpeechToText : public Component {
   RecognitionWorker* worker(std::string& error);
   void feed();
   void dispatch(SpeechEvent& event);
+  void finish();
   void fail(const std::string& message);
   template <ArgKind Kind>
   void raise(const std::vector<EventBinding<Kind>>& bindings, const OpArg& arg);
 
+  struct Capture {
+    AudioClipPtr clip;
+    std::function<std::size_t()> captured;
+    bool ended = false;
+    CaptureState state = CaptureState::Running;
+  };
+  // Reports that a capture's transcription has kept back, once it has been taken over.
+  void raiseHeldBack();
+  bool silent() const { return capture_ && !recognizing_; }
+  void restart();
+
   std::unique_ptr<RecognitionWorker> worker_;
+  std::optional<Capture> capture_;
+  std::size_t raised_ = 0;          // results handed to the handlers so far
+  // Partial hypotheses of a capture not yet taken over, each after the results before it.
+  struct HeldPartial {
+    std::size_t after;
+    std::string text;
+  };
+  std::vector<HeldPartial> heldPartials_;
+  std::size_t partialsRaised_ = 0;
+  bool finishOwed_ = false;         // a taken-over capture had finished before it was taken
   std::optional<ClipReader> reader_;
   std::optional<std::string> pendingError_;
   std::vector<SpeechResult> results_;

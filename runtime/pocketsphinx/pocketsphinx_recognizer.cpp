@@ -1,7 +1,9 @@
 #include "runtime/pocketsphinx/pocketsphinx_recognizer.h"
 
 #include <pocketsphinx.h>
+#include <sphinxbase/ckd_alloc.h>
 #include <sphinxbase/cmn.h>
+#include <sphinxbase/fe.h>
 #include <sphinxbase/feat.h>
 
 #include <algorithm>
@@ -36,6 +38,64 @@ struct PocketsphinxRecognizer::CmnState {
     std::copy(sum.begin(), sum.end(), cmn->sum);
     cmn->nframe = frames;
   }
+};
+
+// The decoder's own silence detector, the one of its front end, run on a front end of its own:
+// the stream is cut where it finds a pause without being searched, and the feature frames it
+// lets through are all the decoder is given, an utterance at a time. It is started and ended
+// where the decoder's front end would be, so it cuts where the continuous decoder does.
+struct PocketsphinxRecognizer::Detector {
+  fe_t* fe = nullptr;
+  mfcc_t** cepstra = nullptr;
+  static constexpr int32 kFrames = 256;  // a block's frames and the held-back ones it releases
+
+  explicit Detector(cmd_ln_t* config) : fe(fe_init_auto_r(config)) {
+    if (fe) cepstra = static_cast<mfcc_t**>(ckd_calloc_2d(kFrames, fe_get_output_size(fe), sizeof(mfcc_t)));
+  }
+  ~Detector() {
+    if (cepstra) ckd_free_2d(cepstra);
+    if (fe) fe_free(fe);
+  }
+  Detector(const Detector&) = delete;
+  Detector& operator=(const Detector&) = delete;
+
+  void startStream() {
+    fe_start_stream(fe);
+    fe_start_utt(fe);
+  }
+  void restart() {
+    int32 frames = 0;
+    fe_end_utt(fe, cepstra[0], &frames);
+    fe_start_utt(fe);
+  }
+  // Whether speech goes on at the end of the block. The frames the front end lets through
+  // (speech, and a little on either side of it) are kept for the decoder.
+  bool inSpeech(std::span<const std::int16_t> block) {
+    const int16* at = block.data();
+    std::size_t left = block.size();
+    const auto width = std::size_t(fe_get_output_size(fe));
+    while (left > 0) {
+      int32 frames = kFrames;
+      int32 first = -1;
+      const std::size_t before = left;
+      if (fe_process_frames(fe, &at, &left, cepstra, &frames, &first) < 0) break;
+      if (kept.empty() && frames > 0) firstFrame = first;
+      for (int32 f = 0; f < frames; ++f) kept.insert(kept.end(), cepstra[f], cepstra[f] + width);
+      if (left == before) break;
+    }
+    return fe_get_vad_state(fe);
+  }
+  std::size_t keptFrames() const { return kept.size() / std::size_t(fe_get_output_size(fe)); }
+  // The kept frames as the decoder takes them.
+  std::vector<mfcc_t*> rows() {
+    std::vector<mfcc_t*> out;
+    const auto width = std::size_t(fe_get_output_size(fe));
+    for (std::size_t f = 0; f < keptFrames(); ++f) out.push_back(kept.data() + f * width);
+    return out;
+  }
+
+  std::vector<mfcc_t> kept;
+  int32 firstFrame = 0;  // in the stream, of the first kept frame
 };
 
 namespace {
@@ -73,6 +133,7 @@ PocketsphinxRecognizer::PocketsphinxRecognizer(ResamplerKind resampler)
 PocketsphinxRecognizer::~PocketsphinxRecognizer() { release(); }
 
 void PocketsphinxRecognizer::release() {
+  detector_.reset();  // it holds the settings too
   if (decoder_) ps_free(decoder_);
   if (config_) cmd_ln_free_r(config_);
   decoder_ = nullptr;
@@ -95,6 +156,11 @@ RecognizerFailure PocketsphinxRecognizer::load(const SpeechModel& model) {
     release();
     return withReason("speech model " + model.acousticModel + " did not load");
   }
+  detector_ = std::make_unique<Detector>(config_);
+  if (!detector_->fe || !detector_->cepstra) {
+    release();
+    return withReason("speech model: the silence detector did not start");
+  }
   decoderRate_ = int(cmd_ln_float32_r(config_, "-samprate"));
   frameRate_ = int(cmd_ln_int32_r(config_, "-frate"));
   feat_t* features = ps_get_feat(decoder_);
@@ -112,10 +178,8 @@ void PocketsphinxRecognizer::resetChannelState() {
 RecognizerFailure PocketsphinxRecognizer::startStream(int sampleRate) {
   if (!decoder_) return "speech recogniser: no model is loaded";
   if (sampleRate <= 0) return "speech recogniser: sample rate " + std::to_string(sampleRate);
-  if (streaming_) ps_end_utt(decoder_);
   streaming_ = false;
   inUtterance_ = false;
-  lastPartial_.clear();
   pending_.clear();
   resampler_.reset();
   if (sampleRate != decoderRate_) {
@@ -125,8 +189,7 @@ RecognizerFailure PocketsphinxRecognizer::startStream(int sampleRate) {
              std::to_string(decoderRate_) + " Hz";
   }
   resetChannelState();
-  sphinx_log::clearLastError();
-  if (ps_start_utt(decoder_) < 0) return withReason("speech recogniser: could not start");
+  detector_->startStream();
   streaming_ = true;
   return std::nullopt;
 }
@@ -171,44 +234,43 @@ std::vector<RecognizerEvent> PocketsphinxRecognizer::endStream() {
     decodeBlock(std::span(pending_).subspan(done, std::min(kBlockSamples, pending_.size() - done)),
                 events);
   pending_.clear();
-  if (inUtterance_) {
-    endUtterance(events);
-  } else {
-    ps_end_utt(decoder_);
-  }
+  if (inUtterance_) endUtterance(events);
   streaming_ = false;
   return events;
 }
 
+// The stream is only listened to as it comes: the features and the silence detector run on
+// each block, without a search. Once a pause ends an utterance, its frames are decoded whole,
+// as the batch decoder decodes a file: the cepstral mean taken over all of them instead of a
+// running one that lags behind the speaker, which loses words at every utterance's start.
 void PocketsphinxRecognizer::decodeBlock(std::span<const std::int16_t> block,
                                          std::vector<RecognizerEvent>& events) {
-  if (ps_process_raw(decoder_, block.data(), block.size(), FALSE, FALSE) < 0) {
-    events.push_back(RecognizerError{withReason("speech recogniser: decoding failed")});
-    return;
-  }
-  bool inSpeech = ps_get_in_speech(decoder_);
+  bool inSpeech = detector_->inSpeech(block);
   if (inSpeech && !inUtterance_) inUtterance_ = true;
-  if (!inSpeech && inUtterance_) {
+  // Someone who never pauses still has their words decoded as they go, not all at the save.
+  const bool tooLong = detector_->keptFrames() >= std::size_t(frameRate_) * kLongestUtteranceSeconds;
+  if (inUtterance_ && (!inSpeech || tooLong)) {
     endUtterance(events);
-    ps_start_utt(decoder_);
+    detector_->restart();
     return;
   }
-  if (!inUtterance_) return;
-  const char* hypothesis = ps_get_hyp(decoder_, nullptr);
-  if (hypothesis && *hypothesis && lastPartial_ != hypothesis) {
-    lastPartial_ = hypothesis;
-    events.push_back(PartialHypothesis{lastPartial_});
-  }
+  if (!inUtterance_) detector_->kept.clear();
 }
 
 void PocketsphinxRecognizer::endUtterance(std::vector<RecognizerEvent>& events) {
-  ps_end_utt(decoder_);
   inUtterance_ = false;
-  lastPartial_.clear();
+  auto rows = detector_->rows();
+  if (ps_start_utt(decoder_) < 0 ||
+      ps_process_cep(decoder_, rows.data(), int(rows.size()), FALSE, TRUE) < 0 ||
+      ps_end_utt(decoder_) < 0) {
+    events.push_back(RecognizerError{withReason("speech recogniser: decoding failed")});
+    return;
+  }
   // An utterance of nothing but noise has an empty hypothesis; it is not a result, or the
   // transcript would gain empty lines.
   SpeechResult utterance = result();
   if (!utterance.text.empty()) events.push_back(std::move(utterance));
+  detector_->kept.clear();
 }
 
 SpeechResult PocketsphinxRecognizer::result() const {
@@ -221,8 +283,10 @@ SpeechResult PocketsphinxRecognizer::result() const {
     int first = 0, last = 0;
     ps_seg_frames(seg, &first, &last);
     // The last frame belongs to the word, so the word ends where that frame ends.
+    // Frames count from the utterance's first frame, which was that far into the stream.
+    const double at = double(detector_->firstFrame) / frameRate_;
     out.words.push_back(
-        {baseWord(word), double(first) / frameRate_, double(last + 1) / frameRate_});
+        {baseWord(word), at + double(first) / frameRate_, at + double(last + 1) / frameRate_});
   }
   return out;
 }

@@ -1,7 +1,11 @@
 #pragma once
-// The recogniser on pocketsphinx: a decoder loaded once and reused for every clip, fed in
-// blocks of the size its command-line decoder uses, so that its voice-activity detector
-// ends utterances where that decoder does.
+// The recogniser on pocketsphinx: a decoder loaded once and reused for every clip. The stream
+// goes through the decoder's silence detector in blocks of the size its command-line decoder
+// uses, so utterances end where that decoder ends them; each utterance is then decoded whole,
+// as the batch decoder decodes a file, with its cepstral mean taken over all of it. That makes
+// the batch decoder's word error rate (22.8 % on the test recordings, against 39.1 % for the
+// running mean of the continuous decoder) at the continuous decoder's speed. There are no
+// partial hypotheses: nothing is searched before an utterance is over.
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -34,6 +38,8 @@ class PocketsphinxRecognizer final : public SpeechRecognizer {
   // The decoder's silence check runs once per call, so a call must stay short: 2048
   // samples are 128 ms at 16 kHz.
   static constexpr std::size_t kBlockSamples = 2048;
+  // An utterance without a pause is cut and decoded once it is this long.
+  static constexpr std::size_t kLongestUtteranceSeconds = 30;
 
   explicit PocketsphinxRecognizer(ResamplerKind resampler = kDefaultResampler);
   ~PocketsphinxRecognizer() override;
@@ -49,6 +55,7 @@ class PocketsphinxRecognizer final : public SpeechRecognizer {
 
  private:
   struct CmnState;
+  struct Detector;
   void release();
   void resetChannelState();
   void queue(std::span<const float> samples);
@@ -60,13 +67,13 @@ class PocketsphinxRecognizer final : public SpeechRecognizer {
   ps_decoder_s* decoder_ = nullptr;
   cmd_ln_s* config_ = nullptr;
   std::unique_ptr<CmnState> initialCmn_;
+  std::unique_ptr<Detector> detector_;
   int decoderRate_ = 16000;
   int frameRate_ = 100;
 
   // Per stream.
   bool streaming_ = false;
   bool inUtterance_ = false;
-  std::string lastPartial_;
   std::unique_ptr<Resampler> resampler_;
   std::vector<float> converted_;
   std::vector<std::int16_t> pending_;  // decoder-rate samples short of a whole block

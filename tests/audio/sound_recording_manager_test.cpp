@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "audio/wav_to_mp3.h"
 #include "audio_fixtures.h"
 #include "core/outbox.h"
 #include "core/prefs_keys.h"
@@ -32,6 +33,13 @@ class RecordingManager : public testing::Test {
     manager().startRecording(length);
     sim().advance(seconds);
     manager().stopRecording();
+  }
+  // The file is written away from the UI thread, once the work still in flight is done, and
+  // reported a frame after that.
+  void save(int session) {
+    manager().saveRecording(session);
+    for (int frames = 0; manager().saving() && frames < 10; ++frames) sim().frame();
+    ASSERT_FALSE(manager().saving());
   }
   std::vector<std::uint8_t> fileBytes(int session) {
     return readWholeFile(app.file(session)).value_or(std::vector<std::uint8_t>{});
@@ -112,7 +120,7 @@ TEST(RecordingManagerWithoutMicrophone, SaysSoAndStaysEnabled) {
 // The clip keeps the length fixed at the start; what the capture did not reach is silent.
 TEST_F(RecordingManager, SavesTheFullRequestedLengthOfARecordingStoppedEarly) {
   record(10, 3.0);
-  manager().saveRecording(0);
+  save(0);
 
   const auto saved = app.saved(0);
   ASSERT_TRUE(saved);
@@ -127,13 +135,42 @@ TEST_F(RecordingManager, SavesTheFullRequestedLengthOfARecordingStoppedEarly) {
 TEST_F(RecordingManager, SavesARunningCaptureAsItIsAndLetsItGoOn) {
   manager().startRecording(4);
   sim().advance(1.0);
-  manager().saveRecording(0);
+  save(0);
   const auto saved = app.saved(0);
   ASSERT_TRUE(saved);
   EXPECT_EQ(saved->frames(), 4u * 44100);
   EXPECT_LT(level(*saved, 1.2, 4.0), 0.001);
   EXPECT_TRUE(manager().recorder()->recording());
   EXPECT_FALSE(manager().recorder()->recorded());
+}
+
+// The recording is encoded while it is captured; the file must hold the very bytes that
+// encoding the whole clip at the moment of the save gives, however the frames fell.
+TEST_F(RecordingManager, AFileEncodedWhileRecordingHasTheBytesOfTheWholeClipEncodedAtTheSave) {
+  struct Case {
+    const char* name;
+    int length;
+    double seconds;
+    bool stop;
+    double fps;
+  };
+  const Case cases[] = {{"run to its end", 3, 3.5, true, 60},
+                        {"stopped early", 4, 1.3, true, 60},
+                        {"saved while it runs on", 4, 1.7, false, 60},
+                        {"uneven frames", 3, 2.9, true, 37}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    manager().startRecording(c.length);
+    sim().advance(c.seconds, c.fps);
+    if (c.stop) manager().stopRecording();
+    const auto whole = WavToMp3::ConvertWavToMp3(*manager().recorder()->clip(), 64);
+    ASSERT_TRUE(whole);
+    manager().saveRecording(0);
+    EXPECT_TRUE(manager().saving());
+    sim().advance(0.5);
+    EXPECT_FALSE(manager().saving());
+    EXPECT_EQ(fileBytes(0), *whole);
+  }
 }
 
 TEST_F(RecordingManager, ListenRecordingStaysSilentUntilTheCaptureIsStopped) {
@@ -227,9 +264,9 @@ TEST_F(RecordingManager, AStopBeforeAnyCaptureLeavesTheSourcesClip) {
 
 TEST_F(RecordingManager, SavingTwiceLeavesTheSecondRecording) {
   record(1, 1.0);
-  manager().saveRecording(0);
+  save(0);
   record(2, 2.0);
-  manager().saveRecording(0);
+  save(0);
 
   const auto saved = app.saved(0);
   ASSERT_TRUE(saved);
@@ -243,7 +280,7 @@ TEST_F(RecordingManager, SavingTwiceLeavesTheSecondRecording) {
 TEST_F(RecordingManager, LeavesThePreviousFileWhenItCannotSave) {
   const std::string previous = "an earlier recording";
   std::ofstream(app.file(0)) << previous;
-  manager().saveRecording(0);
+  save(0);
   EXPECT_EQ(fileBytes(0), std::vector<std::uint8_t>(previous.begin(), previous.end()));
   ASSERT_FALSE(sim().log().empty());
   EXPECT_EQ(sim().log().back().level, LogLevel::Error);
@@ -251,7 +288,7 @@ TEST_F(RecordingManager, LeavesThePreviousFileWhenItCannotSave) {
 
   manager().startRecording(1);
   std::filesystem::create_directory(app.file(0).string() + ".tmp");  // blocks the write
-  manager().saveRecording(0);
+  save(0);
   EXPECT_EQ(fileBytes(0), std::vector<std::uint8_t>(previous.begin(), previous.end()));
   EXPECT_EQ(sim().log().back().level, LogLevel::Error);
 }
@@ -260,14 +297,14 @@ TEST_F(RecordingManager, LeavesThePreviousFileWhenItCannotSave) {
 // temporary file is left and the error says which recording was lost and why.
 TEST_F(RecordingManager, OnAFullDiskThePreviousRecordingStaysAndTheErrorSaysWhy) {
   record(1, 1.0);
-  manager().saveRecording(0);
+  save(0);
   const auto previous = fileBytes(0);
   ASSERT_FALSE(previous.empty());
 
   record(2, 2.0);
   {
     test::FullDisk full;
-    manager().saveRecording(0);
+    save(0);
   }
   EXPECT_EQ(fileBytes(0), previous);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(sim().dataDir()), {}), 1) << "no temporary file";
@@ -288,6 +325,7 @@ TEST_F(RecordingManager, KeysRecordStopListenAndSaveAsSessionZero) {
   sim().pressKey('P');
   sim().pressKey('U');
   sim().frame();  // all three in one frame, in that order
+  sim().frame();  // the save written
   EXPECT_FALSE(manager().recorder()->recording());
   EXPECT_TRUE(sim().logged("STOP RECORDING"));
   EXPECT_FALSE(source().isPlaying()) << "the save stops what listening started";
@@ -314,7 +352,7 @@ class LegacyUpload : public RecordingManager {
   const std::string url = "http://legacy.test/uploadRecording.php";
   void saveSession(int session) {
     record(1, 1.0);
-    manager().saveRecording(session);
+    save(session);
   }
 };
 

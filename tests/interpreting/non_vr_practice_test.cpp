@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "audio/recording_file.h"
+#include "audio/recording_transcript.h"
 #include "core/prefs_keys.h"
 #include "interpreting_fixture.h"
 #include "runtime/sim/sim_media.h"
@@ -231,6 +233,77 @@ TEST_F(NonVRPractice, SaveTranscribesUploadsInOrderAndOpensTheSavedList) {
   EXPECT_TRUE(h.isOpen(at::savedList)) << "the check with show true opens the list";
   ASSERT_FALSE(h.http().requestsTo(checkUrl).empty());
   EXPECT_GT(h.http().requestsTo(checkUrl).back().time, uploads[0].time);
+}
+
+// The recogniser hears the practice as it is recorded; at the save only the end remains, and
+// the transcript is left beside the recording for the file it belongs to.
+TEST_F(NonVRPractice, ThePracticeIsTranscribedWhileItRecords) {
+  h.speech().resultAt(1.0, "hello");
+  h.speech().resultAt(2.0, "world");
+  recordToTheEnd();
+  auto streams = h.speech().streams();
+  ASSERT_EQ(streams.size(), 1u);
+  EXPECT_GE(streams[0].samples.size(), std::size_t(24.5 * 44100)) << "heard while recording";
+  EXPECT_TRUE(h.http().requestsTo(uploadUrl).empty());
+  EXPECT_EQ(events().speechText, "") << "nothing reported before the save";
+
+  h.tap(nonvr::save);
+  h.advance(2);
+  ASSERT_EQ(h.speech().streams().size(), 1u) << "not transcribed a second time";
+  EXPECT_TRUE(h.speech().streams()[0].ended);
+  EXPECT_EQ(h.speech().streams()[0].samples.size(), 25u * 44100) << "the whole recording";
+  auto uploads = h.http().requestsTo(uploadUrl);
+  ASSERT_EQ(uploads.size(), 1u);
+  EXPECT_EQ(uploads[0].field("audiotext"), "hello\nworld\n");
+  auto mp3 = readWholeFile(recording());
+  ASSERT_TRUE(mp3);
+  auto transcript = matchingTranscript(h.dataDir(), 0, *mp3);
+  ASSERT_TRUE(transcript);
+  EXPECT_EQ(transcript->results, (std::vector<std::string>{"hello", "world"}));
+  EXPECT_EQ(transcript->frames, 25u * 44100);
+}
+
+// A recording left by a VR scene is uploaded with the transcript beside it when that
+// transcript is of the very same file, without decoding or transcribing it again; otherwise
+// the file is transcribed as before.
+TEST_F(NonVRPractice, APendingRecordingTakesItsOwnTranscriptAndNoOther) {
+  struct Case {
+    std::string what;
+    std::function<std::string(const Bytes& mp3)> transcriptFile;  // empty: none
+    bool transcribed;
+    std::string audiotext;
+  };
+  auto of = [](std::uint64_t checksum) {
+    return formatTranscript({3 * 44100, checksum, {"from the", "headset"}});
+  };
+  const Case cases[] = {
+      {"its own", [&](const Bytes& mp3) { return of(recordingChecksum(mp3)); }, false,
+       "from the\nheadset\n"},
+      {"an earlier recording's", [&](const Bytes& mp3) { return of(recordingChecksum(mp3) + 1); },
+       true, "from vr\n"},
+      {"cut off", [&](const Bytes& mp3) { return of(recordingChecksum(mp3)).substr(0, 40); }, true,
+       "from vr\n"},
+      {"none", nullptr, true, "from vr\n"},
+  };
+  h.speech().resultAt(1.0, "from vr");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeRecording();
+    auto transcriptFile = h.dataDir() / transcriptFileName(0);
+    std::filesystem::remove(transcriptFile);
+    if (c.transcriptFile) std::ofstream(transcriptFile) << c.transcriptFile(*readWholeFile(recording()));
+    h.http().clearRequests();
+    auto streamsBefore = h.speech().streams().size();
+    prefs().setString(prefs::pendingUploadAudio, "YES");
+    h.advance(5);
+
+    EXPECT_EQ(h.speech().streams().size() > streamsBefore, c.transcribed);
+    auto uploads = h.http().requestsTo(uploadUrl);
+    ASSERT_EQ(uploads.size(), 1u);
+    EXPECT_EQ(uploads[0].field("audiotext"), c.audiotext);
+    EXPECT_EQ(prefs().getString(prefs::pendingUploadAudio), "NO");
+    EXPECT_FALSE(h.isOpen(at::loading));
+  }
 }
 
 TEST_F(NonVRPractice, NothingRecognisedUploadsAnEmptyTranscript) {

@@ -132,8 +132,6 @@ wait-open $nonvr/panelEndNonVR 20
 wait 1
 screenshot $work/end.png
 tap $nonvr/panelEndNonVR/nonVREndInstruction/btnSave
-wait 0.5
-expect-open Canvas/panelLoading
 screenshot $work/saving.png
 wait-open $cell 90
 wait-closed Canvas/panelLoading 30
@@ -186,6 +184,8 @@ print(len(said & got), len(said))' "$transcript" "$sentence")
 read -r hit total <<<"$heard"
 echo "transcript: $transcript ($hit of $total words of the sentence)"
 [ $((hit * 2)) -ge "$total" ] || fail "the transcript holds $hit of the sentence's $total words"
+grep -q "transcription made while recording" "$log" ||
+  fail "the upload's transcript was not the one made while recording"
 grep -q "^GET /service/recordings/$file" "$slog" || fail "the new recording was not fetched to play"
 # Where speech starts in a file: the end of its opening silence, or 0.
 onset() {

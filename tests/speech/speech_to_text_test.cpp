@@ -156,6 +156,85 @@ TEST_F(SpeechTest, StartingAgainFromAHandlerDropsWhatIsLeftOfTheOldRun) {
   EXPECT_EQ(events(), (std::vector<std::string>{"result:one", "result:one", "result:two", "finished"}));
 }
 
+// A capture transcribed while it records, then taken over by a start for its clip, raises
+// exactly what a start after the capture raises for the clip as saved, and hands the
+// recogniser the same audio in one stream; nothing is raised while the capture runs. Saved
+// mid-way, the part the capture had not reached is heard as the silence the file holds.
+TEST_F(SpeechTest, ATakenOverCaptureRaisesWhatAStartAfterTheCaptureRaises) {
+  struct Case {
+    const char* name;
+    double capturedSeconds;  // when the save comes
+    double framesAfterSave;  // frames run before the start takes the capture over
+  };
+  const Case cases[] = {{"captured to the end, decoded before the start", 3.0, 40},
+                        {"captured to the end, the start at once", 3.0, 0},
+                        {"saved while it runs, two seconds in", 2.0, 2}};
+  recognizers.partialAt(0.5, "hel");
+  recognizers.resultAt(1.0, "hello", {{"hello", 0.2, 0.9}});
+  recognizers.partialAt(1.5, "wor");
+  recognizers.resultAt(2.5, "wide");
+  recognizers.resultAt(9.0, "world");  // after the clip: at its end
+  load();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto clip = toneClip(3.0);
+    const auto rate = std::size_t(clip->frequency);
+    std::size_t captured = 0;
+    speech().transcribeWhileCapturing(clip, [&] { return captured; });
+    while (captured < std::size_t(c.capturedSeconds * double(rate))) {
+      captured += rate / 60;  // as the microphone writes, a frame's worth at a time
+      harness.frame();
+    }
+    EXPECT_TRUE(events().empty());
+    EXPECT_TRUE(speech().endCapture(clip));
+    for (int i = 0; i < c.framesAfterSave; ++i) harness.frame();
+    source().clip = clip;
+    speech().startRecognition();
+    runToEnd();
+    const auto whileCapturing = events();
+    const auto streamed = recognizers.streams().back().samples;
+
+    // The same clip as the file holds it, transcribed after the save.
+    auto saved = std::make_shared<AudioClip>(*clip);
+    std::fill(saved->samples.begin() + std::ptrdiff_t(captured), saved->samples.end(), 0.0f);
+    events().clear();
+    source().clip = saved;
+    speech().startRecognition();
+    runToEnd();
+    EXPECT_EQ(whileCapturing, events());
+    EXPECT_EQ(streamed, recognizers.streams().back().samples);
+    events().clear();
+  }
+}
+
+TEST_F(SpeechTest, AStartForAnotherClipAbandonsTheCapturesTranscription) {
+  recognizers.resultAt(0.5, "heard");
+  load();
+  auto capture = toneClip(2.0);
+  speech().transcribeWhileCapturing(capture, [&] { return capture->frames(); });
+  harness.frame();
+  source().clip = toneClip(1.0);
+  speech().startRecognition();
+  runToEnd();
+  EXPECT_EQ(events(), (std::vector<std::string>{"result:heard", "finished"}));
+  EXPECT_EQ(speech().captureState(capture), SpeechToText::CaptureState::None);
+  EXPECT_EQ(recognizers.streams().back().samples.size(), 44100u);
+}
+
+// A transcription that reports to its handlers (a recording being uploaded) is never dropped
+// for a capture that starts meanwhile; that capture is transcribed after its save instead.
+TEST_F(SpeechTest, ACaptureStartingDuringAReportingTranscriptionLeavesItAlone) {
+  recognizers.resultAt(0.5, "upload");
+  load();
+  source().clip = toneClip(1.0);
+  speech().startRecognition();
+  auto capture = toneClip(2.0);
+  speech().transcribeWhileCapturing(capture, [&] { return capture->frames(); });
+  runToEnd();
+  EXPECT_EQ(events(), (std::vector<std::string>{"result:upload", "finished"}));
+  EXPECT_EQ(speech().captureState(capture), SpeechToText::CaptureState::None);
+}
+
 TEST_F(SpeechTest, LoadsTheSceneModelOnceForAllItsTranscriptions) {
   load();
   source().clip = toneClip(1.0);

@@ -1,6 +1,10 @@
 #include "command_line_decoder.h"
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
@@ -70,5 +74,33 @@ std::vector<SpeechResult> commandLineResults(const std::string& audioFile) {
 }
 
 void runCommandLine(const std::string& audioFile) { run(command(audioFile, " >/dev/null")); }
+
+// The control file names each recording by its path without the extension; the hypothesis
+// file gives a line "words (id score)" per recording, in the control file's order.
+std::vector<std::string> batchHypotheses(const std::vector<std::string>& audioFiles) {
+  auto dir = std::filesystem::temp_directory_path() / ("rehearse-batch-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  std::string extension;
+  {
+    std::ofstream control(dir / "ctl");
+    for (const auto& file : audioFiles) {
+      std::filesystem::path path(file);
+      if (!extension.empty() && extension != path.extension().string())
+        throw std::runtime_error("pocketsphinx_batch takes files of one kind at a time");
+      extension = path.extension().string();
+      control << (path.parent_path() / path.stem()).string() << "\n";
+    }
+  }
+  SpeechModel m = model();
+  run("pocketsphinx_batch -adcin yes -cepdir / -cepext " + extension + " -ctl '" +
+      (dir / "ctl").string() + "' -hyp '" + (dir / "hyp").string() + "' -hmm '" + m.acousticModel +
+      "' -lm '" + m.languageModel + "' -dict '" + m.dictionary + "' >/dev/null 2>&1");
+  std::vector<std::string> out;
+  std::ifstream hyp(dir / "hyp");
+  for (std::string line; std::getline(hyp, line);) out.push_back(line.substr(0, line.rfind(" (")));
+  std::filesystem::remove_all(dir);
+  if (out.size() != audioFiles.size()) throw std::runtime_error("pocketsphinx_batch gave no hypotheses");
+  return out;
+}
 
 }  // namespace rehearse::test_speech

@@ -18,4 +18,9 @@ std::vector<SpeechResult> commandLineResults(const std::string& audioFile);
 // Runs the command line on the file with its output dropped; for timing.
 void runCommandLine(const std::string& audioFile);
 
+// pocketsphinx_batch, which decodes each 16-bit mono file at 16 kHz as one utterance with its
+// cepstral mean taken over all of it (-adcin yes, default settings otherwise): its
+// hypothesis per file, in the order given.
+std::vector<std::string> batchHypotheses(const std::vector<std::string>& audioFiles);
+
 }  // namespace rehearse::test_speech

@@ -1,7 +1,8 @@
 // The speech-to-text component with the pocketsphinx recogniser against the decoder's own
-// command line on the recordings that come with pocketsphinx: the same utterances, words
-// and word times for the same audio, whether the clip holds the 16 kHz file itself or a
-// 44.1 kHz version of it as a capture would.
+// command lines on the recordings that come with pocketsphinx: the utterances that the
+// continuous decoder finds, at the batch decoder's accuracy, whether the clip holds the
+// 16 kHz file itself or a 44.1 kHz version of it as a capture would, and whether it is
+// transcribed while it records or after the save.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -17,52 +18,49 @@
 namespace rehearse::test_speech {
 namespace {
 
-// Times as the command line prints them, to the millisecond.
-void expectSameWords(const std::vector<WordTiming>& actual, const std::vector<WordTiming>& expected,
-                     double tolerance) {
-  ASSERT_EQ(actual.size(), expected.size());
-  for (std::size_t i = 0; i < actual.size(); ++i) {
-    EXPECT_EQ(actual[i].word, expected[i].word) << "word " << i;
-    EXPECT_NEAR(actual[i].start, expected[i].start, tolerance) << actual[i].word;
-    EXPECT_NEAR(actual[i].end, expected[i].end, tolerance) << actual[i].word;
-  }
+std::string joinedText(const std::vector<SpeechResult>& results) {
+  std::string all;
+  for (const auto& r : results) all += r.text + " ";
+  return all;
 }
 
-void expectSameResults(const Transcription& actual, const std::vector<SpeechResult>& expected,
-                       double timeTolerance) {
+// The recogniser cuts the stream where the continuous decoder's silence detector does, and
+// decodes each utterance whole: the same utterances, their words (which may differ: that is
+// the point) in order and inside the stretch of audio where the continuous decoder heard that
+// utterance's words, give or take the length of a short word.
+void expectTheSameUtterances(const Transcription& actual, const std::vector<SpeechResult>& expected) {
   ASSERT_FALSE(actual.error) << *actual.error;
   ASSERT_TRUE(actual.finished);
-  ASSERT_EQ(texts(actual.results), texts(expected));
+  ASSERT_EQ(actual.results.size(), expected.size()) << joinedText(actual.results);
   for (std::size_t i = 0; i < expected.size(); ++i) {
-    SCOPED_TRACE("utterance " + std::to_string(i));
-    expectSameWords(actual.results[i].words, expected[i].words, timeTolerance);
+    SCOPED_TRACE("utterance " + std::to_string(i) + ": " + actual.results[i].text);
+    const auto& ours = actual.results[i].words;
+    const auto& theirs = expected[i].words;
+    ASSERT_FALSE(ours.empty());
+    EXPECT_GE(ours.front().start, theirs.front().start - 0.3);
+    EXPECT_LE(ours.back().end, theirs.back().end + 0.3);
+    for (std::size_t w = 1; w < ours.size(); ++w) EXPECT_GE(ours[w].start, ours[w - 1].end - 1e-9);
   }
 }
 
 // One component for all recordings in turn, as the app keeps one model for every clip: a
-// clip must decode as it would with a fresh decoder, whatever came before it.
-TEST(RecognizerAgreement, RecordingsAt16kHzGiveTheCommandLineResults) {
+// clip must decode as it would with a fresh decoder, whatever came before it; and whether
+// the clip holds the 16 kHz file itself or a 44.1 kHz version of it as a capture would.
+TEST(RecognizerAgreement, RecordingsSplitIntoTheContinuousDecodersUtterances) {
   Transcriber transcriber(model());
-  for (const auto& file : test_audio::recordingFiles()) {
-    SCOPED_TRACE(file);
-    expectSameResults(transcriber.transcribe(test_audio::readRecording(file)), commandLineResults(file),
-                      0.0015);
-  }
-}
-
-TEST(RecognizerAgreement, RecordingsAt44kHzGiveTheCommandLineResults) {
-  Transcriber transcriber(model());
-  for (const auto& file : test_audio::recordingFiles()) {
-    SCOPED_TRACE(file);
-    auto clip = test_audio::resampled(*test_audio::readRecording(file), 44100);
-    // Converting up and down again moves a word boundary by two frames at most.
-    expectSameResults(transcriber.transcribe(clip), commandLineResults(file), 0.0215);
+  for (int rate : {16000, 44100}) {
+    for (const auto& file : test_audio::recordingFiles()) {
+      SCOPED_TRACE(file + " at " + std::to_string(rate) + " Hz");
+      auto clip = test_audio::readRecording(file);
+      if (rate != clip->frequency) clip = test_audio::resampled(*clip, rate);
+      expectTheSameUtterances(transcriber.transcribe(clip), commandLineResults(file));
+    }
   }
 }
 
 // A long take with pauses: one result per utterance, word times counted from the start of
-// the clip, partial hypotheses while an utterance is in progress.
-TEST(RecognizerAgreement, LongRecordingSplitsIntoTheCommandLineUtterances) {
+// the clip.
+TEST(RecognizerAgreement, LongRecordingSplitsIntoTheContinuousDecodersUtterances) {
   std::vector<AudioClipPtr> parts;
   for (const auto& file : test_audio::recordingFiles()) parts.push_back(test_audio::readRecording(file));
   auto clip = test_audio::joined(parts, 1.0);
@@ -73,32 +71,51 @@ TEST(RecognizerAgreement, LongRecordingSplitsIntoTheCommandLineUtterances) {
   ASSERT_GT(expected.size(), 5u);
 
   Transcriber transcriber(model());
-  Transcription actual = transcriber.transcribe(clip);
-  expectSameResults(actual, expected, 0.0015);
-  EXPECT_FALSE(actual.partials.empty());
+  expectTheSameUtterances(transcriber.transcribe(clip), expected);
 }
 
-TEST(RecognizerAgreement, WordErrorRateStaysWithinTwoPointsOfTheCommandLine) {
-  std::vector<std::string> references, ours, commandLine;
+// Transcribed while it records, in the pieces a capture writes, or after the save, read as
+// fast as the worker takes it: the same results with the same word times.
+TEST(RecognizerAgreement, WhileRecordingAndAfterTheSaveGiveTheSameResults) {
   Transcriber transcriber(model());
-  auto joined = [](const std::vector<SpeechResult>& results) {
-    std::string all;
-    for (const auto& r : results) all += r.text + " ";
-    return all;
-  };
+  for (const auto& file : test_audio::recordingFiles()) {
+    SCOPED_TRACE(file);
+    auto clip = test_audio::resampled(*test_audio::readRecording(file), 44100);
+    Transcription whileRecording = transcriber.transcribeWhileCapturing(clip);
+    Transcription afterSave = transcriber.transcribe(clip);
+    ASSERT_TRUE(whileRecording.finished);
+    ASSERT_TRUE(afterSave.finished);
+    ASSERT_EQ(texts(whileRecording.results), texts(afterSave.results));
+    for (std::size_t i = 0; i < afterSave.results.size(); ++i)
+      EXPECT_EQ(whileRecording.results[i].words, afterSave.results[i].words);
+  }
+}
+
+// The accuracy of the batch decoder, which decodes each file whole, on the app's 44.1 kHz
+// path, both while recording and after the save.
+TEST(RecognizerAgreement, WordErrorRateIsAtOrBelowTheBatchDecoders) {
+  std::vector<std::string> files, references, whileRecording, afterSave, continuous;
+  Transcriber transcriber(model());
   for (const auto& [file, transcription] : test_audio::transcribedRecordings()) {
     auto clip = test_audio::resampled(*test_audio::readRecording(file), 44100);
+    files.push_back(file);
     references.push_back(transcription);
-    ours.push_back(joined(transcriber.transcribe(clip).results));
-    commandLine.push_back(joined(commandLineResults(file)));
+    whileRecording.push_back(joinedText(transcriber.transcribeWhileCapturing(clip).results));
+    afterSave.push_back(joinedText(transcriber.transcribe(clip).results));
+    continuous.push_back(joinedText(commandLineResults(file)));
   }
   ASSERT_EQ(references.size(), 10u);
-  double oursRate = wordErrorRate(references, ours);
-  double commandLineRate = wordErrorRate(references, commandLine);
-  RecordProperty("wer", std::to_string(oursRate));
-  RecordProperty("wer_command_line", std::to_string(commandLineRate));
-  std::cout << "word error rate " << oursRate << "%, command line " << commandLineRate << "%\n";
-  EXPECT_LE(oursRate, commandLineRate + 2.0);
+  double batchRate = wordErrorRate(references, batchHypotheses(files));
+  double whileRate = wordErrorRate(references, whileRecording);
+  double afterRate = wordErrorRate(references, afterSave);
+  RecordProperty("wer_while_recording", std::to_string(whileRate));
+  RecordProperty("wer_after_save", std::to_string(afterRate));
+  RecordProperty("wer_batch", std::to_string(batchRate));
+  std::cout << "word error rate while recording " << whileRate << "%, after the save " << afterRate
+            << "%, pocketsphinx_batch " << batchRate << "%, pocketsphinx_continuous "
+            << wordErrorRate(references, continuous) << "%\n";
+  EXPECT_LE(whileRate, batchRate);
+  EXPECT_LE(afterRate, batchRate);
 }
 
 // A model that cannot be used is reported with what is wrong, never as a finished

@@ -40,6 +40,21 @@ Transcriber::Transcriber(const SpeechModel& model, ResamplerKind resampler)
 Transcriber::~Transcriber() = default;
 
 Transcription Transcriber::transcribe(const AudioClipPtr& clip) {
+  return collect(clip, [this] { speech_->startRecognition(); });
+}
+
+Transcription Transcriber::transcribeWhileCapturing(const AudioClipPtr& clip) {
+  std::size_t captured = 0;
+  speech_->transcribeWhileCapturing(clip, [&] { return captured; });
+  const std::size_t perFrame = std::size_t(clip->frequency) / 60;
+  while (captured < clip->frames()) {
+    captured = std::min(captured + perFrame, clip->frames());
+    harness_->frame();
+  }
+  return collect(clip, [this] { speech_->startRecognition(); });
+}
+
+Transcription Transcriber::collect(const AudioClipPtr& clip, const std::function<void()>& begin) {
   Transcription out;
   // The handlers write into this call's result: they end with the call.
   Connection connections[] = {
@@ -53,7 +68,7 @@ Transcription Transcriber::transcribe(const AudioClipPtr& clip) {
     return std::chrono::duration<double>(Clock::now() - since).count();
   };
   auto start = Clock::now();
-  speech_->startRecognition();
+  begin();
   out.startSeconds = seconds(start);
   while (!out.finished && !out.error) {
     auto frame = Clock::now();

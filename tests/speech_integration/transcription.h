@@ -2,6 +2,7 @@
 // Runs clips through the speech-to-text component with the pocketsphinx recogniser, on the
 // simulated runtime: the component reads the clip a chunk per frame, its worker decodes,
 // and the events raised from the frame loop are collected until it has finished or failed.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,10 +36,16 @@ class Transcriber {
   ~Transcriber();
 
   // The component keeps its recogniser, and so its model, from one clip to the next.
+  // After the save: the whole clip read as fast as the worker takes it.
   Transcription transcribe(const AudioClipPtr& clip);
+  // While it records: the clip handed over as a capture writes it, a 60th of a second per
+  // frame (as fast as the loop goes; the component holds back what the worker has not taken),
+  // then taken over at its end, as the save does.
+  Transcription transcribeWhileCapturing(const AudioClipPtr& clip);
 
  private:
   class Recognizers;
+  Transcription collect(const AudioClipPtr& clip, const std::function<void()>& start);
   std::unique_ptr<Recognizers> recognizers_;
   std::unique_ptr<SimHarness> harness_;
   SpeechToText* speech_ = nullptr;

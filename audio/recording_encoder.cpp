@@ -1,0 +1,143 @@
+#include "audio/recording_encoder.h"
+
+#include <algorithm>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "audio/mp3_writer.h"
+#include "audio/pcm16.h"
+#include "audio/recording_file.h"
+#include "audio/recording_transcript.h"
+#include "audio/wav_to_mp3.h"
+
+namespace rehearse {
+
+// What the UI thread and the background work share. The writer is touched only by the one
+// piece of work that runs at a time; everything else only on the UI thread, in calls and in
+// the `done` of each piece, which starts the next.
+struct RecordingEncoder::Stream {
+  struct Ending {
+    std::filesystem::path file;
+    std::function<void(const SavedRecording&)> done;
+  };
+
+  Background* background = nullptr;
+  std::unique_ptr<Mp3Writer> writer;
+  std::vector<std::int16_t> queued;
+  std::optional<Ending> ending;
+  bool busy = false;
+
+  // One piece of work at a time; the last one also ends the stream and writes the file.
+  static void pump(const std::shared_ptr<Stream>& self) {
+    if (self->busy || (self->queued.empty() && !self->ending)) return;
+    self->busy = true;
+    auto pcm = std::exchange(self->queued, {});
+    if (!self->ending) {
+      self->background->run([self, pcm = std::move(pcm)] { self->writer->write(pcm); },
+                            [self] {
+                              self->busy = false;
+                              pump(self);
+                            });
+      return;
+    }
+    auto result = std::make_shared<SavedRecording>();
+    self->background->run(
+        [self, result, pcm = std::move(pcm), file = self->ending->file] {
+          self->writer->write(pcm);
+          *result = finish(*self->writer, file);
+        },
+        [self, result] {
+          auto done = std::move(self->ending->done);
+          self->ending.reset();
+          if (done) done(*result);
+        });
+  }
+
+  static SavedRecording finish(Mp3Writer& writer, const std::filesystem::path& file) {
+    SavedRecording out;
+    auto bytes = writer.finish(&out.error);
+    if (out.error.empty() && writeFileReplacing(file, bytes, &out.error))
+      out.checksum = recordingChecksum(bytes);
+    return out;
+  }
+};
+
+std::unique_ptr<RecordingEncoder> RecordingEncoder::open(Background& background, AudioClipPtr clip,
+                                                         int bitRate, std::string* error) {
+  if (!clip) {
+    if (error) *error = "nothing to encode";
+    return nullptr;
+  }
+  auto stream = std::make_shared<Stream>();
+  stream->background = &background;
+  stream->writer = WavToMp3::OpenWriter(*clip, bitRate, error);
+  if (!stream->writer) return nullptr;
+  return std::unique_ptr<RecordingEncoder>(new RecordingEncoder(std::move(clip), std::move(stream)));
+}
+
+RecordingEncoder::RecordingEncoder(AudioClipPtr clip, std::shared_ptr<Stream> stream)
+    : clip_(std::move(clip)), stream_(std::move(stream)) {}
+
+RecordingEncoder::~RecordingEncoder() = default;
+
+// The 16-bit values are made here, on the UI thread, from samples the capture is done with:
+// the work never reads the clip, which the capture may still be writing.
+void RecordingEncoder::hand(std::size_t toFrame) {
+  toFrame = std::min(toFrame, clip_->frames());
+  if (toFrame <= handed_) return;
+  const auto channels = std::size_t(clip_->channels);
+  const float* from = clip_->samples.data() + handed_ * channels;
+  const float* to = clip_->samples.data() + toFrame * channels;
+  appendPcm16(std::span<const float>(from, to), stream_->queued);
+  handed_ = toFrame;
+  Stream::pump(stream_);
+}
+
+void RecordingEncoder::captured(std::size_t frames) {
+  if (!closed_) hand(frames);
+}
+
+void RecordingEncoder::close() {
+  if (closed_) return;
+  hand(clip_->frames());
+  closed_ = true;
+  WavToMp3::AnnounceWavImage(*clip_);
+}
+
+void RecordingEncoder::save(std::filesystem::path file,
+                            std::function<void(const SavedRecording&)> done) {
+  close();
+  if (stream_->ending) return;
+  stream_->ending = Stream::Ending{std::move(file), std::move(done)};
+  Stream::pump(stream_);
+}
+
+// ---- one save after the other ----------------------------------------------------------------
+
+void RecordingSaves::add(std::unique_ptr<RecordingEncoder> encoder, std::filesystem::path file,
+                         std::function<void(const SavedRecording&)> done) {
+  // What this save holds is fixed now, whenever its turn comes.
+  encoder->close();
+  queued_.push_back({std::move(encoder), std::move(file), std::move(done)});
+  next(shared_from_this());
+}
+
+// The save being written holds the queue only weakly: a queue whose manager has gone writes
+// the save in progress and drops the rest, and nothing keeps itself alive in a loop.
+void RecordingSaves::next(const std::shared_ptr<RecordingSaves>& self) {
+  if (self->writing_ || self->queued_.empty()) return;
+  Save save = std::move(self->queued_.front());
+  self->queued_.pop_front();
+  self->writing_ = std::move(save.encoder);
+  self->writing_->save(std::move(save.file), [weak = self->weak_from_this(), done = std::move(save.done)](
+                                                 const SavedRecording& saved) {
+    if (done) done(saved);
+    if (auto queue = weak.lock()) {
+      queue->writing_.reset();
+      next(queue);
+    }
+  });
+}
+
+}  // namespace rehearse

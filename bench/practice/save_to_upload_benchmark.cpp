@@ -1,0 +1,218 @@
+// The wait a trainee sees after a non-VR practice: wall-clock seconds from `nonVRSave` to the
+// upload request leaving the app, and the longest UI frame in between, for a 60 s and a 300 s
+// recording of speech. The real main scene runs on the simulated runtime with the real
+// pocketsphinx recogniser and the real MP3 encoder; background work runs on a thread, as on
+// the phone. Frames are paced at 60 per second of wall time after the save, so the loading
+// panel's frames are what a display would show. Figures are printed, never asserted.
+//
+//   bench-save-upload [--pace N]   N: how many times faster than real time the practice
+//                                  itself records (default 2; 1 is what a phone does)
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "audio/sound_recording_manager.h"
+#include "core/json.h"
+#include "engine/ui.h"
+#include "interpreting/interpreting_events.h"
+#include "runtime/pocketsphinx/pocketsphinx_recognizer.h"
+#include "sim_app.h"
+#include "test_audio.h"
+
+namespace rehearse {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+double since(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+constexpr double kFrame = 1.0 / 60;
+const std::string kVideo = "https://media.test/practice.mp4";
+const std::string kUpload = test::serviceUrl("api/upload_audio.php");
+
+// Background work on one thread of its own, its `done` calls handed back to the frame loop.
+class ThreadBackground final : public Background {
+ public:
+  ThreadBackground() : thread_([this] { loop(); }) {}
+  ~ThreadBackground() override {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+  }
+  void run(std::function<void()> work, std::function<void()> done) override {
+    {
+      std::lock_guard lock(mutex_);
+      jobs_.push_back({std::move(work), std::move(done)});
+    }
+    wake_.notify_one();
+  }
+  // On the frame loop's thread, before each frame.
+  void deliver() {
+    std::vector<std::function<void()>> due;
+    {
+      std::lock_guard lock(mutex_);
+      due.swap(finished_);
+    }
+    for (auto& done : due) done();
+  }
+
+ private:
+  struct Job {
+    std::function<void()> work, done;
+  };
+  void loop() {
+    for (;;) {
+      std::unique_lock lock(mutex_);
+      wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+      if (stopping_) return;
+      Job job = std::move(jobs_.front());
+      jobs_.pop_front();
+      lock.unlock();
+      job.work();
+      lock.lock();
+      finished_.push_back(std::move(job.done));
+    }
+  }
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<Job> jobs_;
+  std::vector<std::function<void()>> finished_;
+  bool stopping_ = false;
+  std::thread thread_;
+};
+
+// The recordings of pocketsphinx-testdata with a second's pause after each, at the capture's
+// rate, over and over: someone speaking for as long as the microphone listens.
+std::vector<float> speech(double seconds) {
+  std::vector<AudioClipPtr> parts;
+  for (const auto& file : test_audio::recordingFiles()) parts.push_back(test_audio::readRecording(file));
+  auto once = test_audio::resampled(*test_audio::joined(parts, 1.0), 44100);
+  std::vector<float> out;
+  while (out.size() < std::size_t(seconds * 44100))
+    out.insert(out.end(), once->samples.begin(), once->samples.end());
+  return out;
+}
+
+struct Figures {
+  double saveToUpload = 0;  // seconds
+  double longestFrame = 0;  // seconds
+  std::size_t words = 0;
+};
+
+class Practice {
+ public:
+  Practice() {
+    // The runtime holds its own copy of the platform, made with the app.
+    app_.h.runtime().platform().speech = &recognizers_;
+    app_.h.runtime().platform().background = &background_;
+    app_.h.http().replyPrefix(test::serviceUrl("api/"), SimReply::ok(R"({"status_message":"ok"})"));
+    app_.services.prefs.setString("token", "tok-1234");
+    app_.services.prefs.setString("userid", "u9");
+    if (auto error = app_.launch(); !error.empty()) throw std::runtime_error(error);
+    events().contentJson = Json::parse(
+        R"({"Media_baseURL":"https://media.test/","modules":[{"ex1":["","","practice.mp4"]}]})");
+    events().currentModule = 1;
+  }
+
+  // One practice from the ready overlay to the upload; `streamed`: transcribed while it
+  // records, otherwise only after the save.
+  Figures run(double seconds, double pace, bool streamed) {
+    app_.h.component<SoundRecordingManager>("EventSystem").transcribeWhileRecording = streamed;
+    app_.h.microphone().source = speech(seconds + 1);
+    app_.h.video().videos[kVideo] = {std::uint64_t(seconds * 30), 30, 1280, 720};
+    for (const char* panel : {"Canvas/panelInterpreting", "Canvas/panelInterpreting/panelPractice"})
+      app_.h.object(panel).setActive(true);
+    events().goNonVR();
+    frames(1.0, 0);
+    events().nonVRStart();
+    const double started = app_.h.runtime().time();
+    const std::string end = "Canvas/panelInterpreting/panelPractice/panelNonVR/panelEndNonVR";
+    while (!app_.h.isOpen(end)) {
+      frames(1.0, pace);
+      if (app_.h.runtime().time() - started > seconds + 30) throw std::runtime_error("the practice did not end");
+    }
+    std::size_t before = app_.h.http().requestsTo(kUpload).size();
+    Figures out;
+    auto start = Clock::now();
+    out.longestFrame = frame([&] { events().nonVRSave(); });
+    while (app_.h.http().requestsTo(kUpload).size() == before) {
+      out.longestFrame = std::max(out.longestFrame, frame({}));
+      paceTo(start, out.saveToUpload += kFrame);
+      if (since(start) > 10 * seconds) throw std::runtime_error("no upload");
+    }
+    out.saveToUpload = since(start);
+    std::string text = app_.h.http().requestsTo(kUpload).back().field("audiotext");
+    for (char c : text) out.words += c == ' ' || c == '\n';
+    frames(2.0, 0);  // the saved list's check
+    return out;
+  }
+
+ private:
+  InterpretingEvents& events() { return app_.h.component<InterpretingEvents>("EventSystem"); }
+
+  // One frame, with what is due before it; its wall time.
+  double frame(const std::function<void()>& inside) {
+    auto start = Clock::now();
+    background_.deliver();
+    if (inside) inside();
+    app_.h.frame(kFrame);
+    return since(start);
+  }
+  static void paceTo(Clock::time_point start, double seconds) {
+    std::this_thread::sleep_until(start + std::chrono::duration_cast<Clock::duration>(
+                                              std::chrono::duration<double>(seconds)));
+  }
+  // Virtual seconds of frames; with a pace, no faster than that many times real time.
+  void frames(double seconds, double pace) {
+    auto start = Clock::now();
+    for (double t = 0; t < seconds; t += kFrame) {
+      frame({});
+      if (pace > 0) paceTo(start, (t + kFrame) / pace);
+    }
+  }
+
+  PocketsphinxRecognizerFactory recognizers_;
+  ThreadBackground background_;
+  test::SimApp app_;
+};
+
+double paceFrom(int argc, char** argv) {
+  for (int i = 1; i + 1 < argc; ++i)
+    if (!std::strcmp(argv[i], "--pace")) return std::stod(argv[i + 1]);
+  return 2;
+}
+
+}  // namespace
+}  // namespace rehearse
+
+int main(int argc, char** argv) {
+  using namespace rehearse;
+  double pace = paceFrom(argc, argv);
+  std::printf("save to upload of a non-VR practice (recording paced at %.1f x real time)\n", pace);
+  std::printf("  %-34s %8s %12s %16s %8s\n", "path", "length", "save->upload", "longest frame", "words");
+  Practice practice;
+  practice.run(8, 0, false);  // the model loads at the first transcription; not in the figures
+  for (bool streamed : {false, true}) {
+    for (double seconds : {60.0, 300.0}) {
+      // Transcribed after the save, nothing happens while it records, so the recording may
+      // run as fast as the loop goes; transcribed while it records, no faster than the pace.
+      Figures f = practice.run(seconds, streamed ? pace : 0, streamed);
+      std::printf("  %-34s %6.0f s %10.2f s %13.1f ms %8zu\n",
+                  streamed ? "transcribed while it records" : "transcribed after the save", seconds,
+                  f.saveToUpload, f.longestFrame * 1000, f.words);
+    }
+  }
+  std::printf("targets: under 2 s for 300 s, no frame over 50 ms\n");
+  return 0;
+}
