@@ -216,11 +216,19 @@ void InterpretingVREvents::stopPractice() {
   auto before = writtenAt(handOffRecording(*this));
   if (auto* recorder = getComponent<SoundRecordingManager>())
     recorder->saveRecording(recordingSession);
+  ++savesOwed_;
+  start(noteSaved(before));
+}
+
+// The save is written away from the frame; only a file that it changed is this visit's.
+Step<> InterpretingVREvents::noteSaved(std::optional<std::filesystem::file_time_type> before) {
+  co_await recordingSaved(*this);
   auto after = writtenAt(handOffRecording(*this));
   if (after && after != before) {
     savedThisVisit_ = true;
     keepSourceSpeech();
   }
+  --savesOwed_;
 }
 
 // The panel scene's report needs the voice track's speech, and only this scene holds the
@@ -235,8 +243,16 @@ void InterpretingVREvents::keepSourceSpeech() {
 
 // ---- leaving -------------------------------------------------------------------------------
 
-// A mark without this visit's recording would upload an older practice as this exercise's.
 void InterpretingVREvents::saveAndExit() {
+  if (leaving_) return;
+  leaving_ = true;
+  start(saveWhenWritten());
+}
+
+// A mark without this visit's recording would upload an older practice as this exercise's,
+// and the panel scene reads the file at once: the mark waits for the save to be written.
+Step<> InterpretingVREvents::saveWhenWritten() {
+  while (savesOwed_ > 0) co_await wait(0);
   if (savedThisVisit_) {
     PrefsStore& store = storeOf(*this);
     store.setString(prefs::pendingUploadAudio, "YES");

@@ -68,10 +68,14 @@ class InterpretingVREvents : public Component {
   Step<> downloadAudioClip(std::string URL);
   Step<> readyPlayAudio();
   Step<> startRecord();
+  Step<> noteSaved(std::optional<std::filesystem::file_time_type> before);
+  Step<> saveWhenWritten();
 
   std::shared_ptr<CameraTexture> webcamTexture;
   // Set when this visit's stopPractice wrote the recording; only then does saving mark it.
   bool savedThisVisit_ = false;
+  int savesOwed_ = 0;  // saves asked for whose file is not noted yet
+  bool leaving_ = false;
 };
 
 // Whether a local pitch (degrees about x, any turn) looks down far enough to read notes.

@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "audio/recording_file.h"
+#include "audio/sound_recording_manager.h"
 #include "core/prefs_keys.h"
 #include "core/prefs_store.h"
 #include "engine/material.h"
@@ -51,6 +52,11 @@ std::optional<std::filesystem::file_time_type> writtenAt(const std::filesystem::
   auto time = std::filesystem::last_write_time(file, error);
   if (error) return std::nullopt;
   return time;
+}
+
+Step<> recordingSaved(const Component& owner) {
+  const auto* manager = owner.getComponent<SoundRecordingManager>();
+  while (manager && (manager->saving() || manager->savingTranscript())) co_await wait(0);
 }
 
 }  // namespace rehearse

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/activity_log.h"
+#include "engine/step.h"
 
 namespace rehearse {
 
@@ -30,6 +31,10 @@ ActivityEntry vrEntry(std::string_view category, const PracticeTag& tag);
 
 // "presentation0.mp3" in the persistent data folder: the recording both scenes hand over.
 std::filesystem::path handOffRecording(const Component& owner);
+// Holds while the owner's recording manager is still writing a save (and its transcript):
+// saves are written away from the frame, and the panel scene reads the file as soon as the VR
+// scene is gone.
+Step<> recordingSaved(const Component& owner);
 // When the file was last written, or nothing while there is none.
 std::optional<std::filesystem::file_time_type> writtenAt(const std::filesystem::path& file);
 

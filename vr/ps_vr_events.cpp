@@ -213,7 +213,17 @@ void PSVREvents::stopPractice() {
 
 // ---- leaving -------------------------------------------------------------------------------
 
-void PSVREvents::saveAndExit() { leaveWith("SAVE"); }
+// The panel scene uploads the file as soon as this scene is gone, so it must be written first.
+void PSVREvents::saveAndExit() {
+  if (leaving_) return;
+  leaving_ = true;
+  start(leaveWhenSaved());
+}
+
+Step<> PSVREvents::leaveWhenSaved() {
+  co_await recordingSaved(*this);
+  leaveWith("SAVE");
+}
 
 void PSVREvents::exit() { leaveWith("EXIT"); }
 

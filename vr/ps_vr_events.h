@@ -62,7 +62,9 @@ class PSVREvents : public Component {
   void putOnMonitors(const TexturePtr& slide);
   Step<> readyPlayAudio();
   Step<> startRecord();
+  Step<> leaveWhenSaved();
 
+  bool leaving_ = false;
   // Slides load in the background; only the newest asked for reaches the monitors.
   int slideRequest_ = 0;
 };

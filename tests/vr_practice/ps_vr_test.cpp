@@ -208,6 +208,7 @@ TEST_F(PublicSpeakingVR, TheStopButtonEndsAPracticeAndARetryBrightensTheRoom) {
   gazeAndTrigger(vr::stop + "/button");
   EXPECT_TRUE(h.isOpen(vr::end));
   EXPECT_FLOAT_EQ(exposure(), 0.2f);
+  h.frame();  // the save is written away from the frame
   EXPECT_TRUE(std::filesystem::exists(recording()));
   speaking().startPractice();
   EXPECT_FLOAT_EQ(exposure(), 1);
