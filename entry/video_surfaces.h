@@ -12,6 +12,10 @@ namespace rehearse {
 
 // Below the surface, so that the controls never cover the picture.
 inline constexpr float videoControlsGap = 10;
+// The player needs a moment at a new position before it plays on smoothly.
+inline constexpr double resumeDelaySeconds = 0.5;
+// The time sliders follow the video every so many played frames.
+inline constexpr int framesPerSliderUpdate = 100;
 
 inline RectTransform* surfaceRect(Component* component) {
   return component ? component->getComponent<RectTransform>() : nullptr;

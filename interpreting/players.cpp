@@ -19,9 +19,6 @@
 namespace rehearse {
 namespace {
 
-constexpr double resumeDelay = 0.5;
-constexpr int framesPerSliderUpdate = 100;
-
 Image* imageOf(Component* component) {
   return component ? component->getComponent<Image>() : nullptr;
 }
@@ -109,7 +106,7 @@ void InterpretingEvents::seekTo(Slider* slider) {
 
 // The player needs a moment at its new position before it plays on smoothly.
 Step<> InterpretingEvents::resumePlayVideo() {
-  co_await wait(resumeDelay);
+  co_await wait(resumeDelaySeconds);
   if (videoPlayer) videoPlayer->play();
 }
 

@@ -16,9 +16,6 @@
 namespace rehearse {
 namespace {
 
-constexpr double resumeDelay = 0.5;
-constexpr int framesPerSliderUpdate = 100;
-
 Image* imageOf(Component* component) {
   return component ? component->getComponent<Image>() : nullptr;
 }
@@ -67,7 +64,7 @@ void PublicSpeakingEvents::onSliderEndDrag() {
 
 // The player needs a moment at its new position before it plays on smoothly.
 Step<> PublicSpeakingEvents::resumePlayVideo() {
-  co_await wait(resumeDelay);
+  co_await wait(resumeDelaySeconds);
   if (videoPlayer) videoPlayer->play();
 }
 
