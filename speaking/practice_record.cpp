@@ -73,12 +73,16 @@ std::string missingSlidesText(int missing, int all) {
 
 // ---- the record ----------------------------------------------------------------------------
 
+// A practice created again before the last one is ready replaces it: what the earlier one's
+// requests bring later is dropped, so an old slide can never land over a new one of its index.
 Step<> PublicSpeakingEvents::requestPracticeRecord() {
+  int run = ++practiceRun;
   auto& service = runtime().context<ServiceClient>();
   // The id comes from a page: encoded, it stays one query value.
   std::string url = service.config().ServiceBaseUrl +
                     "api/get_speak_vr_practice_record.php?recordid=" + percentEncode(VRPracticeID);
   auto json = co_await getDocument(service, panelLoading, withIdentity(url, identity()));
+  if (run != practiceRun) co_return;
   if (!json) {
     showPreVRMessage(unusableRecordText);
     co_return;
@@ -98,7 +102,7 @@ Step<> PublicSpeakingEvents::requestPracticeRecord() {
   noOfFilesDownloaded = 0;
   noOfFilesMissing = 0;
   for (int index = 0; index < noOfFilesToDownload; ++index)
-    start(downloadFiles(basePath, index, extension));
+    start(downloadFiles(basePath, index, extension, run));
 }
 
 // A record the VR scene could not use writes nothing: the scene would otherwise start with
@@ -133,10 +137,15 @@ bool PublicSpeakingEvents::storeHandOff(const Json& gallery) {
 
 // Any reply is written, as the service sent it; only a picture counts as a slide. The file is
 // replaced whole, so a failed write never leaves half a slide of this practice.
-Step<> PublicSpeakingEvents::downloadFiles(std::string basePath, int index, std::string extension) {
+Step<> PublicSpeakingEvents::downloadFiles(std::string basePath, int index, std::string extension,
+                                           int run) {
   std::string url = basePath + std::to_string(index) + "." + extension;
   log::info("URL " + url);
   Reply reply = co_await runtime().context<ServiceClient>().getImage(url);
+  if (run != practiceRun) {
+    log::info("A slide of an earlier practice is dropped: " + url);
+    co_return;
+  }
   if (reply.outcome == RequestOutcome::connectionFailure) {
     logFailure(reply);
     ++noOfFilesMissing;

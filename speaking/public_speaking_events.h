@@ -94,6 +94,8 @@ class PublicSpeakingEvents : public Component {
   int noOfFilesDownloaded = 0;
   // Slide downloads that ended without a usable picture.
   int noOfFilesMissing = 0;
+  // Counts the practices asked for; only the latest one's replies are used.
+  int practiceRun = 0;
   bool btnBackDisabled = false;
   // Counts the back guards set; the timer of the latest one lifts it.
   int backGuards = 0;
@@ -161,7 +163,7 @@ class PublicSpeakingEvents : public Component {
 
   Step<> requestPracticeRecord();
   bool storeHandOff(const Json& gallery);
-  Step<> downloadFiles(std::string basePath, int index, std::string extension);
+  Step<> downloadFiles(std::string basePath, int index, std::string extension, int run);
   void slideEnded();
   void showPreVRMessage(const std::string& text);
   void exitValuesWork();

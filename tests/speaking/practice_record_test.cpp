@@ -167,6 +167,24 @@ TEST_F(PracticeRecord, SlidesThatDidNotComeAreCountedAndTheLoadingStillEnds) {
   }
 }
 
+TEST_F(PracticeRecord, APracticeCreatedAgainDropsWhatTheEarlierOneStillBrings) {
+  const std::string otherRecordUrl =
+      serviceUrl("api/get_speak_vr_practice_record.php?recordid=8" + identitySuffix);
+  h.http().reply(recordUrl, SimReply::ok(record("2")));
+  h.http().reply(otherRecordUrl, SimReply::ok(record("2", "jpg", "talk8/page")));
+  h.http().reply(slideUrl(0), SimReply::bytes(samplePng(), 1.0));
+  h.http().reply(slideUrl(1), SimReply::bytes(samplePng(), 1.0));
+  h.http().replyPrefix(slidesBase + "talk8/", SimReply::bytes(sampleJpeg(), 0.2));
+  create();
+  h.advance(0.1);
+  ASSERT_TRUE(view().sendCommand("practice://create?recordid=8"));
+  h.advance(2);
+  EXPECT_EQ(readWholeFile(slide(0)), std::optional(sampleJpeg())) << "the new practice's slide";
+  EXPECT_EQ(readWholeFile(slide(1)), std::optional(sampleJpeg()));
+  EXPECT_EQ(events().noOfFilesDownloaded, 2);
+  EXPECT_FALSE(h.isOpen(at::loading));
+}
+
 TEST_F(PracticeRecord, EsttimeIsReadAsWholeMinutes) {
   struct Case {
     std::string esttime;
