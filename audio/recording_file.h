@@ -1,22 +1,12 @@
 #pragma once
 // The recording files in the persistent data folder: "presentation" + session + ".mp3".
-#include <cstdint>
-#include <filesystem>
-#include <optional>
-#include <span>
+// Their whole-file reads and writes are core's (core/files.h).
 #include <string>
-#include <vector>
+
+#include "core/files.h"
 
 namespace rehearse {
 
 std::string recordingFileName(int session);
-
-// Replaces the file whole or not at all: the bytes go to a temporary name beside it, which is
-// then renamed over it, so a failed write never leaves half a recording where the last good
-// one was. False, with the reason in `error`, when the file could not be written.
-bool writeFileReplacing(const std::filesystem::path& file, std::span<const std::uint8_t> bytes,
-                        std::string* error);
-
-std::optional<std::vector<std::uint8_t>> readWholeFile(const std::filesystem::path& file);
 
 }  // namespace rehearse

@@ -2,6 +2,7 @@
 
 #include "audio/recording_file.h"
 #include "audio/wav_to_mp3.h"
+#include "core/outbox_sending.h"
 #include "core/request_outcome.h"
 #include "core/service_client.h"
 #include "engine/audio_source.h"
@@ -119,10 +120,10 @@ Step<> SoundRecordingManager::Upload(int session) {
   }
   auto& service = runtime().context<ServiceClient>();
   const ServiceConfig& config = service.config();
-  std::vector<FormField> fields{FormField{"userId", config.LegacyUserId}};
-  FilePart file{"file", name, std::move(*bytes)};
-  Reply reply =
-      co_await service.postForm(config.LegacyBaseUrl + "uploadRecording.php", std::move(fields), std::move(file));
+  UploadForm upload{UploadBase::legacy, "uploadRecording.php",
+                    {FormField{"userId", config.LegacyUserId}}, FilePart{"file", name, std::move(*bytes)}};
+  Reply reply = co_await service.postForm(uploadUrl(config, upload), upload.fields, upload.file);
+  keepUnsent(runtime(), upload, reply);
   if (formPostFailed(reply)) {
     logFailure(reply);
     co_return;

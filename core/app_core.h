@@ -1,11 +1,13 @@
 #pragma once
 // The shared services of the app core, made once per run and handed to the controllers
-// through the runtime's context (runtime.context<PrefsStore>(), runtime.context<ServiceClient>()).
+// through the runtime's context (runtime.context<PrefsStore>(), runtime.context<ServiceClient>(),
+// runtime.context<Outbox>()).
 // The app makes one over the real platform; a test makes one over the simulated platform:
 //
 //   SimHarness h;
 //   AppCore core(h.platform(), ServiceConfig{});
 //   core.install(h.runtime());
+#include "core/outbox_sending.h"
 #include "core/prefs_store.h"
 #include "core/service_client.h"
 #include "core/service_config.h"
@@ -24,10 +26,12 @@ class AppCore {
 
   PrefsStore& prefs() { return prefs_; }
   ServiceClient& service() { return service_; }
+  Outbox& outbox() { return outbox_; }
 
  private:
   PrefsStore prefs_;
   ServiceClient service_;
+  Outbox outbox_;
 };
 
 }  // namespace rehearse

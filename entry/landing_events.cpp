@@ -1,6 +1,7 @@
 #include "entry/landing_events.h"
 
 #include "core/json.h"
+#include "core/outbox_sending.h"
 #include "core/prefs_keys.h"
 #include "core/prefs_store.h"
 #include "core/request_outcome.h"
@@ -51,6 +52,7 @@ void LandingEvents::showProfile(const std::string& replyText) {
     return;
   }
   if (greetings) greetings->text = "Hi " + profile["username"].string();
+  resendAtStart(*this);
   start(downloadAvatarImage(profile["profilepic"].string()));
   start(downloadMessageImage(profile["newmessage"].string()));
 }

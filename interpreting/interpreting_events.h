@@ -8,7 +8,9 @@
 // (the practice panel's buttons and the VR hand-off), saved_recordings.cpp (the list of the
 // user's recordings and what each cell does with one), non_vr_practice.cpp (recording beside
 // the source video), transcription_and_upload.cpp (the transcript and the uploads, VR
-// recordings' included) and links_and_downloads.cpp (questionnaires, surveys, documents).
+// recordings' included), outbox_row.cpp (uploads that did not arrive, kept and sent again) and
+// links_and_downloads.cpp (questionnaires, surveys, documents).
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,9 @@ namespace rehearse {
 
 class Button;
 class Canvas;
+struct Reply;
+struct UploadForm;
+enum class ResendScope;
 class Image;
 class RawImage;
 class RectTransform;
@@ -140,6 +145,10 @@ class InterpretingEvents : public Component {
   SpeechToText* speechRecognizer = nullptr;
   // Says why a recording could not be transcribed and uploaded; shown for a few seconds.
   Text* uploadProblemMsg = nullptr;
+  // The saved-recordings list's row of recordings kept on the phone (outbox_row.cpp).
+  Object* outboxRow = nullptr;
+  Text* outboxRowText = nullptr;
+  Text* outboxSendAgainText = nullptr;
 
   // Localised pictures of the panels that the later parts of the module fill.
   Image* titleSavedRecording = nullptr;
@@ -187,6 +196,10 @@ class InterpretingEvents : public Component {
   Json savedRecordingJson;
   // The record that the delete confirmation is about.
   std::string recordID;
+  // Upload messages shown so far; only the last one's timer hides the message.
+  int uploadMessagesShown = 0;
+  // Where the scene put the no-recording message; the outbox row moves it down.
+  std::optional<float> noRecordingMsgY;
 
   // ---- the video player ----
   // A new video was started: its first played frame sizes the surfaces.
@@ -238,6 +251,8 @@ class InterpretingEvents : public Component {
   // Plays the legacy server's copy of the last recording; the argument is not used.
   void playAudioWithURL(const std::string& unused);
   void goDownloadFileAndShare(const std::string& url);
+  // The outbox row's control: every waiting recording, refused ones included.
+  void sendAgain();
 
   void goNonVR();
   void nonVRStart();
@@ -314,7 +329,13 @@ class InterpretingEvents : public Component {
   Step<> uploadRecordingVR();
   std::vector<FormField> uploadForm() const;
   void showUploadProblem();
-  Step<> hideUploadProblem();
+  void showUploadMessage(const std::string& text);
+  Step<> hideUploadProblem(int shown);
+  void keepUnsentUpload(const UploadForm& upload, const Reply& reply);
+  void resendWhenListOpens(bool wasOpen);
+  Step<> sendOutboxAgain(ResendScope scope);
+  // The height it takes in the list, 0 when hidden.
+  float showOutboxRow();
   void showLinkPanel(Object* shown, Object* other);
   void openLink(const Json& table, const std::string& field);
 

@@ -66,17 +66,19 @@ Step<> InterpretingEvents::checkSavedRecording(bool show) {
   logReply("Form upload complete! ", reply);
 }
 
-// Cells are laid out downwards from the reference rectangle, and the scroll content grows to
-// reach the bottom of the last one.
+// Cells are laid out downwards from the reference rectangle (below the outbox row when it
+// shows), and the scroll content grows to reach the bottom of the last one.
 void InterpretingEvents::goSavedRecording() {
+  bool wasOpen = isOpen(panelSavedRecording);
   setPanelActive(panelPracticeIcons, false);
   setPanelActive(panelAnswers, false);
   setPanelActive(panelSavedRecording, true);
   setPanelActive(objectOf(noSavedRecordingMsg), true);
   destroyCells();
   if (practiceScrollContentView) practiceScrollContentView->sizeDelta.y = originalContentHeight;
+  float rowHeight = showOutboxRow();
   if (cellRefRect && savedRecordingCell) {
-    float x = cellRefRect->anchoredPosition.x, y = cellRefRect->anchoredPosition.y;
+    float x = cellRefRect->anchoredPosition.x, y = cellRefRect->anchoredPosition.y - rowHeight;
     float H = cellRefRect->sizeDelta.y;
     Json data = savedRecordingJson["data"];
     for (std::size_t i = 0; i < data.count(); ++i) {
@@ -100,6 +102,7 @@ void InterpretingEvents::goSavedRecording() {
     }
   }
   armBackGuard();
+  resendWhenListOpens(wasOpen);
 }
 
 void InterpretingEvents::playSavedRecording(const std::string& id) {

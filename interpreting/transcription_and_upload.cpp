@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "audio/recording_file.h"
+#include "core/outbox.h"
 #include "core/prefs_keys.h"
 #include "core/prefs_store.h"
 #include "core/request_outcome.h"
@@ -115,9 +116,11 @@ std::vector<FormField> InterpretingEvents::uploadForm() const {
 
 Step<> InterpretingEvents::uploadRecording(int session) {
   bool goBack = session != stayingSession;
-  Reply reply = co_await serviceOf(*this).postForm(
-      serviceOf(*this).config().ServiceBaseUrl + "api/upload_audio.php", uploadForm(),
-      recordingPart(*this));
+  UploadForm upload{UploadBase::service, "api/upload_audio.php", uploadForm(),
+                    recordingPart(*this)};
+  Reply reply = co_await serviceOf(*this).postForm(uploadUrl(serviceOf(*this).config(), upload),
+                                                   upload.fields, upload.file);
+  keepUnsentUpload(upload, reply);
   for (Object* panel : {panelLoading, panelEndNonVR, FSVideo}) setPanelActive(panel, false);
   if (goBack) {
     btnBackDisabled = false;
@@ -139,9 +142,11 @@ Step<> InterpretingEvents::uploadRecordingVR() {
       {"recordid", std::to_string(store.getInt(prefs::PSVRID))},
       {"audiotext", speechText},
       {"userid", store.getString(prefs::userid)}};
-  Reply reply = co_await serviceOf(*this).postForm(
-      serviceOf(*this).config().SiteBaseUrl + "api/upload_speaking_audio.php", std::move(fields),
-      recordingPart(*this));
+  UploadForm upload{UploadBase::site, "api/upload_speaking_audio.php", std::move(fields),
+                    recordingPart(*this)};
+  Reply reply = co_await serviceOf(*this).postForm(uploadUrl(serviceOf(*this).config(), upload),
+                                                   upload.fields, upload.file);
+  keepUnsentUpload(upload, reply);
   log::info(reply.text());
   if (webview) {
     webview->reload();
@@ -197,16 +202,19 @@ void InterpretingEvents::pendingUploadWork() {
   start(loadMP3toClip());
 }
 
-void InterpretingEvents::showUploadProblem() {
+void InterpretingEvents::showUploadProblem() { showUploadMessage(problemText(lang)); }
+
+void InterpretingEvents::showUploadMessage(const std::string& text) {
   if (!uploadProblemMsg) return;
-  uploadProblemMsg->text = problemText(lang);
+  uploadProblemMsg->text = text;
   setPanelActive(objectOf(uploadProblemMsg), true);
-  start(hideUploadProblem());
+  start(hideUploadProblem(++uploadMessagesShown));
 }
 
-Step<> InterpretingEvents::hideUploadProblem() {
+// A newer message keeps its own few seconds.
+Step<> InterpretingEvents::hideUploadProblem(int shown) {
   co_await wait(problemMessageSeconds);
-  setPanelActive(objectOf(uploadProblemMsg), false);
+  if (shown == uploadMessagesShown) setPanelActive(objectOf(uploadProblemMsg), false);
 }
 
 }  // namespace rehearse

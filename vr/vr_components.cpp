@@ -2,6 +2,8 @@
 
 #include "engine/component_type.h"
 #include "vr/camera_pointer.h"
+#include "vr/interpreting_vr_events.h"
+#include "vr/ps_vr_events.h"
 #include "vr/recentering.h"
 #include "vr/vr_mode_controller.h"
 
@@ -13,6 +15,8 @@ void registerVrComponents(ComponentRegistry& registry) {
   registry.add<RecenterVRScene>("RecenterVRScene", &RecenterVRScene::describe);
   registry.add<TestEvents>("TestEvents", &TestEvents::describe);
   registry.add<CameraPointer>("CameraPointer", &CameraPointer::describe);
+  registry.add<InterpretingVREvents>("InterpretingVREvents", &InterpretingVREvents::describe);
+  registry.add<PSVREvents>("PSVREvents", &PSVREvents::describe);
 }
 
 }  // namespace rehearse

@@ -114,6 +114,7 @@ void CanvasWidget::paintEvent(QPaintEvent*) {
   painter.fillRect(rect(), Qt::black);
   if (!runtime_) return;
   if (vr_) vr_->paint(painter, rect());
+  if (vr_ && vr_->hidesUi()) return;
   if (next_) {
     painter_.paint(painter, *next_, geometry_);
     return;

@@ -29,7 +29,9 @@ QRectF scanChoice(const QRectF& area, int index) {
 VrView::VrView(Runtime& runtime, QtXr& xr, const CanvasGeometry& geometry)
     : runtime_(runtime), xr_(xr), geometry_(geometry) {}
 
-bool VrView::viewerInput() const { return xr_.subsystemsRunning() || xr_.scanning(); }
+bool VrView::hidesUi() const { return xr_.subsystemsRunning() || xr_.scanning(); }
+
+bool VrView::viewerInput() const { return hidesUi(); }
 
 // Only whether there is a camera: the frame itself is collected once, by the paint.
 bool VrView::showsScene() const { return xr_.scanning() || mainCamera(runtime_) != nullptr; }

@@ -29,6 +29,9 @@ class VrView {
   bool paint(QPainter& painter, const QRectF& area);
   // There is a camera to draw from, or the viewer scan is up: the view changes every frame.
   bool showsScene() const;
+  // While XR runs the phone sits in the viewer, which shows only the eyes and its overlay: the
+  // UI of a panel scene under a VR scene is not seen.
+  bool hidesUi() const;
   // True when the viewer took the event.
   bool mousePress(QMouseEvent* event);
   bool mouseMove(QMouseEvent* event);

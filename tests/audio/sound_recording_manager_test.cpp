@@ -5,6 +5,8 @@
 #include <fstream>
 
 #include "audio_fixtures.h"
+#include "core/outbox.h"
+#include "core/prefs_keys.h"
 #include "engine/audio_source.h"
 #include "recording_harness.h"
 #include "tests/core/full_disk.h"
@@ -350,6 +352,30 @@ TEST_F(LegacyUpload, LogsTheReplyWhateverItsStatusAndTheErrorWhenNoneCame) {
     EXPECT_TRUE(sim().logContains(c.logged)) << c.logged;
   }
   EXPECT_FALSE(sim().logContains("Form upload complete! Connection refused"));
+}
+
+// What did not arrive is kept for a later sign-in to send, whatever the status said.
+TEST_F(LegacyUpload, AnUploadThatDidNotArriveIsKeptWithItsForm) {
+  saveSession(2);
+  app.services->prefs.setString(prefs::userid, "u9");
+  for (SimReply reply : {SimReply::connectionFailure("Connection refused"),
+                         SimReply::withStatus(500, "server trouble"), SimReply::ok("stored")}) {
+    sim().http().replyOnce(url, reply);
+    manager().uploadRecording(2);
+    sim().frame();
+  }
+  const std::filesystem::path folder = app.services->core.outbox().folder();
+  auto entries = outboxEntries(folder);
+  ASSERT_EQ(entries.size(), 2u);
+  for (const OutboxEntry& entry : entries) {
+    EXPECT_EQ(entry.form.base, UploadBase::legacy);
+    EXPECT_EQ(entry.form.path, "uploadRecording.php");
+    EXPECT_EQ(entry.form.fields, (std::vector<FormField>{{"userId", "5f2b9c0d41a7e"}}));
+    EXPECT_EQ(entry.form.file.field, "file");
+    EXPECT_EQ(entry.form.file.fileName, "presentation2.mp3");
+    EXPECT_EQ(entry.userid, "u9");
+    EXPECT_EQ(outboxRecording(folder, entry), fileBytes(2));
+  }
 }
 
 TEST_F(LegacyUpload, SendsNothingWithoutARecordingFile) {

@@ -184,42 +184,52 @@ TEST_F(PracticeSelection, ThePreVRPanelOpensWithItsFadeAndCloses) {
   EXPECT_TRUE(h.isOpen(at::practice));
 }
 
-// The VR scenes come with the VR mode; until then a start logs why nothing happened and the
-// panel stays usable, in portrait.
-TEST_F(PracticeSelection, AVRSceneThatDoesNotLoadLeavesThePanelUsable) {
+// The app's own scenes with the VR scenes taken out, or replaced by stand-ins.
+std::filesystem::path scenesWithVR(bool standIns) {
+  auto dir = std::filesystem::temp_directory_path() /
+             (standIns ? "rehearse-vr-scene-test" : "rehearse-no-vr-scene-test");
+  std::filesystem::remove_all(dir);
+  std::filesystem::copy(SimHarness::defaultSceneFolder(), dir,
+                        std::filesystem::copy_options::recursive);
+  for (auto name : {"InterpretationVRScene", "InterpretationVRiOSScene"}) {
+    auto file = dir / (std::string(name) + ".json");
+    std::filesystem::remove(file);
+    if (standIns) std::ofstream(file) << R"({"objects":[{"name":"VRRoot"}]})";
+  }
+  return dir;
+}
+
+// A start whose scene does not load logs why nothing happened and leaves the panel usable, in
+// portrait.
+TEST(PreVR, AVRSceneThatDoesNotLoadLeavesThePanelUsable) {
+  auto folder = scenesWithVR(false);
   struct Case {
     PlatformKind kind;
     std::string scene;
   };
   for (const Case& c : {Case{PlatformKind::Other, "InterpretationVRiOSScene"},
                         Case{PlatformKind::Android, "InterpretationVRScene"}}) {
+    SimApp local{folder};
+    SimHarness& h = local.h;
     h.device().kind = c.kind;
-    h.device().orientationRequests.clear();
-    if (!h.isOpen(at::practice)) openPractice();
-    tapAndWait(at::icon("btnVR"));
-    h.tap(at::preVR + "/preVRBG/btnStartVR");
+    local.services.prefs.setString(prefs::token, "tok-1234");
+    local.services.prefs.setString(prefs::userid, "u9");
+    ASSERT_EQ(local.launch(), "");
+    // The panel's own parent stays closed on the landing panel; the panel itself is looked at.
+    Object& panel = h.object(at::preVR);
+    auto& preVR = h.component<PreVREvents>("EventSystem");
+    preVR.startMoveIn();
+    h.advance(0.5);
+    preVR.GoInterpretationVRScene();
     h.advance(0.7);
     EXPECT_TRUE(h.logContains(c.scene)) << c.scene;
-    EXPECT_TRUE(h.isOpen(at::preVR)) << c.scene;
+    EXPECT_TRUE(panel.activeSelf()) << c.scene;
     EXPECT_EQ(h.device().screen, ScreenOrientation::Portrait) << c.scene;
-    tapAndWait(at::preVR + "/preVRBG/btnClosePreVR");
-    EXPECT_FALSE(h.isOpen(at::preVR)) << c.scene;
   }
 }
 
-// The app's own scenes beside stand-ins for the VR scenes.
-std::filesystem::path scenesWithVR() {
-  auto dir = std::filesystem::temp_directory_path() / "rehearse-vr-scene-test";
-  std::filesystem::remove_all(dir);
-  std::filesystem::copy(SimHarness::defaultSceneFolder(), dir,
-                        std::filesystem::copy_options::recursive);
-  for (auto name : {"InterpretationVRScene", "InterpretationVRiOSScene"})
-    std::ofstream(dir / (std::string(name) + ".json")) << R"({"objects":[{"name":"VRRoot"}]})";
-  return dir;
-}
-
 TEST(PreVR, AndroidTurnsBeforeTheLoadTheOtherPlatformsAfterIt) {
-  auto folder = scenesWithVR();
+  auto folder = scenesWithVR(true);
   for (PlatformKind kind : {PlatformKind::Android, PlatformKind::IPhone}) {
     SimApp local{folder};
     SimHarness& h = local.h;

@@ -121,7 +121,8 @@ TEST_F(SavedRecordings, CellsGoDownFromTheReferenceRectangleAndTheContentReaches
 
   tapAndWait(at::back);
   EXPECT_TRUE(events().cells.empty());
-  EXPECT_EQ(h.object(at::savedList).children().size(), 3u) << "title, message, rectangle";
+  EXPECT_EQ(h.object(at::savedList).children().size(), 4u)
+      << "title, message, rectangle, outbox row";
   EXPECT_EQ(h.component<RectTransform>(at::practice +
                                        "/practiceScrollView/practiceScrollContentView")
                 .sizeDelta.y,

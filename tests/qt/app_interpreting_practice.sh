@@ -5,8 +5,9 @@
 #   module 2 -> the video lecture plays (two screenshots apart it shows another frame), fast
 #   speed, full screen on landscape -> the practice panel, every available exercise and level
 #   button -> the introduction video -> the saved recordings: the seed recording listed, played,
-#   shared to the forum -> the pre-VR panel opened, started (no VR scene yet: it stays) and
-#   closed -> the practice panel, list and pre-VR panel in TC and SC -> delete with confirmation.
+#   shared to the forum -> the pre-VR panel opened and started: the VR booth comes up with its
+#   start button, and the viewer's close control leads back to the practice panel -> the
+#   practice panel, list and pre-VR panel in TC and SC -> delete with confirmation.
 # Asserts on the engine's state, the requests the service saw and the service's database;
 # leaves screenshots in the work folder.
 # usage: app_interpreting_practice.sh APP SERVICE SAMPLE-CONTENT WORK-FOLDER
@@ -16,6 +17,8 @@ app=$1 service=$2 content=$3 work=$4
 source "$(dirname "${BASH_SOURCE[0]}")/end_to_end_lib.sh"
 
 prepare_work "$content"
+# A viewer picked earlier: the VR scene goes straight into XR without the viewer scan.
+echo '{ "name": "Standard viewer", "fieldOfView": 90, "eyeSeparation": 0.064 }' >"$work/app/viewer.json"
 start_service "$service" "$content" "$work/service" || fail "the service did not start"
 
 m=Canvas/panelInterpreting
@@ -142,12 +145,12 @@ wait-open $prevr 5
 wait 1
 screenshot $work/prevr-en.png
 tap $prevr/preVRBG/btnStartVR
-wait 2
-expect-open $prevr
-tap $prevr/preVRBG/btnClosePreVR
-wait-closed $prevr 5
+wait 3.5
+wait-open Environment/startPracticeButton 15
+xr-close
+wait-open $icons 5
 wait 1
-expect-open $icons
+wait-closed $prevr 1
 tap $m/topBar/btnBack
 wait 1
 tap $m/topBar/btnBack
@@ -186,7 +189,7 @@ grep -q "^POST /service/api/interpreting_share_to_forum.php 200" "$log" || fail 
 grep -q "^GET /service/interpreting/forum.php?module=2&$identity 200" "$log" ||
   fail "the forum page did not open after the share"
 grep -q "^POST /service/api/delete_saved_record.php 200" "$log" || fail "no delete request"
-grep -Eq "InterpretationVR(iOS)?Scene" "$work/practice.out.err" || fail "the missing VR scene was not logged"
+grep -q "XR stopped." "$work/practice.out.err" || fail "the VR booth was not left through XR's close"
 recordings=$(python3 -c 'import sqlite3,sys; print(sqlite3.connect(sys.argv[1]).execute("select count(*) from recordings").fetchone()[0])' "$work/service/rehearse.sqlite")
 [ "$recordings" = 0 ] || fail "the service still holds $recordings recordings after the delete"
 for png in lecture-1 lecture-2 lecture-fast lecture-fullscreen practice-en practice-tc practice-sc \

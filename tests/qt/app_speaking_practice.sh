@@ -5,7 +5,8 @@
 #   screenshots apart it shows another frame) -> the questionnaire and its in-app form -> the
 #   survey -> the VR practice page, which sends practice://create?recordid=1 -> the pre-VR panel
 #   with the three slides now in the app's data folder, each a picture that decodes -> back out
-#   of it -> the forum from the page's forum command -> back to the app's landing panel.
+#   of it -> the practice again, into the VR room and out with the viewer's close button -> the
+#   page again -> the forum from the page's forum command -> back to the app's landing panel.
 # Asserts on the engine's state, the requests the service saw and the slide files; leaves
 # screenshots in the work folder.
 # usage: app_speaking_practice.sh APP SERVICE SAMPLE-CONTENT WORK-FOLDER
@@ -16,6 +17,8 @@ source "$(dirname "${BASH_SOURCE[0]}")/end_to_end_lib.sh"
 
 prepare_work "$content"
 start_service "$service" "$content" "$work/service" || fail "the service did not start"
+# A viewer picked before, so that the VR room opens without the viewer scan.
+echo '{ "name": "Standard viewer", "fieldOfView": 90, "eyeSeparation": 0.064 }' >"$work/app/viewer.json"
 
 ps=Canvas/panelPS
 entries=$ps/panelPSLanding/landingScrollView/landingScrollContentView/landingScrollContentViewImage
@@ -103,13 +106,23 @@ wait-closed Canvas/panelLoading 20
 wait 1
 wait-closed $prevr/preVRMessage 1
 screenshot $work/prevr.png
-tap $prevr/preVRBG/btnStartVR
-wait 2
-expect-open $prevr
 tap $prevr/preVRBG/btnClosePreVR
 wait-closed $prevr 5
 wait 2
 screenshot $work/vr-practice-again.png
+web-command webview practice://create?recordid=1
+wait-open $prevr 5
+wait-closed Canvas/panelLoading 20
+wait 1
+tap $prevr/preVRBG/btnStartVR
+wait 3.5
+wait-open Environment/startPracticeButton 15
+screenshot $work/vr-room.png
+xr-close
+wait-closed $prevr 5
+wait 2
+expect-open $ps/panelVRPractice
+screenshot $work/vr-practice-after-vr.png
 web-command webview forum://open
 wait-open $ps/panelForum 5
 wait 3
@@ -136,7 +149,6 @@ grep -q "^GET /site/speaking/vr_landing.php?$identity 200" "$log" || fail "no VR
 grep -q "^GET /service/api/get_speak_vr_practice_record.php?recordid=1&$identity 200" "$log" ||
   fail "the practice record was not fetched"
 grep -q "^GET /site/speaking/forum.php?$identity 200" "$log" || fail "no forum page"
-grep -Eq "PSVRScene" "$work/speaking.out.err" || fail "the missing VR scene was not logged"
 for i in 0 1 2; do
   slide=$work/app/slide$i.jpg
   [ -s "$slide" ] || fail "slide $i is not in the data folder"
@@ -144,7 +156,7 @@ for i in 0 1 2; do
 done
 [ ! -e "$work/app/slide3.jpg" ] || fail "a fourth slide for a record of three pages"
 for png in landing toc module learning lecture-1 lecture-2 exercise resources questionnaire \
-  questionnaire-form survey vr-practice prevr vr-practice-again forum; do
+  questionnaire-form survey vr-practice prevr vr-practice-again vr-room vr-practice-after-vr forum; do
   is_png "$work/$png.png"
 done
 echo "public speaking end to end: ok (screenshots in $work)"

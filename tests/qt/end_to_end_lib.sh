@@ -46,3 +46,63 @@ wait-open Canvas/panelInterpreting/panelTOC 10
 wait 1
 SCRIPT
 }
+
+# A sound server of the test's own: its default source a pipe that the test feeds, its default
+# sink a null sink. Sets $fifo and PULSE_SERVER for the app.
+start_test_microphone() {
+  mkdir -p "$work/pulse"
+  fifo=$work/pulse/testmic.fifo
+  HOME=$work/pulse XDG_RUNTIME_DIR=$work/pulse pulseaudio -n --daemonize=no --exit-idle-time=-1 \
+    --use-pid-file=no \
+    -L "module-native-protocol-unix auth-anonymous=1 socket=$work/pulse/native" \
+    -L "module-pipe-source source_name=testmic file=$fifo format=s16le rate=44100 channels=1" \
+    -L "module-null-sink sink_name=nullout" \
+    >"$work/pulse.log" 2>&1 &
+  session_pids+=($!)
+  for _ in $(seq 1 100); do
+    [ -S "$work/pulse/native" ] && [ -p "$fifo" ] && break
+    sleep 0.05
+  done
+  [ -S "$work/pulse/native" ] || fail "the sound server did not start: $(cat "$work/pulse.log")"
+  export PULSE_SERVER=unix:$work/pulse/native
+  pactl set-default-source testmic
+  pactl set-default-sink nullout
+}
+
+# Feeds the pipe in real time: silence until LOG (the app's log) says the recorder started,
+# then the spoken sentence of SPEECH (any file ffmpeg reads), then silence again.
+feed_microphone() {  # SPEECH LOG
+  ffmpeg -v error -y -i "$1" -f s16le -ac 1 -ar 44100 "$work/sentence.raw"
+  python3 - "$fifo" "$work/sentence.raw" "$2" <<'PY' &
+import os, sys, time
+fifo, sentence, log = sys.argv[1:]
+speech = open(sentence, "rb").read()
+chunk = 4410 * 2  # 0.1 s
+out = open(fifo, "wb", buffering=0)
+started, offset, t = False, 0, time.monotonic()
+while True:
+    if not started and os.path.exists(log) and b"START RECORDING" in open(log, "rb").read():
+        started = True
+    if started and offset < len(speech):
+        block = speech[offset:offset + chunk].ljust(chunk, b"\0")
+        offset += chunk
+    else:
+        block = bytes(chunk)
+    try:
+        out.write(block)
+    except BrokenPipeError:
+        break
+    t += 0.1
+    time.sleep(max(0, t - time.monotonic()))
+PY
+  session_pids+=($!)
+}
+
+# How many words of SENTENCE the transcript TEXT holds, and how many the sentence has.
+words_heard() {  # TEXT SENTENCE
+  python3 -c '
+import sys
+said = set(sys.argv[2].split())
+got = set(sys.argv[1].lower().split())
+print(len(said & got), len(said))' "$1" "$2"
+}

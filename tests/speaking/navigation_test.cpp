@@ -250,32 +250,35 @@ TEST_F(Navigation, TheFirstBackAfterReturningFromVROnlyStartsTheTimer) {
   EXPECT_FALSE(h.isOpen(at::psVRPractice));
 }
 
-TEST_F(Navigation, AVRSceneThatIsMissingLeavesThePreVRPanelUsable) {
+TEST_F(Navigation, StartVRTurnsAndHidesThePanelBeforeTheLoadOnAndroidAndAfterItElsewhere) {
   struct Case {
     PlatformKind kind;
-    std::vector<ScreenOrientation> turns;
+    bool turnedBeforeTheLoad;
   };
-  const Case cases[] = {
-      {PlatformKind::Android, {ScreenOrientation::LandscapeLeft, ScreenOrientation::Portrait}},
-      {PlatformKind::Other, {}},
-  };
+  const Case cases[] = {{PlatformKind::Android, true}, {PlatformKind::Other, false}};
   h.http().replyPrefix(serviceUrl("api/get_speak_vr_practice_record.php"), SimReply::withStatus(500, ""));
   openVRPractice();
   for (const Case& c : cases) {
     SCOPED_TRACE(int(c.kind));
     h.device().kind = c.kind;
-    h.device().orientationRequests.clear();
     ASSERT_TRUE(view().sendCommand("practice://create?recordid=7"));
     settle();
     h.tap(at::psStartVR);
-    settle();
-    EXPECT_TRUE(h.logContains("PSVRScene"));
-    EXPECT_EQ(h.device().orientationRequests, c.turns);
-    EXPECT_EQ(h.device().screen, ScreenOrientation::Portrait);
-    EXPECT_TRUE(h.isOpen(at::psPreVR));
-    h.tap(at::psClosePreVR);
+    ASSERT_EQ(h.runtime().scene("PSVRScene"), nullptr) << "loads at the end of the frame";
+    EXPECT_EQ(h.device().screen == ScreenOrientation::LandscapeLeft, c.turnedBeforeTheLoad);
+    h.frame();
+    h.frame();
+    ASSERT_NE(h.runtime().scene("PSVRScene"), nullptr);
+    EXPECT_EQ(h.device().screen, ScreenOrientation::LandscapeLeft);
     settle();
     EXPECT_FALSE(h.isOpen(at::psPreVR));
+    // The viewer's close button leaves the scene; the page comes back.
+    h.xr().pressClose();
+    settle();
+    EXPECT_EQ(h.runtime().scene("PSVRScene"), nullptr);
+    EXPECT_TRUE(lastTransitionIs(view(), true, Fade::Yes));
+    EXPECT_EQ(services.prefs.getString(prefs::PSVRQuitAction), "");
+    h.advance(2.1);
   }
 }
 

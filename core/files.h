@@ -1,0 +1,20 @@
+#pragma once
+// Whole-file reads and writes of the app's own files in its data folder.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace rehearse {
+
+// Replaces the file whole or not at all: the bytes go to a temporary name beside it, which is
+// then renamed over it, so a failed write never leaves half a file where the last good one
+// was. False, with the reason in `error`, when the file could not be written.
+bool writeFileReplacing(const std::filesystem::path& file, std::span<const std::uint8_t> bytes,
+                        std::string* error);
+
+std::optional<std::vector<std::uint8_t>> readWholeFile(const std::filesystem::path& file);
+
+}  // namespace rehearse

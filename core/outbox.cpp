@@ -1,0 +1,218 @@
+#include "core/outbox.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstdio>
+#include <system_error>
+
+#include "core/files.h"
+#include "core/service_config.h"
+#include "core/utc_time.h"
+#include "engine/log.h"
+
+namespace rehearse {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+const std::string formFile = "form.json";
+const std::string recordingFile = "recording.mp3";
+const std::string tokenField = "token";
+constexpr int nameDigits = 8;
+constexpr std::array<const char*, 3> baseNames{"service", "site", "legacy"};
+
+std::optional<UploadBase> baseNamed(const std::string& name) {
+  for (std::size_t i = 0; i < baseNames.size(); ++i)
+    if (name == baseNames[i]) return UploadBase(i);
+  return std::nullopt;
+}
+
+// Entry folders are plain sequence numbers; anything else in the folder is not an entry.
+std::optional<unsigned long> sequenceOf(const std::string& name) {
+  if (name.size() != nameDigits) return std::nullopt;
+  unsigned long value = 0;
+  auto [end, failure] = std::from_chars(name.data(), name.data() + name.size(), value);
+  if (failure != std::errc{} || end != name.data() + name.size()) return std::nullopt;
+  return value;
+}
+
+std::vector<std::string> entryNames(const fs::path& folder) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& item : fs::directory_iterator(folder, ec)) {
+    std::string name = item.path().filename().string();
+    if (sequenceOf(name) && item.is_directory(ec)) names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string nextName(const std::vector<std::string>& names) {
+  unsigned long next = names.empty() ? 1 : *sequenceOf(names.back()) + 1;
+  char text[nameDigits + 1];
+  std::snprintf(text, sizeof text, "%0*lu", nameDigits, next);
+  return text;
+}
+
+std::uintmax_t bytesUnder(const fs::path& folder) {
+  std::uintmax_t total = 0;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::end(it);
+       it.increment(ec))
+    if (it->is_regular_file(ec)) total += it->file_size(ec);
+  return total;
+}
+
+json formJson(const OutboxEntry& entry) {
+  json fields = json::array();
+  for (const FormField& f : entry.form.fields)
+    fields.push_back({f.name, f.name == tokenField ? "" : f.value});
+  return {{"base", baseNames[std::size_t(entry.form.base)]},
+          {"path", entry.form.path},
+          {"fields", fields},
+          {"file",
+           {{"field", entry.form.file.field},
+            {"fileName", entry.form.file.fileName},
+            {"contentType", entry.form.file.contentType}}},
+          {"userid", entry.userid},
+          {"created", entry.created},
+          {"refusedStatus", entry.refusedStatus}};
+}
+
+// Throws on a form that is not one this code wrote.
+OutboxEntry entryFromJson(const std::string& name, const json& j) {
+  OutboxEntry entry;
+  entry.name = name;
+  auto base = baseNamed(j.at("base").get<std::string>());
+  if (!base) throw std::runtime_error("unknown base");
+  entry.form.base = *base;
+  entry.form.path = j.at("path").get<std::string>();
+  for (const json& f : j.at("fields"))
+    entry.form.fields.push_back({f.at(0).get<std::string>(), f.at(1).get<std::string>()});
+  const json& file = j.at("file");
+  entry.form.file.field = file.at("field").get<std::string>();
+  entry.form.file.fileName = file.at("fileName").get<std::string>();
+  entry.form.file.contentType = file.at("contentType").get<std::string>();
+  entry.userid = j.at("userid").get<std::string>();
+  entry.created = j.at("created").get<std::string>();
+  entry.refusedStatus = j.at("refusedStatus").get<int>();
+  return entry;
+}
+
+bool writeJson(const fs::path& file, const json& j, std::string& error) {
+  std::string text = j.dump(2);
+  return writeFileReplacing(file, std::span(reinterpret_cast<const std::uint8_t*>(text.data()),
+                                            text.size()),
+                            &error);
+}
+
+// Both files under a hidden name, then one rename: the entry appears whole or not at all.
+bool writeEntry(const fs::path& folder, const OutboxEntry& entry, const Bytes& recording,
+                std::string& error) {
+  const fs::path part = folder / ("." + entry.name + ".part");
+  std::error_code ec;
+  fs::remove_all(part, ec);
+  fs::create_directories(part, ec);
+  bool written = !ec && writeFileReplacing(part / recordingFile, recording, &error) &&
+                 writeJson(part / formFile, formJson(entry), error);
+  if (ec) error = "could not make " + part.string() + ": " + ec.message();
+  if (written) {
+    fs::rename(part, folder / entry.name, ec);
+    if (ec) error = "could not move " + part.string() + " into place: " + ec.message();
+    written = !ec;
+  }
+  if (!written) fs::remove_all(part, ec);
+  return written;
+}
+
+}  // namespace
+
+fs::path outboxFolder(const fs::path& dataFolder) { return dataFolder / "outbox"; }
+
+KeepOutcome keepInOutbox(const fs::path& folder, const UploadForm& form, const std::string& userid,
+                         int refusedStatus, const OutboxLimits& limits, std::string& error) {
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (ec) {
+    error = "could not make " + folder.string() + ": " + ec.message();
+    return KeepOutcome::notWritten;
+  }
+  auto names = entryNames(folder);
+  std::uintmax_t held = bytesUnder(folder);
+  if (names.size() >= limits.entries || held + form.file.bytes.size() > limits.bytes) {
+    error = "the outbox already holds " + std::to_string(names.size()) + " entries, " +
+            std::to_string(held) + " bytes";
+    return KeepOutcome::full;
+  }
+  OutboxEntry entry{nextName(names), form, userid, utcTimeText("%Y-%m-%dT%H:%M:%SZ"),
+                    refusedStatus};
+  return writeEntry(folder, entry, form.file.bytes, error) ? KeepOutcome::kept
+                                                           : KeepOutcome::notWritten;
+}
+
+std::vector<OutboxEntry> outboxEntries(const fs::path& folder) {
+  std::vector<OutboxEntry> entries;
+  for (const std::string& name : entryNames(folder)) {
+    auto text = readWholeFile(folder / name / formFile);
+    try {
+      if (!text) throw std::runtime_error("missing");
+      entries.push_back(entryFromJson(name, json::parse(text->begin(), text->end())));
+    } catch (const std::exception&) {
+      log::error("Outbox: the entry " + (folder / name).string() +
+                 " cannot be read and is left as it is");
+    }
+  }
+  return entries;
+}
+
+std::vector<OutboxEntry> outboxEntriesOf(const fs::path& folder, const std::string& userid) {
+  std::vector<OutboxEntry> entries = outboxEntries(folder);
+  std::erase_if(entries, [&](const OutboxEntry& e) { return e.userid != userid; });
+  return entries;
+}
+
+std::optional<Bytes> outboxRecording(const fs::path& folder, const OutboxEntry& entry) {
+  return readWholeFile(folder / entry.name / recordingFile);
+}
+
+std::vector<FormField> fieldsToSend(const OutboxEntry& entry, const std::string& token) {
+  std::vector<FormField> fields = entry.form.fields;
+  for (FormField& f : fields)
+    if (f.name == tokenField) f.value = token;
+  return fields;
+}
+
+std::string uploadUrl(const ServiceConfig& config, const UploadForm& form) {
+  switch (form.base) {
+    case UploadBase::site: return config.SiteBaseUrl + form.path;
+    case UploadBase::legacy: return config.LegacyBaseUrl + form.path;
+    case UploadBase::service: break;
+  }
+  return config.ServiceBaseUrl + form.path;
+}
+
+bool markRefused(const fs::path& folder, const OutboxEntry& entry, int status,
+                 std::string& error) {
+  OutboxEntry marked = entry;
+  marked.refusedStatus = status;
+  return writeJson(folder / entry.name / formFile, formJson(marked), error);
+}
+
+// Renamed aside first, so that an entry half removed can never be listed and sent again.
+bool removeFromOutbox(const fs::path& folder, const OutboxEntry& entry, std::string& error) {
+  const fs::path gone = folder / ("." + entry.name + ".gone");
+  std::error_code ec;
+  fs::rename(folder / entry.name, gone, ec);
+  if (ec) {
+    error = "could not remove " + (folder / entry.name).string() + ": " + ec.message();
+    return false;
+  }
+  fs::remove_all(gone, ec);
+  return true;
+}
+
+}  // namespace rehearse

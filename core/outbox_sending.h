@@ -1,0 +1,69 @@
+#pragma once
+// The outbox of a run, shared by every flow through the runtime's context
+// (runtime.context<Outbox>()): where it lives, its limits, and the one pass that may be
+// sending at a time.
+//
+// Flows hand their finished upload to keepUnsent; the occasions that send again (the landing
+// panel's first showing of a run, the saved-recordings list opening, "send again") start
+// resendOutbox. There is no loop and no timer: a pass that fails leaves the rest for the next
+// occasion.
+#include <filesystem>
+#include <optional>
+
+#include "core/outbox.h"
+#include "core/request_outcome.h"
+#include "engine/step.h"
+
+namespace rehearse {
+
+class Component;
+class Runtime;
+
+class Outbox {
+ public:
+  explicit Outbox(std::filesystem::path dataFolder, OutboxLimits limits = {});
+
+  const std::filesystem::path& folder() const { return folder_; }
+  const OutboxLimits& limits() const { return limits_; }
+  void setLimits(OutboxLimits limits) { limits_ = limits; }
+
+  bool sending = false;
+  // The landing panel's first showing of the run has started a pass.
+  bool sentAtStart = false;
+
+ private:
+  std::filesystem::path folder_;
+  OutboxLimits limits_;
+};
+
+// True when the reply does not count as the upload having reached the service: no reply, or
+// any status outside 200-299.
+bool uploadNotDelivered(const Reply& reply);
+
+// Keeps the upload in the outbox when its reply says it did not arrive, for the signed-in
+// user; nothing when it did. Whatever comes of it is logged.
+std::optional<KeepOutcome> keepUnsent(Runtime& runtime, const UploadForm& form,
+                                      const Reply& reply);
+
+enum class ResendScope {
+  waiting,           // entries not refused yet
+  includingRefused,  // the user asked: refused entries get another chance too
+};
+
+struct ResendResult {
+  int delivered = 0;
+  int refused = 0;
+  bool interrupted = false;  // a send failed without a refusal; the rest wait
+  bool busy = false;         // another pass was sending; this one sent nothing
+};
+
+// The signed-in user's entries, oldest first, one at a time, with the current token. A
+// delivered entry is removed, a 4xx marks it, anything else ends the pass. The step belongs
+// to the owner.
+Step<ResendResult> resendOutbox(Component& owner, ResendScope scope);
+
+// The first time in a run that the landing panel has the user's profile: the token is known to
+// be good then. The pass belongs to the owner; later calls in the run do nothing.
+void resendAtStart(Component& owner);
+
+}  // namespace rehearse

@@ -1,0 +1,324 @@
+#include "core/outbox.h"
+
+#include <gtest/gtest.h>
+
+#include "core/app_core.h"
+#include "core/outbox_sending.h"
+#include "core/prefs_keys.h"
+#include "core/service_config.h"
+#include "core_probe.h"
+#include "full_disk.h"
+#include "runtime/sim/harness.h"
+#include "test_support.h"
+
+namespace rehearse {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string uploadAudio = "http://127.0.0.1:8787/service/api/upload_audio.php";
+
+Bytes bytesOf(std::string_view text) { return Bytes(text.begin(), text.end()); }
+
+UploadForm interpretingForm(std::string_view recording, std::string ex = "ex1_elementary") {
+  return {UploadBase::service,
+          "api/upload_audio.php",
+          {{"deviceid", "device-7"},
+           {"token", "secret-token"},
+           {"module", "2"},
+           {"ex", ex},
+           {"audiotext", "hello\n"},
+           {"vrmode", "no"},
+           {"userid", "42"}},
+          FilePart{"audio", "presentation0.mp3", bytesOf(recording)}};
+}
+
+std::vector<std::string> names(const std::vector<OutboxEntry>& entries) {
+  std::vector<std::string> out;
+  for (const OutboxEntry& e : entries) out.push_back(e.form.fields[3].value);
+  return out;
+}
+
+class OutboxFolder : public testing::Test {
+ protected:
+  KeepOutcome keep(const UploadForm& form, const std::string& userid = "42", int refused = 0) {
+    std::string error;
+    return keepInOutbox(folder, form, userid, refused, limits, error);
+  }
+
+  test::TempFolder data;
+  fs::path folder = outboxFolder(data.path());
+  OutboxLimits limits;
+};
+
+TEST_F(OutboxFolder, KeepsTheRecordingAndThePartsInOrderWithoutTheToken) {
+  ASSERT_EQ(keep(interpretingForm("mp3 bytes")), KeepOutcome::kept);
+  auto entries = outboxEntries(folder);
+  ASSERT_EQ(entries.size(), 1u);
+  const OutboxEntry& entry = entries[0];
+  EXPECT_EQ(entry.userid, "42");
+  EXPECT_EQ(entry.refusedStatus, 0);
+  EXPECT_FALSE(entry.created.empty());
+  UploadForm expected = interpretingForm("");
+  expected.fields[1].value = "";
+  EXPECT_EQ(entry.form.fields, expected.fields);
+  EXPECT_EQ(entry.form.file, expected.file);
+  EXPECT_EQ(entry.form.path, "api/upload_audio.php");
+  EXPECT_EQ(outboxRecording(folder, entry), bytesOf("mp3 bytes"));
+  // Nowhere on disk: the stored form is the only text that could hold it.
+  for (const auto& file : fs::recursive_directory_iterator(folder))
+    EXPECT_EQ(test::readFile(file.path()).find("secret-token"), std::string::npos) << file.path();
+}
+
+TEST_F(OutboxFolder, ListsOldestFirstAndForgetsRemovedEntries) {
+  for (const char* ex : {"ex1_elementary", "ex2_elementary", "ex3_advanced"})
+    ASSERT_EQ(keep(interpretingForm("x", ex)), KeepOutcome::kept);
+  auto entries = outboxEntries(folder);
+  EXPECT_EQ(names(entries),
+            (std::vector<std::string>{"ex1_elementary", "ex2_elementary", "ex3_advanced"}));
+  std::string error;
+  ASSERT_TRUE(removeFromOutbox(folder, entries[0], error));
+  ASSERT_EQ(keep(interpretingForm("x", "ex1_advanced")), KeepOutcome::kept);
+  EXPECT_EQ(names(outboxEntries(folder)),
+            (std::vector<std::string>{"ex2_elementary", "ex3_advanced", "ex1_advanced"}));
+}
+
+TEST_F(OutboxFolder, KeepsEachUsersEntriesApart) {
+  keep(interpretingForm("a", "ex1_elementary"), "42");
+  keep(interpretingForm("b", "ex2_elementary"), "77");
+  EXPECT_EQ(names(outboxEntriesOf(folder, "42")), std::vector<std::string>{"ex1_elementary"});
+  EXPECT_EQ(names(outboxEntriesOf(folder, "77")), std::vector<std::string>{"ex2_elementary"});
+}
+
+TEST_F(OutboxFolder, ARefusalIsKeptMarked) {
+  ASSERT_EQ(keep(interpretingForm("a"), "42", 403), KeepOutcome::kept);
+  auto entries = outboxEntries(folder);
+  EXPECT_EQ(entries.at(0).refusedStatus, 403);
+  std::string error;
+  ASSERT_TRUE(markRefused(folder, entries[0], 401, error));
+  EXPECT_EQ(outboxEntries(folder).at(0).refusedStatus, 401);
+  EXPECT_EQ(outboxRecording(folder, entries[0]), bytesOf("a"));
+}
+
+struct LimitCase {
+  const char* name;
+  OutboxLimits limits;
+  int entriesBefore;
+  std::size_t recordingBytes;
+  KeepOutcome outcome;
+};
+
+void PrintTo(const LimitCase& c, std::ostream* out) { *out << c.name; }
+
+class OutboxLimitsTest : public OutboxFolder, public testing::WithParamInterface<LimitCase> {};
+
+TEST_P(OutboxLimitsTest, KeepTheOldestEntriesWhenFull) {
+  limits = GetParam().limits;
+  for (int i = 0; i < GetParam().entriesBefore; ++i)
+    ASSERT_EQ(keep(interpretingForm("old", "ex" + std::to_string(i))), KeepOutcome::kept);
+  std::string newest(GetParam().recordingBytes, 'n');
+  EXPECT_EQ(keep(interpretingForm(newest, "newest")), GetParam().outcome);
+  auto entries = outboxEntries(folder);
+  ASSERT_FALSE(entries.empty());
+  EXPECT_EQ(names(entries)[0], "ex0");
+  EXPECT_EQ(entries.size(),
+            std::size_t(GetParam().entriesBefore) + (GetParam().outcome == KeepOutcome::kept));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OutboxLimitsTest,
+    testing::Values(LimitCase{"FiftyEntriesAreTheMost", {}, 50, 10, KeepOutcome::full},
+                    LimitCase{"FortyNineLeaveRoomForOneMore", {}, 49, 10, KeepOutcome::kept},
+                    LimitCase{"ARecordingPastTheBytesLeft", {50, 4000}, 1, 4000, KeepOutcome::full},
+                    LimitCase{"ARecordingWithinTheBytesLeft", {50, 4000}, 1, 1000,
+                              KeepOutcome::kept}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(OutboxFolder, AFullDiskKeepsNothingHalfWrittenAndLeavesTheOthers) {
+  ASSERT_EQ(keep(interpretingForm("first")), KeepOutcome::kept);
+  std::string error;
+  {
+    test::FullDisk full;
+    EXPECT_EQ(keepInOutbox(folder, interpretingForm("second", "ex2"), "42", 0, limits, error),
+              KeepOutcome::notWritten);
+  }
+  EXPECT_NE(error.find("File too large"), std::string::npos) << error;
+  auto entries = outboxEntries(folder);
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(outboxRecording(folder, entries[0]), bytesOf("first"));
+  for (const auto& item : fs::directory_iterator(folder))
+    EXPECT_EQ(item.path().filename(), entries[0].name) << "left behind: " << item.path();
+}
+
+TEST_F(OutboxFolder, ADamagedEntryIsSkippedAndLeftInPlace) {
+  keep(interpretingForm("a", "ex1"));
+  keep(interpretingForm("b", "ex2"));
+  auto entries = outboxEntries(folder);
+  test::writeFile(folder / entries[0].name / "form.json", "{\"base\": \"elsewhere\"");
+  test::LogCapture log;
+  EXPECT_EQ(names(outboxEntries(folder)), std::vector<std::string>{"ex2"});
+  EXPECT_TRUE(log.hasError());
+  EXPECT_TRUE(fs::exists(folder / entries[0].name));
+}
+
+TEST(OutboxForms, GoToTheConfiguredBaseWithTheCurrentToken) {
+  ServiceConfig config;
+  config.ServiceBaseUrl = "https://s.example/service/";
+  config.SiteBaseUrl = "https://s.example/site/";
+  config.LegacyBaseUrl = "https://legacy.example/";
+  UploadForm form{UploadBase::service, "api/upload_audio.php", {}, {}};
+  EXPECT_EQ(uploadUrl(config, form), "https://s.example/service/api/upload_audio.php");
+  form = {UploadBase::site, "api/upload_speaking_audio.php", {}, {}};
+  EXPECT_EQ(uploadUrl(config, form), "https://s.example/site/api/upload_speaking_audio.php");
+  form = {UploadBase::legacy, "uploadRecording.php", {}, {}};
+  EXPECT_EQ(uploadUrl(config, form), "https://legacy.example/uploadRecording.php");
+
+  OutboxEntry entry;
+  entry.form.fields = {{"deviceid", "d"}, {"token", ""}, {"userid", "42"}};
+  EXPECT_EQ(fieldsToSend(entry, "now"),
+            (std::vector<FormField>{{"deviceid", "d"}, {"token", "now"}, {"userid", "42"}}));
+}
+
+// ---- sending again ---------------------------------------------------------------------------
+
+class OutboxResend : public testing::Test {
+ protected:
+  void SetUp() override {
+    registerCoreProbe(h.registry());
+    core.install(h.runtime());
+    ASSERT_EQ(h.load("CoreScene"), "");
+    h.frame();
+    signIn("42", "tok-now");
+  }
+
+  void signIn(const std::string& userid, const std::string& token) {
+    core.prefs().setString(prefs::userid, userid);
+    core.prefs().setString(prefs::token, token);
+  }
+  void keep(const std::string& ex, const std::string& userid = "42", int refused = 0) {
+    std::string error;
+    ASSERT_EQ(keepInOutbox(core.outbox().folder(), interpretingForm("mp3-" + ex, ex), userid,
+                           refused, core.outbox().limits(), error),
+              KeepOutcome::kept);
+  }
+  std::vector<std::string> waiting() { return names(outboxEntries(core.outbox().folder())); }
+
+  ResendResult resend(ResendScope scope = ResendScope::waiting) {
+    ResendResult result;
+    probe().start(runPass(scope, result));
+    for (int i = 0; i < 20; ++i) h.frame();
+    return result;
+  }
+  Step<> runPass(ResendScope scope, ResendResult& result) {
+    result = co_await resendOutbox(probe(), scope);
+  }
+  std::vector<std::string> sentExercises() {
+    std::vector<std::string> out;
+    for (const SentRequest& r : h.http().requests()) out.push_back(r.field("ex"));
+    return out;
+  }
+
+  CoreProbe& probe() { return h.component<CoreProbe>("EventSystem"); }
+
+  SimHarness h{CORE_TEST_SCENES};
+  AppCore core{h.platform(), ServiceConfig{}};
+};
+
+TEST_F(OutboxResend, SendsOldestFirstWithTheCurrentTokenAndRemovesWhatArrived) {
+  keep("ex1");
+  keep("ex2");
+  h.http().reply(uploadAudio, SimReply::ok(R"({"status_message":"ok","id":"9"})"));
+  ResendResult result = resend();
+  EXPECT_EQ(result.delivered, 2);
+  EXPECT_EQ(sentExercises(), (std::vector<std::string>{"ex1", "ex2"}));
+  const SentRequest& first = h.http().requests()[0];
+  EXPECT_EQ(first.request.url, uploadAudio);
+  EXPECT_EQ(first.field("token"), "tok-now");
+  EXPECT_EQ(first.fieldNames(), (std::vector<std::string>{"deviceid", "token", "module", "ex",
+                                                          "audiotext", "vrmode", "userid"}));
+  ASSERT_TRUE(first.request.file);
+  EXPECT_EQ(first.request.file->bytes, bytesOf("mp3-ex1"));
+  EXPECT_EQ(first.request.file->fileName, "presentation0.mp3");
+  EXPECT_TRUE(waiting().empty());
+}
+
+TEST_F(OutboxResend, OneAtATime) {
+  keep("ex1");
+  keep("ex2");
+  h.http().reply(uploadAudio, SimReply::ok("{}", 1.0));
+  ResendResult first, second;
+  probe().start(runPass(ResendScope::waiting, first));
+  h.frame();
+  probe().start(runPass(ResendScope::waiting, second));
+  h.frame();
+  EXPECT_TRUE(second.busy);
+  EXPECT_EQ(h.http().pending(), 1u);
+  h.advance(10);
+  EXPECT_EQ(first.delivered, 2);
+  EXPECT_EQ(h.http().requests().size(), 2u);
+}
+
+struct FailureCase {
+  const char* name;
+  SimReply reply;
+  int refusedStatus;      // what the first entry is marked with afterwards
+  std::size_t requests;   // sent before the pass ended
+};
+
+void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
+
+class OutboxResendFailures : public OutboxResend,
+                             public testing::WithParamInterface<FailureCase> {};
+
+TEST_P(OutboxResendFailures, KeepEveryEntry) {
+  keep("ex1");
+  keep("ex2");
+  h.http().reply(uploadAudio, GetParam().reply);
+  ResendResult result = resend();
+  EXPECT_EQ(result.delivered, 0);
+  EXPECT_EQ(h.http().requests().size(), GetParam().requests);
+  auto entries = outboxEntries(core.outbox().folder());
+  ASSERT_EQ(names(entries), (std::vector<std::string>{"ex1", "ex2"}));
+  EXPECT_EQ(entries[0].refusedStatus, GetParam().refusedStatus);
+  EXPECT_EQ(outboxRecording(core.outbox().folder(), entries[0]), bytesOf("mp3-ex1"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OutboxResendFailures,
+    testing::Values(
+        // Unreachable, or the service failing: the rest would fare no better now.
+        FailureCase{"NoConnection", SimReply::connectionFailure("Connection refused"), 0, 1},
+        FailureCase{"ServerError", SimReply::withStatus(503, "busy"), 0, 1},
+        FailureCase{"NotASuccessStatus", SimReply::withStatus(302, ""), 0, 1},
+        // A refusal is about that entry: it is marked and the next one still goes.
+        FailureCase{"Refused", SimReply::withStatus(401, "bad token"), 401, 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(OutboxResend, ARefusedEntryWaitsForTheUserToAskAgain) {
+  keep("ex1", "42", 400);
+  keep("ex2");
+  h.http().reply(uploadAudio, SimReply::ok("{}"));
+  resend();
+  EXPECT_EQ(sentExercises(), std::vector<std::string>{"ex2"});
+  EXPECT_EQ(waiting(), std::vector<std::string>{"ex1"});
+  resend(ResendScope::includingRefused);
+  EXPECT_EQ(sentExercises(), (std::vector<std::string>{"ex2", "ex1"}));
+  EXPECT_TRUE(waiting().empty());
+}
+
+TEST_F(OutboxResend, SendsOnlyTheSignedInUsersEntriesAndNothingSignedOut) {
+  keep("ex1", "42");
+  keep("ex2", "77");
+  h.http().reply(uploadAudio, SimReply::ok("{}"));
+  signIn("42", "");
+  resend();
+  EXPECT_TRUE(h.http().requests().empty());
+  signIn("77", "tok-77");
+  resend();
+  EXPECT_EQ(sentExercises(), std::vector<std::string>{"ex2"});
+  EXPECT_EQ(h.http().requests()[0].field("token"), "tok-77");
+  EXPECT_EQ(waiting(), std::vector<std::string>{"ex1"});
+}
+
+}  // namespace
+}  // namespace rehearse

@@ -1,0 +1,219 @@
+#!/usr/bin/env bash
+# The two VR practices in the real app on a virtual display, driven by gaze (look, expect-gaze,
+# trigger) as a user in a viewer would, with a microphone of the test's own (a pipe source on a
+# sound server the test starts, fed a spoken sentence once the recorder starts).
+#   Interpreting, against a development service with the demo account: module 2, practice, the
+#   VR icon, the pre-VR panel's start -> the booth with its start button -> a practice that
+#   plays the source and records, looking down at the camera surface (which shows the "no
+#   camera" picture on a desktop without one) -> the end panel, save and exit -> back in the
+#   panels the recording is transcribed and uploaded, and the saved-recordings list shows it;
+#   then, in a second run, the booth, a practice and its end panel in TC and SC, left without
+#   saving.
+#   Public speaking: PSVRScene on its own, with the settings and slide files that the practice
+#   record leaves -> the next slide -> a practice stopped by the stop button -> save and exit,
+#   whose exit values are checked in the settings file.
+# Asserts on the service's copy of the recording and its transcript; leaves screenshots of the
+# booth, the look down, the end panel, the list, the two monitors and their end panel.
+# usage: app_vr_practice.sh APP SERVICE SAMPLE-CONTENT WORK-FOLDER
+set -euo pipefail
+app=$1 service=$2 content=$3 work=$4
+speech=/usr/share/pocketsphinx/test/data/librivox/sense_and_sensibility_01_austen_64kb-0890.wav
+sentence="unless to be rather cold hearted and rather selfish is to be ill disposed"
+# shellcheck source=end_to_end_lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/end_to_end_lib.sh"
+[ -f "$speech" ] || fail "no spoken sentence at $speech"
+
+prepare_work "$content"
+echo '{ "name": "Standard viewer", "fieldOfView": 90, "eyeSeparation": 0.064 }' >"$work/app/viewer.json"
+start_test_microphone
+feed_microphone "$speech" "$work/interpreting.out.err"
+start_service "$service" "$content" "$work/service" || fail "the service did not start"
+
+m=Canvas/panelInterpreting
+modules=$m/panelTOC/scrollView/scrollContentView/scrollContentViewImage
+practice=$m/panelPractice
+icons=$practice/practiceScrollView/practiceScrollContentView/panelPracticeIcons
+cell=$practice/practiceScrollView/practiceScrollContentView/panelSavedRecording/savedRecordingCell
+prevr=$m/panelPreVR
+env=Environment
+
+# The angles at which the head looks at a point of the scene straight ahead of the user.
+look_at() {  # X Y Z
+  python3 -c 'import math, sys; x, y, z = map(float, sys.argv[1:])
+print("look %.2f %.2f" % (math.degrees(math.atan2(x, z)), math.degrees(math.atan2(-y, math.hypot(x, z)))))' "$@"
+}
+
+# From the table of contents into module 2's booth, ready: the room turned, the start shown.
+to_booth() {
+  cat <<SCRIPT
+tap $modules/btnModule2
+wait 1
+tap $m/mainMenu/mainMenuButton4
+wait-open $practice 5
+wait-closed Canvas/panelLoading 10
+wait 1
+tap $icons/btnVR
+wait-open $prevr 5
+wait 1
+look 0 0
+tap $prevr/preVRBG/btnStartVR
+# The room turns to where the user looks 3 s in; looking around before then would turn it
+# to that direction instead.
+wait 3.5
+wait-open $env/startPracticeButton 15
+wait 0.5
+SCRIPT
+}
+
+# Looks at the start button, starts the practice and looks down at the camera surface.
+start_and_look_down() {
+  cat <<SCRIPT
+$(look_at 0 -0.45 2.4)
+wait 0.2
+expect-gaze $env/startPracticeButton/button
+trigger
+wait 1
+look 0 60
+wait 0.3
+SCRIPT
+}
+
+# In another language: the booth with its start button, a practice and its end panel, left
+# without saving through the exit button.
+booth_in_language() {  # BUTTON CODE
+  cat <<SCRIPT
+tap $m/panelTOC/toogleLanguage/$1
+wait 1
+$(to_booth)
+screenshot $work/booth-start-$2.png
+$(start_and_look_down)
+screenshot $work/booth-look-down-$2.png
+look 0 0
+wait-open $env/panelEndRecording 15
+wait 0.5
+screenshot $work/booth-end-$2.png
+$(look_at 1.12 -0.25 2.45)
+wait 0.2
+expect-gaze $env/panelEndRecording/exit/button
+trigger
+wait-open $icons 10
+wait 1
+tap $m/mainMenu/mainMenuButton1
+wait-open $m/panelTOC 5
+wait 1
+SCRIPT
+}
+
+cat >"$work/interpreting.script" <<SCRIPT
+$(to_interpreting_toc)
+$(to_booth)
+screenshot $work/booth-start.png
+$(start_and_look_down)
+expect-open $env/phoneCameraScreen
+expect-picture $env/phoneCameraScreen vr/noCamera
+screenshot $work/booth-look-down.png
+look 0 0
+wait 0.3
+wait-closed $env/phoneCameraScreen 1
+wait-open $env/panelEndRecording 15
+wait 0.5
+screenshot $work/booth-end.png
+$(look_at 0 -0.25 2.45)
+wait 0.2
+expect-gaze $env/panelEndRecording/save/button
+trigger
+wait-open $cell 60
+wait-closed Canvas/panelLoading 30
+wait 1
+screenshot $work/list.png
+quit
+SCRIPT
+run_script interpreting
+
+slog=$work/service/service.log
+grep -q "^GET /media/audio/vr-1.mp3 200" "$slog" || fail "the voice track was not fetched"
+[ "$(requests "POST /service/api/upload_audio.php 200")" = 1 ] || fail "expected one accepted upload"
+read -r file transcript vrmode < <(python3 -c '
+import sqlite3, sys
+row = sqlite3.connect(sys.argv[1]).execute(
+    "SELECT file, transcript, vrmode FROM recordings ORDER BY id DESC LIMIT 1").fetchone()
+print(row[0], row[1].replace(" ", "_").replace("\n", "_") or "-", row[2])' "$work/service/rehearse.sqlite")
+stored=$work/service/recordings/$file
+[ -f "$stored" ] || fail "the service did not keep the upload ($file)"
+cmp -s "$stored" "$work/app/presentation0.mp3" || fail "the upload is not the app's presentation0.mp3"
+[ "$vrmode" = no ] || fail "vrmode was $vrmode"
+seconds=$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$stored")
+python3 -c 'import sys; sys.exit(abs(float(sys.argv[1]) - 6) > 0.5)' "$seconds" ||
+  fail "the recording lasts $seconds s, not the voice track's whole 6 s"
+read -r hit total < <(words_heard "${transcript//_/ }" "$sentence")
+echo "transcript: ${transcript//_/ } ($hit of $total words of the sentence)"
+[ $((hit * 2)) -ge "$total" ] || fail "the transcript holds $hit of the sentence's $total words"
+grep -q '"pendingUploadAudio": "NO"' "$work/app/prefs.json" || fail "the pending upload did not end NO"
+
+# The stored sign-in opens the landing panel at once.
+cat >"$work/languages.script" <<SCRIPT
+wait-open Canvas/panelLanding 30
+wait-closed Canvas/panelLoading 30
+wait 2
+tap Canvas/panelLanding/interpreting
+wait-open $m/panelTOC 10
+wait 1
+$(booth_in_language btnTraditional tc)
+$(booth_in_language btnSimplified sc)
+quit
+SCRIPT
+run_script languages
+
+# Public speaking: what the practice record leaves, then the scene on its own.
+for i in 0 1 2; do cp "$content/media/slides/pitch/$i.jpg" "$work/app/slide$i.jpg"; done
+python3 - "$work/app/prefs.json" <<'PY'
+import json, sys
+prefs = json.load(open(sys.argv[1]))
+prefs.update({"noOfSlides": 3, "PSVRScene": "business", "recordLength": 1, "PSVRID": 7,
+              "PSVRExitAction": "", "PSVRQuitAction": ""})
+json.dump(prefs, open(sys.argv[1], "w"), indent=1)
+PY
+cat >"$work/speaking.script" <<SCRIPT
+wait 1
+expect-picture $env/monitors/monitor1 file://$work/app/slide0.jpg
+$(look_at 1.0 -0.55 2.4)
+wait 0.2
+expect-gaze $env/slideButtons/btnNext/button
+trigger
+wait 0.5
+expect-picture $env/monitors/monitor2 file://$work/app/slide1.jpg
+look 0 0
+wait 0.2
+screenshot $work/monitors.png
+$(look_at 0 -0.55 2.3)
+wait 0.2
+expect-gaze $env/startPracticeButton/button
+trigger
+wait 3
+expect-open $env/slideButtons/btnStop
+$(look_at 0 -0.55 2.4)
+wait 0.2
+expect-gaze $env/slideButtons/btnStop/button
+trigger
+wait-open $env/panelEndRecording 5
+wait 0.5
+screenshot $work/monitors-end.png
+$(look_at 0 -0.25 2.15)
+wait 0.2
+expect-gaze $env/panelEndRecording/save/button
+trigger
+wait 1
+quit
+SCRIPT
+run_script speaking --scene PSVRScene
+python3 - "$work/app/prefs.json" <<'PY' || fail "the exit values are not SAVE and QUIT"
+import json, sys
+prefs = json.load(open(sys.argv[1]))
+sys.exit(not (prefs.get("PSVRExitAction") == "SAVE" and prefs.get("PSVRQuitAction") == "QUIT"))
+PY
+
+for png in booth-start booth-look-down booth-end list monitors monitors-end; do is_png "$work/$png.png"; done
+for code in tc sc; do
+  for png in booth-start booth-look-down booth-end; do is_png "$work/$png-$code.png"; done
+done
+echo "VR practices: ok (screenshots in $work)"

@@ -1,0 +1,56 @@
+#include "vr/practice_scene.h"
+
+#include <system_error>
+
+#include "audio/recording_file.h"
+#include "core/prefs_keys.h"
+#include "core/prefs_store.h"
+#include "engine/material.h"
+#include "engine/nodes3d.h"
+#include "engine/runtime.h"
+#include "platform/device.h"
+
+namespace rehearse {
+namespace {
+constexpr int handOffSession = 0;
+}  // namespace
+
+Skybox* skyboxOf(Object* camera) { return camera ? camera->getComponent<Skybox>() : nullptr; }
+
+void showPanorama(Component& owner, Object* camera, const std::string& path) {
+  if (Skybox* sky = skyboxOf(camera))
+    sky->setMaterial(loadMaterial(owner.runtime().platform().resources, path));
+}
+
+void setExposure(Object* camera, float exposure) {
+  if (Skybox* sky = skyboxOf(camera)) sky->setFloat("_Exposure", exposure);
+}
+
+float exposureOf(Object* camera) {
+  Skybox* sky = skyboxOf(camera);
+  return sky ? sky->getFloat("_Exposure") : 0;
+}
+
+PracticeTag readPracticeTag(const Component& owner) {
+  const PrefsStore& store = owner.runtime().context<PrefsStore>();
+  return {store.getInt(prefs::module), store.getString(prefs::ex), store.getString(prefs::level)};
+}
+
+ActivityEntry vrEntry(std::string_view category, const PracticeTag& tag) {
+  return {std::string(category), tag.currentModule, exerciseTag(tag.currentEx, tag.currentLevel),
+          "vr"};
+}
+
+std::filesystem::path handOffRecording(const Component& owner) {
+  return owner.runtime().platform().device->persistentDataPath() /
+         recordingFileName(handOffSession);
+}
+
+std::optional<std::filesystem::file_time_type> writtenAt(const std::filesystem::path& file) {
+  std::error_code error;
+  auto time = std::filesystem::last_write_time(file, error);
+  if (error) return std::nullopt;
+  return time;
+}
+
+}  // namespace rehearse

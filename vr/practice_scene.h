@@ -1,0 +1,36 @@
+#pragma once
+// What the two VR practice controllers share: the panorama on the main camera, the exercise
+// that the activity log names, and the recording file they leave for the panel scene.
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "core/activity_log.h"
+
+namespace rehearse {
+
+class Component;
+class Object;
+class Skybox;
+
+Skybox* skyboxOf(Object* camera);
+// The material resource by path becomes the camera's panorama.
+void showPanorama(Component& owner, Object* camera, const std::string& path);
+void setExposure(Object* camera, float exposure);
+float exposureOf(Object* camera);
+
+// The exercise last chosen in the interpreting module ("module", "ex", "level").
+struct PracticeTag {
+  int currentModule = 0;
+  std::string currentEx;
+  std::string currentLevel;
+};
+PracticeTag readPracticeTag(const Component& owner);
+ActivityEntry vrEntry(std::string_view category, const PracticeTag& tag);
+
+// "presentation0.mp3" in the persistent data folder: the recording both scenes hand over.
+std::filesystem::path handOffRecording(const Component& owner);
+// When the file was last written, or nothing while there is none.
+std::optional<std::filesystem::file_time_type> writtenAt(const std::filesystem::path& file);
+
+}  // namespace rehearse
