@@ -34,6 +34,13 @@ inline void setPicture(Image* image, const std::string& path) {
   if (image) image->setPicture(path);
 }
 
+// What a module's pages say while its catalogue could not be loaded, in the module's language.
+inline std::string noCatalogueText(const std::string& lang) {
+  if (lang == "TC") return "課程內容未能載入。請檢查網絡連線，然後再次打開單元。";
+  if (lang == "SC") return "课程内容未能加载。请检查网络连接，然后再次打开单元。";
+  return "The course content could not be loaded. Check your connection and open the module again.";
+}
+
 template <class C>
 Object* objectOf(C* component) {
   return component ? &component->object() : nullptr;

@@ -5,6 +5,9 @@
 #include <optional>
 #include <string>
 
+#include "core/json.h"
+#include "core/url_rules.h"
+#include "engine/log.h"
 #include "engine/web_view.h"
 #include "platform/browser.h"
 
@@ -35,6 +38,23 @@ inline bool openOutside(Browser& browser, const std::string& scheme, const std::
   if (scheme != "pop" && scheme != "pops") return false;
   browser.openURL((scheme == "pop" ? "http://" : "https://") + rest);
   return true;
+}
+
+// A link of a module's questionnaire or survey table: "pops://rest" and "pop://rest" leave the
+// app, as the same words do in page commands; any other link is a page of the service's forms,
+// shown full screen with the user's identity. A key the table lacks (or a table that never
+// came) opens nothing.
+inline void openTableLink(const Json& table, const std::string& field, Browser& browser,
+                          WebView* view, RectTransform* fullscreenWebviewRefRect,
+                          const Identity& identity) {
+  std::string value = table[field].string();
+  auto rest = restOf(value);
+  if (!rest) {
+    log::info("No link for " + field);
+    return;
+  }
+  if (openOutside(browser, value.substr(0, value.find("://")), *rest)) return;
+  if (view) openFullscreenPage(*view, fullscreenWebviewRefRect, withIdentity(value, identity));
 }
 
 }  // namespace rehearse

@@ -123,6 +123,26 @@ struct FuzzApp {
     if (!loadingPanel.empty() && app.h.runtime().findObject(loadingPanel)) check(!app.h.isOpen(loadingPanel));
   }
 
+  // A module's three documents (catalogue, questionnaire links, survey links) from the input,
+  // fed to the real module on the landing panel of a stored session; then a walk through the
+  // module's panels under `root` that the input's fourth document scripts.
+  void moduleDocuments(const std::uint8_t* data, std::size_t size,
+                       const std::vector<std::string>& paths, const std::string& tile,
+                       const std::string& root) {
+    auto docs = documents(data, size, 4);
+    signedIn(SimReply::ok(R"({"status_message":"ok","username":"Fuzz"})"));
+    for (std::size_t i = 0; i < 3 && i < paths.size(); ++i)
+      app.h.http().reply(test::serviceUrl(paths[i]), replyOf(docs[i]));
+    launch();
+    settle(3);
+    tapIfOpen(tile);
+    settle();
+    std::string_view script = docs[3].empty() ? std::string_view("\x01\x02\x03\x04") : docs[3];
+    walk(script, root);
+    settle(3);
+    checkAfterRun();
+  }
+
   test::SimApp app;
 };
 

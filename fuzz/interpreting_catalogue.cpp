@@ -6,21 +6,10 @@
 #include "fuzz_app.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  using namespace rehearse;
-  auto docs = fuzz::documents(data, size, 4);
-  fuzz::FuzzApp run;
-  auto& h = run.app.h;
-  run.signedIn(SimReply::ok(R"({"status_message":"ok","username":"Fuzz"})"));
-  h.http().reply(test::serviceUrl("interpreting_new.json"), fuzz::replyOf(docs[0]));
-  h.http().reply(test::serviceUrl("interpreting_questionnaire.php"), fuzz::replyOf(docs[1]));
-  h.http().reply(test::serviceUrl("interpreting_survey.php"), fuzz::replyOf(docs[2]));
-  run.launch();
-  run.settle(3);
-  run.tapIfOpen("Canvas/panelLanding/interpreting");
-  run.settle();
-  run.walk(docs[3].empty() ? std::string_view("\x01\x02\x03\x04") : std::string_view(docs[3]),
-           "Canvas/panelInterpreting");
-  run.settle(3);
-  run.checkAfterRun();
+  rehearse::fuzz::FuzzApp run;
+  run.moduleDocuments(data, size,
+                      {"interpreting_new.json", "interpreting_questionnaire.php",
+                       "interpreting_survey.php"},
+                      "Canvas/panelLanding/interpreting", "Canvas/panelInterpreting");
   return 0;
 }

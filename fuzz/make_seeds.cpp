@@ -54,6 +54,9 @@ void textSeeds(const std::filesystem::path& source, const std::filesystem::path&
   write(out / "interpreting_catalogue" / "sample-content",
         read(content / "interpreting_new.json") + "\n%%\n" + read(content / "interpreting_questionnaire.json") +
             "\n%%\n" + read(content / "interpreting_survey.json") + "\n%%\n\x01\x05\x02\x07\x03");
+  write(out / "speaking_catalogue" / "sample-content",
+        read(content / "speaking.json") + "\n%%\n" + read(content / "speaking_questionnaire.json") +
+            "\n%%\n" + read(content / "speaking_survey.json") + "\n%%\n\x01\x04\x02\x06\x03");
   write(out / "legacy_timing" / "sample-content", read(content / "practice_scene.json") + "\n%%\n\x01\x02");
   for (auto& entry : std::filesystem::directory_iterator(source / "assets" / "scenes"))
     if (entry.path().extension() == ".json") write(out / "scene_loader" / entry.path().filename(), read(entry.path()));

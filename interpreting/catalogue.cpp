@@ -1,8 +1,8 @@
 // InterpretingEvents: the catalogue and the two link tables, the selection state read against
 // them, and the URL rules of the module's pages and media.
 #include "core/prefs_store.h"
-#include "core/request_outcome.h"
 #include "core/service_client.h"
+#include "core/service_document.h"
 #include "engine/runtime.h"
 #include "entry/panels.h"
 #include "interpreting/interpreting_events.h"
@@ -37,16 +37,9 @@ Step<> InterpretingEvents::requestWebContents(int type) {
   const Document* document = documentOf(type);
   if (!document) co_return;
   auto& service = runtime().context<ServiceClient>();
-  auto pending = service.getText(service.config().ServiceBaseUrl + document->path);
-  setPanelActive(panelLoading, true);
-  Reply reply = co_await pending;
-  setPanelActive(panelLoading, false);
-  if (documentGetFailed(reply)) {
-    logFailure(reply);
-    co_return;
-  }
-  logReply("", reply);
-  this->*document->field = Json::parse(reply.text());
+  auto json =
+      co_await getDocument(service, panelLoading, service.config().ServiceBaseUrl + document->path);
+  if (json) this->*document->field = std::move(*json);
 }
 
 // Opening the module again is the user's way to retry a document that could not be loaded.

@@ -42,14 +42,9 @@ void InterpretingEvents::questionnaireLinkTapped(const std::string& field) {
 
 void InterpretingEvents::surveyLinkTapped(const std::string& field) { openLink(surveyJson, field); }
 
-// "pops://rest" and "pop://rest" leave the app, as the same words do in page commands; any
-// other link is a page of the service's forms, shown in the app with the user's identity.
 void InterpretingEvents::openLink(const Json& table, const std::string& field) {
-  std::string value = table[field].string();
-  auto rest = restOf(value);
-  if (!rest) return;
-  if (openOutside(*runtime().platform().browser, value.substr(0, value.find("://")), *rest)) return;
-  if (webview) openFullscreenPage(*webview, fullscreenWebviewRefRect, withIdentity(value, identity()));
+  openTableLink(table, field, *runtime().platform().browser, webview, fullscreenWebviewRefRect,
+                identity());
 }
 
 void InterpretingEvents::goGlossary() {

@@ -15,6 +15,7 @@
 #include "engine/web_view.h"
 #include "entry/landing_entry.h"
 #include "entry/panels.h"
+#include "entry/video_surfaces.h"
 #include "interpreting/interpreting_events.h"
 #include "platform/device.h"
 
@@ -108,14 +109,7 @@ void InterpretingEvents::showCatalogueState() {
   if (!noCatalogueMsg) return;
   bool absent = !contentJson.exists();
   setPanelActive(objectOf(noCatalogueMsg), absent);
-  if (!absent) return;
-  if (lang == "TC")
-    noCatalogueMsg->text = "課程內容未能載入。請檢查網絡連線，然後再次打開單元。";
-  else if (lang == "SC")
-    noCatalogueMsg->text = "课程内容未能加载。请检查网络连接，然后再次打开单元。";
-  else
-    noCatalogueMsg->text =
-        "The course content could not be loaded. Check your connection and open the module again.";
+  if (absent) noCatalogueMsg->text = noCatalogueText(lang);
 }
 
 // Under the guard nothing happens at all, so the reset to entry 0 inside goTOC acts only when
@@ -269,16 +263,6 @@ void InterpretingEvents::stopVideo() {
 }
 
 // ---- the back button -----------------------------------------------------------------------
-
-namespace {
-void rewind(VideoPlayer* player, Slider* slider) {
-  if (player) {
-    player->stop();
-    player->setFrame(0);
-  }
-  if (slider) slider->setValue(0);
-}
-}  // namespace
 
 // The first open panel of the table below decides; the TOC is what is left when none is.
 void InterpretingEvents::backTapped() {

@@ -12,6 +12,7 @@
 #include "engine/ui.h"
 #include "engine/video_player.h"
 #include "entry/panels.h"
+#include "entry/video_surfaces.h"
 #include "interpreting/interpreting_events.h"
 #include "platform/device.h"
 
@@ -24,33 +25,8 @@ std::string videoProblemText(const std::string& lang) {
   return "The video could not be loaded. Check your connection and try again.";
 }
 
-// Below the surface, so that the controls never cover the picture.
-constexpr float controlsGap = 10;
-constexpr double resumeDelay = 0.5;
-constexpr int framesPerSliderUpdate = 100;
-
 Image* imageOf(Component* component) {
   return component ? component->getComponent<Image>() : nullptr;
-}
-RectTransform* rectOf(Component* component) {
-  return component ? component->getComponent<RectTransform>() : nullptr;
-}
-
-void setHeight(RawImage* surface, float height) {
-  if (RectTransform* rect = rectOf(surface)) rect->sizeDelta.y = height;
-}
-
-// The surface keeps its width and takes the video's shape; its controls go right under it.
-void fitToWidth(RawImage* surface, RectTransform* controls, float W, float Hv) {
-  RectTransform* rect = rectOf(surface);
-  if (!rect) return;
-  rect->sizeDelta.y = rect->sizeDelta.x * Hv / W;
-  if (controls)
-    controls->anchoredPosition.y = rect->anchoredPosition.y - rect->sizeDelta.y - controlsGap;
-}
-
-void setRotation(RawImage* surface, float degrees) {
-  if (RectTransform* rect = rectOf(surface)) rect->rotation = degrees;
 }
 
 // Only the normal-speed pictures exist per language.
@@ -74,7 +50,7 @@ void makeInteractable(Component* button) {
 
 void InterpretingEvents::goVideoLecture() {
   setPicture(VLModuleTitle, lang + "/interpretingTitleM" + std::to_string(currentModule));
-  setHeight(videoLectureRawImage, 0);
+  if (RectTransform* surface = surfaceRect(videoLectureRawImage)) surface->sizeDelta.y = 0;
   setPanelActive(panelVideoLecture, true);
   for (Object* panel : {panelModule, panelPractice, panelLearningContent, panelQuestionnaire,
                         panelSurvey, panelForum})
@@ -89,7 +65,7 @@ void InterpretingEvents::goVideoLecture() {
 void InterpretingEvents::goIntro() {
   setPanelActive(panelIntro, true);
   setPanelActive(panelPracticeIcons, false);
-  setHeight(introRawImage, 0);
+  if (RectTransform* surface = surfaceRect(introRawImage)) surface->sizeDelta.y = 0;
   startVideo(exerciseItem(2));
   start(activityLog(*this, panelLoading,
                     {std::string(activity::interpreting), currentModule, exerciseTag(), "intro"}));
@@ -127,13 +103,7 @@ void InterpretingEvents::speedTapped(float speed) {
   showSpeed(introBtnHalfSpeed, introBtnNormalSpeed, introBtnFastSpeed, speed, lang);
 }
 
-void InterpretingEvents::playPauseTapped() {
-  if (!videoPlayer) return;
-  if (videoPlayer->isPlaying())
-    videoPlayer->pause();
-  else
-    videoPlayer->play();
-}
+void InterpretingEvents::playPauseTapped() { playOrPause(videoPlayer); }
 
 void InterpretingEvents::onSliderBeginDrag() {
   if (videoPlayer) videoPlayer->pause();
@@ -152,7 +122,7 @@ void InterpretingEvents::seekTo(Slider* slider) {
 
 // The player needs a moment at its new position before it plays on smoothly.
 Step<> InterpretingEvents::resumePlayVideo() {
-  co_await wait(resumeDelay);
+  co_await wait(resumeDelaySeconds);
   if (videoPlayer) videoPlayer->play();
 }
 
@@ -186,8 +156,7 @@ void InterpretingEvents::videoPlayerWork() {
   ++counter;
   for (Button* button : {VLBtnPlayPause, introBtnPlayPause}) setPicture(imageOf(button), "btn_pause");
   if (counter % framesPerSliderUpdate == 0) {
-    auto count = videoPlayer->frameCount();
-    float position = count ? float(double(videoPlayer->frame()) / double(count)) : 0;
+    float position = playedFraction(*videoPlayer);
     for (Slider* slider : {VLSliderPlayTime, introSliderPlayTime, nonVRSliderPlayTime})
       setSlider(slider, position);
   }
@@ -200,7 +169,7 @@ void InterpretingEvents::sizeSurfacesFor(const Texture& frame) {
   log::info("video " + std::to_string(frame.width) + " x " + std::to_string(frame.height) + ", " +
             std::to_string(W / Hv));
   fitToWidth(videoLectureRawImage, VLVideoControls, W, Hv);
-  if (RectTransform* full = rectOf(FSVideoRawImage)) full->sizeDelta.x = full->sizeDelta.y * W / Hv;
+  fitToHeight(FSVideoRawImage, W, Hv);
   fitToWidth(introRawImage, introVideoControls, W, Hv);
   fitToWidth(nonVRRawImage, nonVRVideoControls, W, Hv);
   for (Slider* slider : {VLSliderPlayTime, introSliderPlayTime, nonVRSliderPlayTime})
@@ -219,17 +188,8 @@ void InterpretingEvents::sizeSurfacesFor(const Texture& frame) {
 void InterpretingEvents::orientationWork() {
   DeviceOrientation now = runtime().platform().device->deviceOrientation();
   if (now == lastOrientation) return;
-  if (!isOpen(panelVideoLecture) && !isOpen(panelIntro) && !isOpen(panelNonVR)) {
-    setPanelActive(FSVideo, false);
-  } else if (now == DeviceOrientation::LandscapeLeft) {
-    setPanelActive(FSVideo, true);
-    setRotation(FSVideoRawImage, 270);
-  } else if (now == DeviceOrientation::LandscapeRight) {
-    setPanelActive(FSVideo, true);
-    setRotation(FSVideoRawImage, 90);
-  } else if (now == DeviceOrientation::Portrait) {
-    setPanelActive(FSVideo, false);
-  }
+  bool playerShown = isOpen(panelVideoLecture) || isOpen(panelIntro) || isOpen(panelNonVR);
+  turnFullScreen(now, playerShown, FSVideo, FSVideoRawImage);
   lastOrientation = now;
 }
 

@@ -13,44 +13,44 @@ namespace {
 constexpr float fadeOutSeconds = 0.3f;
 }  // namespace
 
+void showPreVRPanel(Object* panel) {
+  setPanelActive(panel, true);
+  if (auto* animation = panel ? panel->getComponent<UIAnimation>() : nullptr)
+    animation->setFadeOutTime(fadeOutSeconds);
+  moveIn(panel);
+}
+
+Step<> goVRScene(Object* panel, std::string androidScene, std::string otherScene,
+                 Runtime& runtime) {
+  Device& device = *runtime.platform().device;
+  bool android = device.platformKind() == PlatformKind::Android;
+  std::string scene = android ? androidScene : otherScene;
+  if (android) {
+    device.setScreenOrientation(ScreenOrientation::LandscapeLeft);
+    moveOut(panel);
+  }
+  bool loaded = co_await runtime.loadSceneAdditive(scene);
+  if (!loaded) {
+    // The loader has logged why; closing the panel still works.
+    log::error("The scene " + scene + " could not be loaded");
+    if (!android) co_return;
+    device.setScreenOrientation(ScreenOrientation::Portrait);
+    showPreVRPanel(panel);
+    co_return;
+  }
+  if (android) co_return;
+  moveOut(panel);
+  device.setScreenOrientation(ScreenOrientation::LandscapeLeft);
+}
+
 void PreVREvents::onStart() { moveOut(panelPreVR); }
 
-void PreVREvents::startMoveIn() {
-  setPanelActive(panelPreVR, true);
-  if (auto* animation = panelPreVR ? panelPreVR->getComponent<UIAnimation>() : nullptr)
-    animation->setFadeOutTime(fadeOutSeconds);
-  moveIn(panelPreVR);
-}
+void PreVREvents::startMoveIn() { showPreVRPanel(panelPreVR); }
 
 void PreVREvents::startMoveOut() { moveOut(panelPreVR); }
 
-// Android turns the screen before the scene loads, the other platforms once it has loaded.
 void PreVREvents::GoInterpretationVRScene() {
-  Device& device = *runtime().platform().device;
-  if (device.platformKind() == PlatformKind::Android) {
-    device.setScreenOrientation(ScreenOrientation::LandscapeLeft);
-    moveOut(panelPreVR);
-    start(loadVRScene("InterpretationVRScene", true));
-  } else {
-    start(loadVRScene("InterpretationVRiOSScene", false));
-  }
-}
-
-// A scene that did not load leaves the user on the pre-VR panel in portrait, where closing it
-// still works; the loader has logged why.
-Step<> PreVREvents::loadVRScene(std::string scene, bool alreadyTurned) {
-  bool loaded = co_await runtime().loadSceneAdditive(scene);
-  Device& device = *runtime().platform().device;
-  if (!loaded) {
-    log::error("PreVREvents: the scene " + scene + " could not be loaded");
-    if (!alreadyTurned) co_return;
-    device.setScreenOrientation(ScreenOrientation::Portrait);
-    startMoveIn();
-    co_return;
-  }
-  if (alreadyTurned) co_return;
-  moveOut(panelPreVR);
-  device.setScreenOrientation(ScreenOrientation::LandscapeLeft);
+  start(goVRScene(panelPreVR, "InterpretationVRScene", "InterpretationVRiOSScene", runtime()));
 }
 
 void PreVREvents::describe(ComponentTable<PreVREvents>& t) {

@@ -2,10 +2,22 @@
 // The pre-VR panel of the interpreting practice: a picture of the head-mounted viewer, from
 // which the user starts the interpreting VR scene. The practice selection has already left the
 // choice in the settings store; this controller only opens the panel and loads the scene.
+// The public-speaking pre-VR panel works the same way, through the free functions below.
+#include <string>
+
 #include "engine/component.h"
 #include "engine/component_type.h"
 
 namespace rehearse {
+
+// Opens a pre-VR panel: active, its fade-out shortened, sliding in.
+void showPreVRPanel(Object* panel);
+
+// Starts the VR scene from a pre-VR panel, as `owner`'s step. Android turns the screen and
+// hides the panel before `androidScene` loads; the other platforms do both once `otherScene`
+// has loaded. A scene that does not load leaves the panel usable in portrait.
+Step<> goVRScene(Object* panel, std::string androidScene, std::string otherScene,
+                 Runtime& runtime);
 
 class PreVREvents : public Component {
  public:
@@ -17,9 +29,6 @@ class PreVREvents : public Component {
   void GoInterpretationVRScene();
 
   static void describe(ComponentTable<PreVREvents>& t);
-
- private:
-  Step<> loadVRScene(std::string scene, bool alreadyTurned);
 };
 
 }  // namespace rehearse

@@ -34,4 +34,8 @@ inline constexpr long long picturePixels = 4096LL * 4096;
 // app plays, and already 635 MB of float samples at 44.1 kHz mono.
 inline constexpr double clipSeconds = 60 * 60;
 
+// The most slides a practice record may ask for. Every slide is fetched at once, so a record
+// claiming millions of pages would otherwise start millions of requests; a talk has dozens.
+inline constexpr int practiceSlides = 200;
+
 }  // namespace rehearse::limits

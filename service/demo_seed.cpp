@@ -44,6 +44,12 @@ void seedDemoRecording(ServiceContext& ctx, const User& user) {
   ctx.forum.share("interpreting", id, user.id);
 }
 
+// So that a demo can open the public speaking pre-VR panel straight away: a practice on the
+// three pitch slides in the business room, planned for three minutes.
+std::int64_t seedDemoPractice(ServiceContext& ctx, const User& user) {
+  return ctx.practices.create(user.id, "pitch", "business", 3);
+}
+
 }  // namespace
 
 std::string seedDemo(ServiceContext& ctx, const DemoAccount& account) {
@@ -53,7 +59,10 @@ std::string seedDemo(ServiceContext& ctx, const DemoAccount& account) {
   if (auto* error = std::get_if<std::string>(&created))
     throw std::runtime_error("cannot create the demo account: " + *error);
   seedDemoRecording(ctx, std::get<User>(created));
-  return "demo account " + account.email + " created with a saved recording shared to the forum";
+  auto practice = seedDemoPractice(ctx, std::get<User>(created));
+  return "demo account " + account.email +
+         " created with a saved recording shared to the forum and VR practice record " +
+         std::to_string(practice);
 }
 
 }  // namespace rehearse::service

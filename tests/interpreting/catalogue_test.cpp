@@ -17,7 +17,9 @@ TEST_F(Catalogue, ThreeRequestsStartTogetherAndTheFirstReplyHidesTheSharedLoadin
   h.http().reply(surveyUrl, SimReply::ok(R"({"s1":"y"})", 0.8));
   ASSERT_EQ(app.launch(), "");
   std::vector<std::string> urls;
+  // The public speaking module asks for its own three beside them.
   for (auto& sent : h.http().requests()) {
+    if (!sent.request.url.starts_with(serviceUrl("interpreting"))) continue;
     urls.push_back(sent.request.url);
     EXPECT_EQ(sent.request.method, "GET");
     EXPECT_EQ(sent.time, h.http().requests().front().time) << "sent in the same frame";

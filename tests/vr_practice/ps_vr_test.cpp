@@ -3,6 +3,7 @@
 // the practice, and the exit values each way out leaves for the public-speaking panel.
 #include <gmock/gmock.h>
 
+#include "speaking/public_speaking_events.h"
 #include "tests/core/test_images.h"
 #include "vr_practice_fixture.h"
 
@@ -221,6 +222,9 @@ TEST_F(PublicSpeakingVR, EveryWayOutLeavesItsExitValues) {
     std::string route;
     std::string exitAction;
   };
+  // The public-speaking panel acts on these values in its next frame; here they are read as
+  // the scene leaves them.
+  h.component<PublicSpeakingEvents>("EventSystem").setEnabled(false);
   for (const Case& c : {Case{"saveAndExit", "SAVE"}, Case{"exit", "EXIT"}, Case{"close", ""}}) {
     prefs().setString(prefs::PSVRExitAction, "");
     prefs().setString(prefs::PSVRQuitAction, "");

@@ -1,0 +1,24 @@
+#include "core/service_document.h"
+
+#include "core/request_outcome.h"
+#include "core/service_client.h"
+#include "engine/component.h"
+#include "engine/object.h"
+
+namespace rehearse {
+
+Step<std::optional<Json>> getDocument(ServiceClient& service, Object* panelLoading,
+                                      std::string url) {
+  auto pending = service.getText(std::move(url));
+  if (panelLoading) panelLoading->setActive(true);
+  Reply reply = co_await pending;
+  if (panelLoading) panelLoading->setActive(false);
+  if (documentGetFailed(reply)) {
+    logFailure(reply);
+    co_return std::nullopt;
+  }
+  logReply("", reply);
+  co_return Json::parse(reply.text());
+}
+
+}  // namespace rehearse

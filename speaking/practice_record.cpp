@@ -1,0 +1,220 @@
+// PublicSpeakingEvents: the practice record that the VR practice page created, its slides
+// fetched into the data folder for the VR scene, and what the VR scene leaves behind when it is
+// left. Everything the VR scene needs travels through the settings store and the slide files.
+#include <cctype>
+#include <charconv>
+#include <string>
+
+#include "audio/recording_file.h"
+#include "core/prefs_keys.h"
+#include "core/prefs_store.h"
+#include "core/request_outcome.h"
+#include "core/service_client.h"
+#include "core/service_document.h"
+#include "engine/log.h"
+#include "engine/runtime.h"
+#include "engine/ui.h"
+#include "engine/web_view.h"
+#include "entry/panels.h"
+#include "interpreting/interpreting_events.h"
+#include "platform/device.h"
+#include "platform/limits.h"
+#include "speaking/public_speaking_events.h"
+
+namespace rehearse {
+namespace {
+
+constexpr double saveHandOverDelay = 0.5;
+constexpr double webviewFade = 0.4;
+constexpr float dimmedOpacity = 0.5f;
+
+const std::string exitSave = "SAVE";
+const std::string exitExit = "EXIT";
+const std::string quitQuit = "QUIT";
+const std::string pendingSave = "PENDINGSAVE";
+
+const std::string unusableRecordText =
+    "The practice could not be prepared. Check your connection and create it again.";
+
+PrefsStore& storeOf(const Component& c) { return c.runtime().context<PrefsStore>(); }
+
+// The extension names the slide files in the app's own folder: 1 to 5 letters or digits, so
+// that no record can reach outside the folder or over the app's files ("../x", "json/../..").
+bool usableExtension(const std::string& extension) {
+  if (extension.empty() || extension.size() > 5) return false;
+  for (unsigned char c : extension)
+    if (!std::isalnum(c)) return false;
+  return true;
+}
+
+// "esttime" is a whole number in a string; a number is taken as it is.
+int minutesOf(const Json& esttime) {
+  if (esttime.isNumber()) return esttime.integer();
+  std::string text = esttime.string();
+  int minutes = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), minutes);
+  if (error != std::errc() || end != text.data() + text.size()) {
+    log::error("The practice record's esttime \"" + text + "\" is not a whole number");
+    return 0;
+  }
+  return minutes;
+}
+
+std::string slideFileName(int index, const std::string& extension) {
+  return "slide" + std::to_string(index) + "." + extension;
+}
+
+std::string missingSlidesText(int missing, int all) {
+  return std::to_string(missing) + " of " + std::to_string(all) +
+         " slides could not be downloaded. Check your connection and create the practice again.";
+}
+
+}  // namespace
+
+// ---- the record ----------------------------------------------------------------------------
+
+// A practice created again before the last one is ready replaces it: what the earlier one's
+// requests bring later is dropped, so an old slide can never land over a new one of its index.
+Step<> PublicSpeakingEvents::requestPracticeRecord() {
+  int run = ++practiceRun;
+  auto& service = runtime().context<ServiceClient>();
+  // The id comes from a page: encoded, it stays one query value.
+  std::string url = service.config().ServiceBaseUrl +
+                    "api/get_speak_vr_practice_record.php?recordid=" + percentEncode(VRPracticeID);
+  auto json = co_await getDocument(service, panelLoading, withIdentity(url, identity()));
+  if (run != practiceRun) co_return;
+  if (!json) {
+    showPreVRMessage(unusableRecordText);
+    co_return;
+  }
+  setPanelActive(panelLoading, true);
+  VRPracticeJson = std::move(*json);
+  log::info("VRP" + VRPracticeJson.text());
+
+  Json gallery = VRPracticeJson["galleries"][0];
+  std::string extension = gallery["extension"].string();
+  if (!storeHandOff(gallery)) {
+    setPanelActive(panelLoading, false);
+    showPreVRMessage(unusableRecordText);
+    co_return;
+  }
+  std::string basePath = VRPracticeJson["resourcesBaseURL"].string() + gallery["path"].string();
+  noOfFilesDownloaded = 0;
+  noOfFilesMissing = 0;
+  for (int index = 0; index < noOfFilesToDownload; ++index)
+    start(downloadFiles(basePath, index, extension, run));
+}
+
+// A record the VR scene could not use writes nothing: the scene would otherwise start with
+// settings that do not match its slides.
+bool PublicSpeakingEvents::storeHandOff(const Json& gallery) {
+  Json pages = gallery["numberOfPages"];
+  std::string extension = gallery["extension"].string();
+  std::string why;
+  if (!gallery.exists())
+    why = "has no gallery";
+  else if (!pages.isNumber() || pages.integer() <= 0)
+    why = "has no number of pages";
+  else if (pages.integer() > limits::practiceSlides)
+    why = "asks for more than " + std::to_string(limits::practiceSlides) + " slides";
+  else if (!usableExtension(extension))
+    why = "has an extension that cannot name a slide file";
+  if (!why.empty()) {
+    log::error("The practice record " + VRPracticeID + " " + why + "; nothing is downloaded");
+    return false;
+  }
+  noOfFilesToDownload = pages.integer();
+  PrefsStore& store = storeOf(*this);
+  store.setInt(prefs::noOfSlides, noOfFilesToDownload);
+  store.setString(prefs::PSVRScene, gallery["scene"].string());
+  store.setInt(prefs::recordLength, minutesOf(gallery["esttime"]));
+  store.setInt(prefs::PSVRID, gallery["ID"].integer());
+  store.save();
+  return true;
+}
+
+// ---- the slides ----------------------------------------------------------------------------
+
+// Any reply is written, as the service sent it; only a picture counts as a slide. The file is
+// replaced whole, so a failed write never leaves half a slide of this practice.
+Step<> PublicSpeakingEvents::downloadFiles(std::string basePath, int index, std::string extension,
+                                           int run) {
+  std::string url = basePath + std::to_string(index) + "." + extension;
+  log::info("URL " + url);
+  Reply reply = co_await runtime().context<ServiceClient>().getImage(url);
+  if (run != practiceRun) {
+    log::info("A slide of an earlier practice is dropped: " + url);
+    co_return;
+  }
+  if (reply.outcome == RequestOutcome::connectionFailure) {
+    logFailure(reply);
+    ++noOfFilesMissing;
+    slideEnded();
+    co_return;
+  }
+  auto file = runtime().platform().device->persistentDataPath() / slideFileName(index, extension);
+  std::string error;
+  if (!writeFileReplacing(file, reply.body, &error)) {
+    log::error("The slide " + file.filename().string() + " could not be written: " + error);
+    ++noOfFilesMissing;
+  } else if (!reply.texture) {
+    logFailure(reply);
+    ++noOfFilesMissing;
+  } else {
+    ++noOfFilesDownloaded;
+  }
+  slideEnded();
+}
+
+void PublicSpeakingEvents::slideEnded() {
+  if (noOfFilesDownloaded + noOfFilesMissing != noOfFilesToDownload) return;
+  setPanelActive(panelLoading, false);
+  if (noOfFilesMissing > 0) showPreVRMessage(missingSlidesText(noOfFilesMissing, noOfFilesToDownload));
+}
+
+void PublicSpeakingEvents::showPreVRMessage(const std::string& text) {
+  if (!preVRMessage) return;
+  preVRMessage->text = text;
+  setPanelActive(objectOf(preVRMessage), !text.empty());
+}
+
+// ---- back from the VR scene ----------------------------------------------------------------
+
+// A save shows the page dimmed and locked until the interpreting controller's upload reply
+// restores it.
+void PublicSpeakingEvents::exitValuesWork() {
+  PrefsStore& store = storeOf(*this);
+  auto showPage = [this] {
+    if (webview) webview->show(Fade::Yes, Edge::None, webviewFade);
+  };
+  if (store.getString(prefs::PSVRExitAction) == exitExit) {
+    store.setString(prefs::PSVRExitAction, "");
+    store.save();
+    showPage();
+  }
+  if (store.getString(prefs::PSVRQuitAction) == quitQuit) {
+    store.setString(prefs::PSVRQuitAction, "");
+    store.save();
+    showPage();
+  }
+  if (store.getString(prefs::PSVRExitAction) == exitSave) {
+    store.setString(prefs::PSVRExitAction, pendingSave);
+    store.save();
+    showPage();
+    if (webview) {
+      webview->setUserInteractionEnabled(false);
+      webview->setOpacity(dimmedOpacity);
+    }
+    start(PSVRExitAction());
+  }
+}
+
+Step<> PublicSpeakingEvents::PSVRExitAction() {
+  co_await wait(saveHandOverDelay);
+  if (IE)
+    IE->PSVRSave();
+  else
+    log::error("PublicSpeakingEvents: no interpreting controller to upload the recording");
+}
+
+}  // namespace rehearse

@@ -1,0 +1,26 @@
+#include "speaking/ps_pre_vr_events.h"
+
+#include "entry/panels.h"
+#include "interpreting/pre_vr_events.h"
+
+namespace rehearse {
+
+void PSPreVREvents::onStart() { moveOut(panelPreVR); }
+
+void PSPreVREvents::startMoveIn() { showPreVRPanel(panelPreVR); }
+
+void PSPreVREvents::startMoveOut() { moveOut(panelPreVR); }
+
+// One scene for every platform; only the order of turning and loading differs.
+void PSPreVREvents::GoPSVRScene() {
+  start(goVRScene(panelPreVR, "PSVRScene", "PSVRScene", runtime()));
+}
+
+void PSPreVREvents::describe(ComponentTable<PSPreVREvents>& t) {
+  t.field("panelPreVR", &PSPreVREvents::panelPreVR)
+      .op("startMoveIn", &PSPreVREvents::startMoveIn)
+      .op("startMoveOut", &PSPreVREvents::startMoveOut)
+      .op("GoPSVRScene", &PSPreVREvents::GoPSVRScene);
+}
+
+}  // namespace rehearse
