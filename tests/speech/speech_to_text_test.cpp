@@ -334,7 +334,11 @@ TEST_F(SpeechTest, DestroyingTheComponentWhileItDecodesStopsItAndItsEvents) {
   std::vector<std::string> seen;
   speech().partialResult.connect(speech(), [&](const std::string& t) { seen.push_back(t); });
   speech().startRecognition();
-  for (int i = 0; i < 5; ++i) harness.frame();
+  // The worker thread may start late on a busy machine: destroy only once it is decoding.
+  for (int i = 0; i < 5 || (recognizers.streams().empty() && i < 5000); ++i) {
+    harness.frame();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 
   harness.runtime().destroy(harness.object("EventSystem"));
   harness.frame();
