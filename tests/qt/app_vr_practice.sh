@@ -9,11 +9,14 @@
 #   panels the recording is transcribed and uploaded, and the saved-recordings list shows it;
 #   then, in a second run, the booth, a practice and its end panel in TC and SC, left without
 #   saving.
-#   Public speaking: PSVRScene on its own, with the settings and slide files that the practice
-#   record leaves -> the next slide -> a practice stopped by the stop button -> save and exit,
-#   whose exit values are checked in the settings file.
-# Asserts on the service's copy of the recording and its transcript; leaves screenshots of the
-# booth, the look down, the end panel, the list, the two monitors and their end panel.
+#   Public speaking, against the same service: the VR practice page creates the demo seed's
+#   practice record -> the pre-VR panel while its slides download -> the room -> the next slide
+#   -> a practice spoken into the microphone, stopped by the stop button -> save and exit -> back
+#   on the page the recording is transcribed and uploaded with the record's id, and the page
+#   comes back.
+# Asserts on the service's copies of both recordings and their transcripts; leaves screenshots
+# of the booth, the look down, the end panel, the list, the two monitors, their end panel and
+# the page after the upload.
 # usage: app_vr_practice.sh APP SERVICE SAMPLE-CONTENT WORK-FOLDER
 set -euo pipefail
 app=$1 service=$2 content=$3 work=$4
@@ -27,6 +30,7 @@ prepare_work "$content"
 echo '{ "name": "Standard viewer", "fieldOfView": 90, "eyeSeparation": 0.064 }' >"$work/app/viewer.json"
 start_test_microphone
 feed_microphone "$speech" "$work/interpreting.out.err"
+interpreting_feeder=${session_pids[-1]}
 start_service "$service" "$content" "$work/service" || fail "the service did not start"
 
 m=Canvas/panelInterpreting
@@ -164,17 +168,33 @@ quit
 SCRIPT
 run_script languages
 
-# Public speaking: what the practice record leaves, then the scene on its own.
-for i in 0 1 2; do cp "$content/media/slides/pitch/$i.jpg" "$work/app/slide$i.jpg"; done
-python3 - "$work/app/prefs.json" <<'PY'
-import json, sys
-prefs = json.load(open(sys.argv[1]))
-prefs.update({"noOfSlides": 3, "PSVRScene": "business", "recordLength": 1, "PSVRID": 7,
-              "PSVRExitAction": "", "PSVRQuitAction": ""})
-json.dump(prefs, open(sys.argv[1], "w"), indent=1)
-PY
+# Public speaking, from the VR practice page: the demo seed's record 1 (three pitch slides in
+# the business room) is created there, its slides come in behind the pre-VR panel, and the
+# room's recording, spoken into the microphone, goes back through the page's upload.
+kill "$interpreting_feeder"  # the pipe source takes the next writer
+feed_microphone "$speech" "$work/speaking.out.err"
+ps=Canvas/panelPS
+entries=$ps/panelPSLanding/landingScrollView/landingScrollContentView/landingScrollContentViewImage
+psprevr=$ps/panelPreVR
 cat >"$work/speaking.script" <<SCRIPT
+wait-open Canvas/panelLanding 30
+wait-closed Canvas/panelLoading 30
+wait 2
+tap Canvas/panelLanding/publicSpeaking
+wait-open $ps/panelPSLanding 10
 wait 1
+tap $entries/btnVRPractice
+wait-open $ps/panelVRPractice 5
+wait 3
+web-command webview practice://create?recordid=1
+wait-open $psprevr 5
+wait-closed Canvas/panelLoading 20
+wait 1
+look 0 0
+tap $psprevr/preVRBG/btnStartVR
+wait 3.5
+wait-open $env/startPracticeButton 15
+wait-closed $env/panelLoading 10
 expect-picture $env/monitors/monitor1 file://$work/app/slide0.jpg
 $(look_at 1.0 -0.55 2.4)
 wait 0.2
@@ -189,7 +209,7 @@ $(look_at 0 -0.55 2.3)
 wait 0.2
 expect-gaze $env/startPracticeButton/button
 trigger
-wait 3
+wait 7
 expect-open $env/slideButtons/btnStop
 $(look_at 0 -0.55 2.4)
 wait 0.2
@@ -202,17 +222,43 @@ $(look_at 0 -0.25 2.15)
 wait 0.2
 expect-gaze $env/panelEndRecording/save/button
 trigger
-wait 1
+wait 1.5
+wait-closed Canvas/panelLoading 60
+wait 2
+expect-open $ps/panelVRPractice
+screenshot $work/speaking-page-after-upload.png
 quit
 SCRIPT
-run_script speaking --scene PSVRScene
-python3 - "$work/app/prefs.json" <<'PY' || fail "the exit values are not SAVE and QUIT"
+run_script speaking
+
+[ "$(requests "POST /site/api/upload_speaking_audio.php 200")" = 1 ] ||
+  fail "expected one accepted public-speaking upload"
+[ "$(requests "GET /site/speaking/vr_landing.php?[^ ]*")" -ge 2 ] ||
+  fail "the VR practice page was not reloaded after the upload"
+read -r file transcript practice < <(python3 -c '
+import sqlite3, sys
+row = sqlite3.connect(sys.argv[1]).execute(
+    "SELECT file, transcript, practice_id FROM recordings WHERE category = ? "
+    "ORDER BY id DESC LIMIT 1", ("publicspeaking",)).fetchone()
+print(row[0], row[1].replace(" ", "_").replace("\n", "_") or "-", row[2])' "$work/service/rehearse.sqlite")
+stored=$work/service/recordings/$file
+[ -f "$stored" ] || fail "the service did not keep the public-speaking upload ($file)"
+cmp -s "$stored" "$work/app/presentation0.mp3" || fail "the upload is not the room's presentation0.mp3"
+[ "$practice" = 1 ] || fail "the upload names practice record $practice, not 1"
+[ "$(ffprobe -v error -show_entries format=format_name -of csv=p=0 "$stored")" = mp3 ] ||
+  fail "the public-speaking upload does not decode as MP3"
+read -r hit total < <(words_heard "${transcript//_/ }" "$sentence")
+echo "public-speaking transcript: ${transcript//_/ } ($hit of $total words of the sentence)"
+[ $((hit * 2)) -ge "$total" ] || fail "the transcript holds $hit of the sentence's $total words"
+python3 - "$work/app/prefs.json" <<'PY' || fail "the exit values did not end empty with PSVRID 1"
 import json, sys
 prefs = json.load(open(sys.argv[1]))
-sys.exit(not (prefs.get("PSVRExitAction") == "SAVE" and prefs.get("PSVRQuitAction") == "QUIT"))
+sys.exit(not (prefs.get("PSVRExitAction") == "" and prefs.get("PSVRQuitAction") == "" and
+              prefs.get("PSVRID") == 1))
 PY
 
-for png in booth-start booth-look-down booth-end list monitors monitors-end; do is_png "$work/$png.png"; done
+for png in booth-start booth-look-down booth-end list monitors monitors-end \
+  speaking-page-after-upload; do is_png "$work/$png.png"; done
 for code in tc sc; do
   for png in booth-start booth-look-down booth-end; do is_png "$work/$png-$code.png"; done
 done

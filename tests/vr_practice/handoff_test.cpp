@@ -90,42 +90,191 @@ TEST_F(VRHandOff, AnInterpretingPracticeGoesFromThePreVRPanelToTheUpload) {
   EXPECT_FALSE(std::filesystem::exists(sourceSpeech)) << "read once, so no later practice takes it";
 }
 
-// The public-speaking panel's part (record, slides, GoPSVRScene, and its reaction to the exit
-// values) is its own controller's; here the settings and slide files stand as it leaves them,
-// and the saved recording goes on through the upload that the panel hands it to.
-TEST_F(VRHandOff, APublicSpeakingPracticeLeavesItsRecordingForTheSpeakingUpload) {
-  startApp();
-  h.speech().resultAt(1.0, "my talk");
-  prefs().setInt(prefs::noOfSlides, 2);
-  prefs().setString(prefs::PSVRScene, "business");
-  prefs().setInt(prefs::recordLength, 1);
-  prefs().setInt(prefs::PSVRID, 42);
-  prefs().save();
-  for (int i = 0; i < 2; ++i)
-    writeFile(h.dataDir() / ("slide" + std::to_string(i) + ".jpg"), sampleJpeg());
+// ---- public speaking: from the VR practice page and back to it ---------------------------
 
-  enter("PSVRScene");
-  h.advance(0.1);
+const std::string speakingCatalogueUrl = serviceUrl("speaking.json");
+const std::string recordUrl =
+    serviceUrl("api/get_speak_vr_practice_record.php?recordid=7" + identitySuffix);
+const std::string slidesBase = "https://media.test/slides/";
+const std::string speakingPage = siteUrl("speaking/vr_landing.php" + identityQuery);
+const std::string psPreVR = "Canvas/panelPS/panelPreVR";
+const std::string vrPracticeEntry =
+    "Canvas/panelPS/panelPSLanding/landingScrollView/landingScrollContentView/"
+    "landingScrollContentViewImage/btnVRPractice";
+
+std::string slideUrl(int i) { return slidesBase + "talk7/page" + std::to_string(i) + ".jpg"; }
+
+// Record 7: two slides in the business room, a one-minute talk, sent back as record 70.
+std::string practiceRecord() {
+  return R"({"resourcesBaseURL":")" + slidesBase +
+         R"(","galleries":[{"ID":70,"numberOfPages":2,"path":"talk7/page","extension":"jpg",)"
+         R"("scene":"business","esttime":"1"}]})";
+}
+
+class SpeakingHandOff : public VRHandOff {
+ protected:
+  void SetUp() override {
+    VRHandOff::SetUp();
+    scriptDocuments();
+    h.http().reply(speakingCatalogueUrl, SimReply::ok(R"({"baseURL":"https://pages.test/ps/",)"
+                                                      R"("Media_baseURL":"https://media.test/",)"
+                                                      R"("modules":[]})"));
+    h.http().reply(serviceUrl("speaking_questionnaire.php"), SimReply::ok("{}"));
+    h.http().reply(serviceUrl("speaking_survey.php"), SimReply::ok("{}"));
+    h.http().reply(recordUrl, SimReply::ok(practiceRecord(), 0.2));
+    h.http().reply(slideUrl(0), SimReply::bytes(sampleJpeg(), 0.3));
+    h.http().reply(slideUrl(1), SimReply::bytes(samplePng(), 0.1));
+    h.http().reply(speakingUploadUrl, SimReply::ok(R"({"status":"ok"})", 1.0));
+    h.speech().resultAt(1.0, "my talk");
+    launch();
+    settle();
+    h.tap(at::speakingTile);
+    settle();
+    h.tap(vrPracticeEntry);
+    h.advance(2.1);
+    view().setCurrentUrl(speakingPage);  // the page the service serves there
+  }
+
+  // The page creates the practice; the record and both slides come in behind the pre-VR panel.
+  void createPractice() {
+    ASSERT_TRUE(view().sendCommand("practice://create?recordid=7"));
+    h.frame();
+    ASSERT_TRUE(h.isOpen(at::loading));
+    h.advance(1);
+    ASSERT_FALSE(h.isOpen(at::loading)) << "both slides are written";
+    ASSERT_TRUE(h.isOpen(psPreVR));
+  }
+  // The pre-VR panel's button, and the room once its scene has loaded and started.
+  void enterTheRoom() {
+    h.device().orientation = DeviceOrientation::LandscapeLeft;  // into the viewer
+    h.tap(psPreVR + "/preVRBG/btnStartVR");
+    h.frame();  // the scene is added at the end of this frame
+    ASSERT_TRUE(loaded("PSVRScene"));
+    h.frame();  // its controllers start; the load has completed
+    h.advance(0.2);  // the activity log's reply lifts the loading panel
+  }
+  // Started by gaze, and stopped by gaze a few seconds in.
+  void practise() {
+    gazeAndTrigger(vr::start + "/button");
+    h.advance(3);
+    gazeAndTrigger(vr::stop + "/button");
+    ASSERT_TRUE(h.isOpen(vr::end));
+    h.frame();  // the save is written away from the frame
+  }
+  std::string shown(const std::string& path) {
+    Material& m = materialOf(path);
+    return m.mainTexture ? m.mainTexture->source : "";
+  }
+  std::string slideFile(int i) {
+    return "file://" + (h.dataDir() / ("slide" + std::to_string(i) + ".jpg")).string();
+  }
+  std::size_t uploads() { return h.http().requestsTo(speakingUploadUrl).size(); }
+};
+
+TEST_F(SpeakingHandOff, APracticeGoesFromThePageThroughTheRoomToTheUploadAndBack) {
+  createPractice();
+  EXPECT_EQ(PrefsStore(h.dataDir()).getInt(prefs::PSVRID), 70);
+  enterTheRoom();
+  EXPECT_EQ(h.device().screen, ScreenOrientation::LandscapeLeft);
+  EXPECT_EQ(sky().materialPath, "pano/PB1");
+  EXPECT_FALSE(h.isOpen(vr::loading));
+  EXPECT_EQ(shown(vr::monitor1), slideFile(0));
+  EXPECT_TRUE(h.isOpen(vr::next));
+  EXPECT_FALSE(h.isOpen(vr::last));
+
   gazeAndTrigger(vr::next + "/button");
   h.frame();
-  EXPECT_EQ(speaking().currentSlide, 1);
+  EXPECT_EQ(shown(vr::monitor2), slideFile(1)) << "the second slide, read by its content";
+  EXPECT_FALSE(h.isOpen(vr::next));
   gazeAndTrigger(vr::start + "/button");
   h.advance(60);
   ASSERT_TRUE(h.isOpen(vr::end)) << "the minute is up";
+  EXPECT_FALSE(h.isOpen(psPreVR)) << "slid out under the room";
+  h.frame();
+  ASSERT_TRUE(std::filesystem::exists(recording()));
+  std::string recorded = contentsOf(recording());
+
+  std::size_t shows = view().transitions.size();
+  int reloads = view().reloads;
   gazeAndTrigger(vr::end + "/save/button");
   EXPECT_FALSE(loaded("PSVRScene"));
+  EXPECT_EQ(h.device().screen, ScreenOrientation::Portrait);
+  EXPECT_FALSE(h.xr().subsystemsRunning());
   EXPECT_EQ(storedOnDisk(prefs::PSVRExitAction), "SAVE");
-  EXPECT_EQ(storedOnDisk(prefs::PSVRQuitAction), "QUIT");
+  h.frame();  // the public-speaking panel sees the values: the page is back, dimmed and locked
+  EXPECT_EQ(view().transitions.size(), shows + 2);
+  EXPECT_EQ(storedOnDisk(prefs::PSVRExitAction), "PENDINGSAVE");
+  EXPECT_EQ(storedOnDisk(prefs::PSVRQuitAction), "");
+  EXPECT_EQ(view().opacity, 0.5f);
+  EXPECT_FALSE(view().userInteraction);
+  h.advance(0.6);
+  EXPECT_TRUE(h.isOpen(at::loading)) << "the recording is being transcribed";
 
-  // What the public-speaking panel does with "SAVE".
-  prefs().setString(prefs::PSVRExitAction, "PENDINGSAVE");
-  h.component<InterpretingEvents>("EventSystem").PSVRSave();
-  h.advance(3);
-  auto uploads = h.http().requestsTo(speakingUploadUrl);
-  ASSERT_EQ(uploads.size(), 1u);
-  EXPECT_EQ(uploads[0].field("recordid"), "42");
-  EXPECT_EQ(uploads[0].field("audiotext"), "my talk\n");
+  for (int i = 0; i < 600 && uploads() == 0; ++i) h.frame();
+  auto sent = h.http().requestsTo(speakingUploadUrl);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].field("recordid"), "70");
+  EXPECT_EQ(sent[0].field("audiotext"), "my talk\n");
+  ASSERT_TRUE(sent[0].request.file.has_value());
+  EXPECT_EQ(std::string(sent[0].request.file->bytes.begin(), sent[0].request.file->bytes.end()),
+            recorded);
   EXPECT_EQ(prefs().getString(prefs::PSVRExitAction), "");
+  EXPECT_TRUE(h.http().requestsTo(uploadUrl).empty()) << "not also as an interpreting recording";
+  EXPECT_EQ(view().opacity, 0.5f) << "until the reply";
+
+  h.advance(1.1);
+  EXPECT_EQ(view().reloads, reloads + 1);
+  EXPECT_EQ(view().opacity, 1);
+  EXPECT_TRUE(view().userInteraction);
+  EXPECT_FALSE(h.isOpen(at::loading));
+}
+
+// Every way out of the room brings the page back; only save and exit sends the recording. The
+// rows run one after another in the same app, as a user practises again after leaving.
+TEST_F(SpeakingHandOff, EveryWayOutOfTheRoomBringsThePageBackAndOnlyASaveUploads) {
+  struct Case {
+    std::string route;
+    bool practised;      // left from the end panel rather than during the practice
+    std::size_t shows;   // times the page is shown in the frame that leaves
+    std::size_t upload;  // recordings sent
+  };
+  const Case cases[] = {
+      {"save and exit", true, 2, 1},
+      {"exit", true, 2, 0},
+      {"the viewer's close button on the end panel", true, 1, 0},
+      {"the viewer's close button during the practice", false, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.route);
+    h.http().clearRequests();
+    createPractice();
+    enterTheRoom();
+    if (c.practised) {
+      practise();
+    } else {
+      gazeAndTrigger(vr::start + "/button");
+      h.advance(2);
+    }
+    std::size_t shows = view().transitions.size();
+    if (c.route == "save and exit") gazeAndTrigger(vr::end + "/save/button");
+    if (c.route == "exit") gazeAndTrigger(vr::end + "/exit/button");
+    if (c.route.starts_with("the viewer's close")) {
+      h.xr().pressClose();
+      h.frame();
+    }
+    ASSERT_FALSE(loaded("PSVRScene"));
+    h.frame();  // the public-speaking panel sees the values
+    EXPECT_EQ(view().transitions.size(), shows + c.shows);
+    EXPECT_TRUE(view().transitions.back().show);
+    EXPECT_EQ(storedOnDisk(prefs::PSVRQuitAction), "");
+    EXPECT_EQ(h.device().screen, ScreenOrientation::Portrait);
+    h.advance(5);
+    EXPECT_EQ(uploads(), c.upload);
+    EXPECT_EQ(storedOnDisk(prefs::PSVRExitAction), "");
+    EXPECT_EQ(view().opacity, 1);
+    EXPECT_TRUE(view().userInteraction);
+    EXPECT_FALSE(h.isOpen(at::loading));
+  }
 }
 
 }  // namespace
