@@ -18,6 +18,7 @@ struct SpeechModel {
   std::string acousticModel;  // folder of the acoustic model
   std::string languageModel;  // n-gram language model file
   std::string dictionary;     // pronunciation dictionary file
+  bool operator==(const SpeechModel&) const = default;
 };
 
 struct WordTiming {

@@ -25,6 +25,7 @@
 #include "runtime/qt/qt_platform.h"
 #include "runtime/qt/script_runner.h"
 #include "runtime/qt/window_script_host.h"
+#include "speech/shared_recognizers.h"
 
 using namespace rehearse;
 
@@ -104,7 +105,9 @@ int main(int argc, char** argv) {
 
   QtPlatform qt(dataFolder, {REHEARSE_PICTURES_DIR, REHEARSE_SOUNDS_DIR, REHEARSE_VIDEOS_DIR});
   // Speech to text runs on the device, with pocketsphinx, on every platform.
-  PocketsphinxRecognizerFactory speech;
+  PocketsphinxRecognizerFactory pocketsphinx;
+  // The VR scenes' components take the main scene's loaded model instead of loading another.
+  SharedSpeechRecognizers speech(pocketsphinx);
   qt.platform().speech = &speech;
   AppServices services(qt.platform(), config.config);
   ComponentRegistry registry;

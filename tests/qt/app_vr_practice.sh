@@ -153,6 +153,8 @@ read -r hit total < <(words_heard "${transcript//_/ }" "$sentence")
 echo "transcript: ${transcript//_/ } ($hit of $total words of the sentence)"
 [ $((hit * 2)) -ge "$total" ] || fail "the transcript holds $hit of the sentence's $total words"
 grep -q '"pendingUploadAudio": "NO"' "$work/app/prefs.json" || fail "the pending upload did not end NO"
+grep -q "presentation0.txt belongs to presentation0.mp3; it is not transcribed again" \
+  "$work/interpreting.out.err" || fail "the upload did not take the transcript made in the booth"
 
 # The stored sign-in opens the landing panel at once.
 cat >"$work/languages.script" <<SCRIPT
