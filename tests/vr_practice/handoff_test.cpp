@@ -31,6 +31,8 @@ TEST_F(VRHandOff, AnInterpretingPracticeGoesFromThePreVRPanelToTheUpload) {
   scriptDocuments(handOffCatalogue());
   h.http().reply(voiceUrl, SimReply::bytes(mp3Of(3)));
   h.http().reply(checkUrl, SimReply::ok(R"({"status_message":"ok","data":[]})"));
+  // A second of upload, so that the pending value can be seen while it is sent.
+  h.http().reply(uploadUrl, SimReply::ok(R"({"status_message":"ok"})", 1.0));
   h.speech().resultAt(1.0, "good morning");
   prefs().setString(prefs::pendingUploadAudio, "NO");
   openModule(2);
@@ -60,13 +62,17 @@ TEST_F(VRHandOff, AnInterpretingPracticeGoesFromThePreVRPanelToTheUpload) {
   EXPECT_TRUE(std::filesystem::exists(sourceSpeech)) << "the report's source lane stays behind";
 
   gazeAndTrigger(vr::end + "/save/button");
+  untilLeft(interpretingScene);
   EXPECT_FALSE(loaded(interpretingScene));
   EXPECT_EQ(h.device().screen, ScreenOrientation::Portrait);
   EXPECT_FALSE(h.xr().subsystemsRunning());
   EXPECT_EQ(storedOnDisk(prefs::pendingUploadAudio), "YES");
   h.frame();  // the interpreting panel sees the mark
-  EXPECT_EQ(prefs().getString(prefs::pendingUploadAudio), "PROCESSING");
+  // "PROCESSING" lasts as long as the transcription; the scene left its transcript beside the
+  // recording, so the transcription is over in the same frame and only the upload is under way.
+  EXPECT_EQ(prefs().getString(prefs::pendingUploadAudio), "NO");
   EXPECT_TRUE(h.isOpen(at::loading));
+  EXPECT_EQ(h.http().requestsTo(uploadUrl).size(), 1u);
   h.advance(3);
 
   EXPECT_EQ(prefs().getString(prefs::pendingUploadAudio), "NO");
@@ -197,6 +203,7 @@ TEST_F(SpeakingHandOff, APracticeGoesFromThePageThroughTheRoomToTheUploadAndBack
   std::size_t shows = view().transitions.size();
   int reloads = view().reloads;
   gazeAndTrigger(vr::end + "/save/button");
+  untilLeft("PSVRScene");
   EXPECT_FALSE(loaded("PSVRScene"));
   EXPECT_EQ(h.device().screen, ScreenOrientation::Portrait);
   EXPECT_FALSE(h.xr().subsystemsRunning());
@@ -256,7 +263,10 @@ TEST_F(SpeakingHandOff, EveryWayOutOfTheRoomBringsThePageBackAndOnlyASaveUploads
       h.advance(2);
     }
     std::size_t shows = view().transitions.size();
-    if (c.route == "save and exit") gazeAndTrigger(vr::end + "/save/button");
+    if (c.route == "save and exit") {
+      gazeAndTrigger(vr::end + "/save/button");
+      untilLeft("PSVRScene");
+    }
     if (c.route == "exit") gazeAndTrigger(vr::end + "/exit/button");
     if (c.route.starts_with("the viewer's close")) {
       h.xr().pressClose();

@@ -76,6 +76,11 @@ class VRPracticeTest : public InterpretingTest {
     h.frame();  // started
   }
   bool loaded(const std::string& scene) { return h.runtime().scene(scene) != nullptr; }
+  // A save and exit leaves once the recording and its transcript are written, which the
+  // recording manager does away from the frame: frames until the scene is gone, a few at most.
+  void untilLeft(const std::string& scene) {
+    for (int i = 0; i < 120 && loaded(scene); ++i) h.frame();
+  }
 
   // The interpreting scene for an exercise with this panorama, its voice track `seconds` long.
   void enterInterpreting(const std::string& panorama = "1", double seconds = 4) {
