@@ -265,6 +265,8 @@ class InterpretingEvents : public Component {
   void nonVRSave();
   // The public-speaking controller asks for its VR recording to be transcribed and uploaded.
   void PSVRSave();
+  // The message of a video that could not be played, which the lecture of either module shows.
+  void showVideoProblem();
   void OnPartialResult(const std::string& text);
   void OnResult(const std::string& text);
   void OnFinished();

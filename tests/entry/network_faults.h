@@ -15,10 +15,15 @@ struct Fault {
 };
 
 inline const Fault faults[] = {
-    {"connection failure", [](const std::string&) { return SimReply::connectionFailure("Connection refused"); }},
-    {"HTTP 500", [](const std::string&) { return SimReply::withStatus(500, "<html>Internal Server Error</html>"); }},
+    {"connection failure",
+     [](const std::string&) { return SimReply::connectionFailure("Connection refused"); }},
+    {"HTTP 500",
+     [](const std::string&) {
+       return SimReply::withStatus(500, "<html>Internal Server Error</html>");
+     }},
     {"empty body", [](const std::string&) { return SimReply::ok(""); }},
-    {"truncated body", [](const std::string& good) { return SimReply::ok(good.substr(0, good.size() / 2)); }},
+    {"truncated body",
+     [](const std::string& good) { return SimReply::ok(good.substr(0, good.size() / 2)); }},
     {"30 s delay", [](const std::string& good) { return SimReply::ok(good, 30.0); }},
 };
 
