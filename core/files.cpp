@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <system_error>
 
 #include "core/atomic_file.h"
 
@@ -19,6 +20,13 @@ std::optional<std::vector<std::uint8_t>> readWholeFile(const std::filesystem::pa
   std::ifstream in(file, std::ios::binary);
   if (!in) return std::nullopt;
   return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+std::optional<std::filesystem::file_time_type> writtenAt(const std::filesystem::path& file) {
+  std::error_code error;
+  auto time = std::filesystem::last_write_time(file, error);
+  if (error) return std::nullopt;
+  return time;
 }
 
 }  // namespace rehearse

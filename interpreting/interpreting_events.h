@@ -10,6 +10,7 @@
 // the source video), transcription_and_upload.cpp (the transcript and the uploads, VR
 // recordings' included), outbox_row.cpp (uploads that did not arrive, kept and sent again) and
 // links_and_downloads.cpp (questionnaires, surveys, documents).
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -198,6 +199,9 @@ class InterpretingEvents : public Component {
   std::string recordID;
   // Upload messages shown so far; only the last one's timer hides the message.
   int uploadMessagesShown = 0;
+  // When "presentation0.mp3" was last written as the non-VR save began: a save that leaves it
+  // so wrote nothing (a full disk), and the file is an earlier practice's.
+  std::optional<std::filesystem::file_time_type> recordingBeforeSave;
   // Where the scene put the no-recording message; the outbox row moves it down.
   std::optional<float> noRecordingMsgY;
 
@@ -261,6 +265,8 @@ class InterpretingEvents : public Component {
   void nonVRSave();
   // The public-speaking controller asks for its VR recording to be transcribed and uploaded.
   void PSVRSave();
+  // The message of a video that could not be played, which the lecture of either module shows.
+  void showVideoProblem();
   void OnPartialResult(const std::string& text);
   void OnResult(const std::string& text);
   void OnFinished();
@@ -326,6 +332,7 @@ class InterpretingEvents : public Component {
   Step<> loadMP3toClip();
   void startSpeechReconigition();
   Step<> uploadRecording(int session);
+  void giveUpUnsavedPractice();
   Step<> uploadRecordingVR();
   std::vector<FormField> uploadForm() const;
   // The module's short problem message (`uploadProblemMsg`), gone again after a few seconds.

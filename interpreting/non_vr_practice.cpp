@@ -5,7 +5,9 @@
 #include <cmath>
 #include <string>
 
+#include "audio/recording_file.h"
 #include "audio/sound_recording_manager.h"
+#include "core/files.h"
 #include "core/activity_log.h"
 #include "engine/log.h"
 #include "engine/runtime.h"
@@ -14,6 +16,7 @@
 #include "entry/panels.h"
 #include "interpreting/interpreting_events.h"
 #include "interpreting/practice_timing.h"
+#include "platform/device.h"
 
 namespace rehearse {
 namespace {
@@ -103,6 +106,8 @@ void InterpretingEvents::nonVRRetry() {
 
 void InterpretingEvents::nonVRSave() {
   setPanelActive(panelLoading, true);
+  recordingBeforeSave =
+      writtenAt(runtime().platform().device->persistentDataPath() / recordingFileName(0));
   if (auto* recorder = getComponent<SoundRecordingManager>()) recorder->saveRecording(0);
   startSpeechReconigition();
 }

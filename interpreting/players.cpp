@@ -92,8 +92,10 @@ void InterpretingEvents::videoFailed(const std::string& reason) {
   log::error("The video could not be played: " + reason);
   if (!isOpen(panelVideoLecture) && !isOpen(panelIntro) && !isOpen(panelNonVR)) return;
   setPanelActive(panelLoading, false);
-  showProblem(videoProblemText(lang));
+  showVideoProblem();
 }
+
+void InterpretingEvents::showVideoProblem() { showProblem(videoProblemText(lang)); }
 
 // ---- the controls --------------------------------------------------------------------------
 

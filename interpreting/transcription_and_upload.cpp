@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "audio/recording_file.h"
+#include "core/files.h"
 #include "core/outbox.h"
 #include "audio/recording_transcript.h"
 #include "audio/sound_recording_manager.h"
@@ -82,6 +83,12 @@ bool takeSavedTranscript(InterpretingEvents& events) {
   return true;
 }
 
+std::string unsavedText(const std::string& lang) {
+  if (lang == "TC") return "未能儲存錄音，錄音沒有上載。";
+  if (lang == "SC") return "未能保存录音，录音没有上传。";
+  return "The recording could not be saved, so it was not uploaded.";
+}
+
 std::string problemText(const std::string& lang) {
   if (lang == "TC") return "未能讀取錄音，錄音沒有上載。";
   if (lang == "SC") return "未能读取录音，录音没有上传。";
@@ -152,6 +159,10 @@ std::vector<FormField> InterpretingEvents::uploadForm() const {
 Step<> InterpretingEvents::uploadRecording(int session) {
   bool goBack = session != stayingSession;
   co_await recordingWritten(*this);
+  if (goBack && writtenAt(recordingPath(*this)) == recordingBeforeSave) {
+    giveUpUnsavedPractice();
+    co_return;
+  }
   UploadForm upload{UploadBase::service, "api/upload_audio.php", uploadForm(),
                     recordingPart(*this)};
   Reply reply = co_await serviceOf(*this).postForm(uploadUrl(serviceOf(*this).config(), upload),
@@ -167,6 +178,16 @@ Step<> InterpretingEvents::uploadRecording(int session) {
     logFailure(reply);
   else
     logReply("Form upload complete! ", reply);
+}
+
+// The save kept an earlier practice's file: sending it would file that one under this practice.
+void InterpretingEvents::giveUpUnsavedPractice() {
+  log::error("The practice is not uploaded: its recording was not saved, and " +
+             recordingFileName(uploadSession) + " holds an earlier one");
+  for (Object* panel : {panelLoading, panelEndNonVR, FSVideo}) setPanelActive(panel, false);
+  btnBackDisabled = false;
+  backTapped();
+  showProblem(unsavedText(lang));
 }
 
 // The public-speaking controller dimmed its page and blocked it while the save ran.

@@ -11,6 +11,7 @@
 #include "engine/video_player.h"
 #include "entry/panels.h"
 #include "entry/video_surfaces.h"
+#include "interpreting/interpreting_events.h"
 #include "speaking/public_speaking_events.h"
 
 namespace rehearse {
@@ -45,6 +46,14 @@ void PublicSpeakingEvents::goVideoLecture() {
   setVideoAspectRatio = true;
   start(activityLog(*this, panelLoading,
                     {std::string(activity::publicSpeaking), currentModule, std::nullopt, "lecture"}));
+}
+
+// A stream that cannot be played never gives the first frame that ends the loading; the
+// interpreting controller, which shares the player, has logged the reason.
+void PublicSpeakingEvents::lectureFailed() {
+  if (!isOpen(panelVideoLecture)) return;
+  setPanelActive(panelLoading, false);
+  if (IE) IE->showVideoProblem();
 }
 
 void PublicSpeakingEvents::playPauseTapped() { playOrPause(videoPlayer); }

@@ -24,6 +24,8 @@ void PublicSpeakingEvents::onStart() {
     moveOut(panel);
   setPanelActive(FSVideo, false);
   for (int type : {1, 2, 3}) start(requestWebContents(type));
+  if (videoPlayer)
+    videoPlayer->failed.connect(*this, [this](const std::string&) { lectureFailed(); });
 }
 
 void PublicSpeakingEvents::onUpdate() {

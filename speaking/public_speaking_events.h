@@ -170,6 +170,7 @@ class PublicSpeakingEvents : public Component {
   Step<> PSVRExitAction();
 
   void videoPlayerWork();
+  void lectureFailed();
   void sizeSurfacesFor(const Texture& frame);
   void orientationWork();
   Step<> resumePlayVideo();

@@ -1,6 +1,5 @@
 #include "vr/practice_scene.h"
 
-#include <system_error>
 
 #include "audio/recording_file.h"
 #include "audio/sound_recording_manager.h"
@@ -45,13 +44,6 @@ ActivityEntry vrEntry(std::string_view category, const PracticeTag& tag) {
 std::filesystem::path handOffRecording(const Component& owner) {
   return owner.runtime().platform().device->persistentDataPath() /
          recordingFileName(handOffSession);
-}
-
-std::optional<std::filesystem::file_time_type> writtenAt(const std::filesystem::path& file) {
-  std::error_code error;
-  auto time = std::filesystem::last_write_time(file, error);
-  if (error) return std::nullopt;
-  return time;
 }
 
 Step<> recordingSaved(const Component& owner) {

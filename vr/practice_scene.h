@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/activity_log.h"
+#include "core/files.h"
 #include "engine/step.h"
 
 namespace rehearse {
@@ -35,7 +36,5 @@ std::filesystem::path handOffRecording(const Component& owner);
 // saves are written away from the frame, and the panel scene reads the file as soon as the VR
 // scene is gone.
 Step<> recordingSaved(const Component& owner);
-// When the file was last written, or nothing while there is none.
-std::optional<std::filesystem::file_time_type> writtenAt(const std::filesystem::path& file);
 
 }  // namespace rehearse

@@ -76,6 +76,7 @@ std::optional<std::filesystem::path> slideFile(const std::filesystem::path& fold
 // ---- scene start ---------------------------------------------------------------------------
 
 void PSVREvents::onStart() {
+  recordingAtStart_ = writtenAt(handOffRecording(*this));
   setExposure(mainCamera, full);
   noOfSlides = storeOf(*this).getInt(prefs::noOfSlides);
   chooseRoom();
@@ -220,8 +221,14 @@ void PSVREvents::saveAndExit() {
   start(leaveWhenSaved());
 }
 
+// A save mark over an older file would upload an earlier practice as this one.
 Step<> PSVREvents::leaveWhenSaved() {
   co_await recordingSaved(*this);
+  if (writtenAt(handOffRecording(*this)) == recordingAtStart_) {
+    log::error("saveAndExit: no recording of this visit was saved, so nothing is uploaded");
+    leaveWith("EXIT");
+    co_return;
+  }
   leaveWith("SAVE");
 }
 

@@ -3,6 +3,8 @@
 // paged with gaze buttons or keys, and a practice that records the planned speaking time,
 // stopped by a countdown or by the user. The exit values left in the settings store tell the
 // public-speaking panel whether to upload "presentation0.mp3".
+#include <filesystem>
+#include <optional>
 #include <string>
 
 #include "engine/component.h"
@@ -65,6 +67,9 @@ class PSVREvents : public Component {
   Step<> leaveWhenSaved();
 
   bool leaving_ = false;
+  // When the recording file was last written as the scene started: a save that left it so
+  // (a full disk) has nothing of this visit to hand over.
+  std::optional<std::filesystem::file_time_type> recordingAtStart_;
   // Slides load in the background; only the newest asked for reaches the monitors.
   int slideRequest_ = 0;
 };

@@ -10,23 +10,11 @@
 
 #include "core/prefs_keys.h"
 #include "interpreting_fixture.h"
+#include "network_faults.h"
 #include "runtime/sim/sim_media.h"
 
 namespace rehearse::test {
 namespace {
-
-struct Fault {
-  const char* name;
-  SimReply (*reply)(const std::string& goodBody);
-};
-
-const Fault faults[] = {
-    {"connection failure", [](const std::string&) { return SimReply::connectionFailure("Connection refused"); }},
-    {"HTTP 500", [](const std::string&) { return SimReply::withStatus(500, "<html>Internal Server Error</html>"); }},
-    {"empty body", [](const std::string&) { return SimReply::ok(""); }},
-    {"truncated body", [](const std::string& good) { return SimReply::ok(good.substr(0, good.size() / 2)); }},
-    {"30 s delay", [](const std::string& good) { return SimReply::ok(good, 30.0); }},
-};
 
 class NetworkFaults;
 
@@ -48,7 +36,7 @@ void documentsAnswering(SimHarness& h, const Fault& fault) {
   h.http().reply(surveyUrl, fault.reply(R"({"s1":"pops://forms.test/s1"})"));
 }
 
-const Fault good{"good", [](const std::string& body) { return SimReply::ok(body); }};
+const Fault& good = goodAnswer;
 
 const std::string checkUrl = serviceUrl("api/get_saved_record.php");
 const std::string uploadUrl = serviceUrl("api/upload_audio.php");
@@ -117,15 +105,7 @@ class NetworkFaults : public InterpretingTest,
   void tapAndWait(const std::string& path) { InterpretingTest::tapAndWait(path); }
   InterpretingEvents& events() { return InterpretingTest::events(); }
   PrefsStore& prefs() { return services.prefs; }
-  // Frames at 10 per second for `seconds`; the time the loading panel was last seen up.
-  double lastLoadingWithin(double seconds) {
-    double start = h.runtime().time(), last = -1;
-    while (h.runtime().time() < start + seconds) {
-      h.frame(0.1);
-      if (h.isOpen(at::loading)) last = h.runtime().time() - start;
-    }
-    return last;
-  }
+  double lastLoadingWithin(double seconds) { return lastOpenWithin(h, at::loading, seconds); }
 };
 
 const Flow flows[] = {
@@ -238,7 +218,7 @@ const Flow flows[] = {
     {"non-VR source video",
      [](NetworkFaults& t, SimHarness& h, const Fault& fault) {
        // The player fetches the stream itself: a late one prepares late, any other fails.
-       bool late = std::string(fault.name) == "30 s delay";
+       bool late = isLate(fault);
        h.video().videos[nonVRVideoUrl] = {750, 30, 1280, 720, late ? 30.0 : 0.0, false,
                                           late ? "" : fault.name};
        t.openPractice();
@@ -294,10 +274,7 @@ TEST_P(NetworkFaults, NoFlowLeavesItsLoadingPanelUpOnceTheAnswerIsIn) {
 }
 
 std::string caseName(const ::testing::TestParamInfo<NetworkFaults::ParamType>& info) {
-  std::string name = std::string(flows[std::get<0>(info.param)].name) + "_" + faults[std::get<1>(info.param)].name;
-  for (char& c : name)
-    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-  return name;
+  return caseNameOf(flows[std::get<0>(info.param)].name, faults[std::get<1>(info.param)]);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryFlowEveryFault, NetworkFaults,

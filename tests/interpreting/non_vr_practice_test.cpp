@@ -7,7 +7,9 @@
 
 #include "audio/recording_file.h"
 #include "audio/recording_transcript.h"
+#include "audio/sound_recording_manager.h"
 #include "core/prefs_keys.h"
+#include "tests/core/full_disk.h"
 #include "interpreting_fixture.h"
 #include "runtime/sim/sim_media.h"
 
@@ -409,6 +411,28 @@ TEST_F(NonVRPractice, ARecordingThatCannotBeLoadedIsGivenUpWithAMessage) {
     h.advance(5);
     EXPECT_FALSE(h.isOpen(nonvr::problem)) << c.what;
   }
+}
+
+// On a full disk the save keeps the earlier recording: uploading that file now would send an
+// earlier practice as this one.
+TEST_F(NonVRPractice, OnAFullDiskTheEarlierRecordingIsNotUploadedAsThisOne) {
+  writeRecording();
+  const auto earlier = readWholeFile(recording());
+  recordToTheEnd();
+  {
+    FullDisk full;
+    h.tap(nonvr::save);
+    const auto& manager = h.component<SoundRecordingManager>("EventSystem");
+    for (int frames = 0; manager.saving() && frames < 20; ++frames) h.frame();
+  }
+  h.advance(3);
+  EXPECT_EQ(readWholeFile(recording()), earlier);
+  EXPECT_TRUE(h.logContains("The recording could not be saved as presentation0.mp3"));
+  EXPECT_TRUE(h.http().requestsTo(uploadUrl).empty());
+  EXPECT_FALSE(h.isOpen(at::loading));
+  EXPECT_TRUE(h.isOpen(nonvr::problem));
+  EXPECT_EQ(h.component<Text>(nonvr::problem).text,
+            "The recording could not be saved, so it was not uploaded.");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // played frame, the slider's pace, seeking, the speeds and the full-screen view that follows
 // the phone's orientation.
 #include "engine/video_player.h"
+#include "interpreting/interpreting_events.h"
 #include "runtime/sim/sim_media.h"
 #include "speaking_fixture.h"
 
@@ -160,6 +161,36 @@ TEST_F(LecturePlayer, BackFromTheLectureRewindsItAndOpensTheModule) {
   EXPECT_FALSE(player().isPlaying());
   EXPECT_EQ(player().calls.back(), "frame:0");
   EXPECT_EQ(slider().value, 0);
+}
+
+// Without a first frame nothing else would end the loading while the activity log is slow, and
+// a black surface would not say why.
+TEST_F(LecturePlayer, AVideoThatCannotBePlayedEndsTheLoadingAndSaysSo) {
+  struct Case {
+    std::string language, message;
+  };
+  const Case cases[] = {
+      {"EN", "The video could not be loaded. Check your connection and try again."},
+      {"SC", "视频未能加载。请检查网络连接，然后再试。"},
+  };
+  h.http().replyPrefix(serviceUrl("api/userlog.php"),
+                       SimReply::ok(R"({"status_message":"ok"})", 30));
+  h.video().videos[lectureUrl].error = "unsupported stream";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    h.component<InterpretingEvents>("EventSystem").lang = c.language;
+    h.tap(at::psTab(3));
+    h.advance(0.5);
+    EXPECT_FALSE(h.isOpen(at::loading));
+    EXPECT_TRUE(h.isOpen("Canvas/uploadProblemMsg"));
+    EXPECT_EQ(h.component<Text>("Canvas/uploadProblemMsg").text, c.message);
+    EXPECT_TRUE(h.logContains("The video could not be played: unsupported stream"));
+    h.advance(2);
+    h.tap(at::psBack);
+    settle();
+    EXPECT_TRUE(h.isOpen(at::psModule));
+    h.advance(6);
+  }
 }
 
 }  // namespace

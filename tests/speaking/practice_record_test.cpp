@@ -6,6 +6,7 @@
 #include "audio/wav_to_mp3.h"
 #include "core/prefs_store.h"
 #include "speaking_fixture.h"
+#include "full_disk.h"
 #include "test_images.h"
 
 namespace rehearse::test {
@@ -165,6 +166,34 @@ TEST_F(PracticeRecord, SlidesThatDidNotComeAreCountedAndTheLoadingStillEnds) {
     h.tap(at::psClosePreVR);
     settle();
   }
+}
+
+// The slides of the practice before stay whole rather than half replaced, and the log says which
+// file could not be written and why.
+TEST_F(PracticeRecord, OnAFullDiskTheEarlierSlidesStayAndTheErrorSaysWhy) {
+  const Bytes earlier = samplePng();
+  for (int i = 0; i < 2; ++i) ASSERT_TRUE(writeFileReplacing(slide(i), earlier, nullptr));
+  h.http().reply(recordUrl, SimReply::ok(record("2")));
+  for (int i = 0; i < 2; ++i) h.http().reply(slideUrl(i), SimReply::bytes(sampleJpeg()));
+  {
+    FullDisk full;
+    create();
+    settle();
+  }
+  EXPECT_FALSE(h.isOpen(at::loading));
+  EXPECT_EQ(events().noOfFilesDownloaded, 0);
+  EXPECT_EQ(message(),
+            "2 of 2 slides could not be downloaded. Check your connection and create the practice "
+            "again.");
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(readWholeFile(slide(i)), std::optional(earlier)) << i;
+    const std::string name = "slide" + std::to_string(i) + ".jpg";
+    EXPECT_TRUE(h.logContains("The slide " + name + " could not be written: cannot write " +
+                              slide(i).string() + ".tmp: File too large"))
+        << i;
+  }
+  for (auto& entry : std::filesystem::directory_iterator(h.dataDir()))
+    EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
 }
 
 TEST_F(PracticeRecord, APracticeCreatedAgainDropsWhatTheEarlierOneStillBrings) {

@@ -233,7 +233,11 @@ TEST_F(PublicSpeakingVR, EveryWayOutLeavesItsExitValues) {
     speaking().startPractice();
     h.advance(1);
     h.microphone().calls.clear();
-    if (c.route == "saveAndExit") speaking().saveAndExit();
+    if (c.route == "saveAndExit") {
+      speaking().stopPractice();  // the end panel, which holds the save, shows only after a stop
+      h.frame();
+      speaking().saveAndExit();
+    }
     if (c.route == "exit") speaking().exit();
     if (c.route == "close") h.xr().pressClose();
     h.frame();
