@@ -46,9 +46,17 @@ std::filesystem::path handOffRecording(const Component& owner) {
          recordingFileName(handOffSession);
 }
 
+// A transcript is written once its capture has ended; the speaking room's stop saves while the
+// microphone goes on to the planned length, so waiting for that transcript would hold the user
+// in the room for minutes. Leaving then ends the capture, and the panel scene transcribes the
+// file itself.
 Step<> recordingSaved(const Component& owner) {
   const auto* manager = owner.getComponent<SoundRecordingManager>();
-  while (manager && (manager->saving() || manager->savingTranscript())) co_await wait(0);
+  auto transcriptOwed = [manager] {
+    const auto* recorder = manager->recorder();
+    return manager->savingTranscript() && !(recorder && recorder->recording());
+  };
+  while (manager && (manager->saving() || transcriptOwed())) co_await wait(0);
 }
 
 }  // namespace rehearse

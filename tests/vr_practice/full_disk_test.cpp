@@ -62,6 +62,7 @@ TEST_F(VRSavesOnAFullDisk, TheSpeakingRoomLeavesWithoutASave) {
     speaking().stopPractice();
     speaking().saveAndExit();
     h.advance(0.5);
+    untilLeft("PSVRScene");
   }
   EXPECT_FALSE(loaded("PSVRScene"));
   EXPECT_NE(prefs().getString(prefs::PSVRExitAction), "SAVE");

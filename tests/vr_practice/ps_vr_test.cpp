@@ -237,6 +237,7 @@ TEST_F(PublicSpeakingVR, EveryWayOutLeavesItsExitValues) {
       speaking().stopPractice();  // the end panel, which holds the save, shows only after a stop
       h.frame();
       speaking().saveAndExit();
+      untilLeft("PSVRScene");
     }
     if (c.route == "exit") speaking().exit();
     if (c.route == "close") h.xr().pressClose();
