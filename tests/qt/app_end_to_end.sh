@@ -88,8 +88,6 @@ first_post=$(grep -m1 "^POST " <<<"$second" || true)
 [ -z "$(setting token)" ] || fail "the token is still stored after signing out"
 [ "$(setting userid)" = 1 ] || fail "signing out should keep the user id"
 before=$(wc -l <"$work/service/service.log")
-m=Canvas/panelInterpreting
-modules=$m/panelTOC/scrollView/scrollContentView/scrollContentViewImage
 lc=$m/panelLearningContent
 cat >"$work/interpreting.script" <<SCRIPT
 $(to_interpreting_toc)

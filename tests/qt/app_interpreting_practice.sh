@@ -21,12 +21,8 @@ prepare_work "$content"
 echo '{ "name": "Standard viewer", "fieldOfView": 90, "eyeSeparation": 0.064 }' >"$work/app/viewer.json"
 start_service "$service" "$content" "$work/service" || fail "the service did not start"
 
-m=Canvas/panelInterpreting
-modules=$m/panelTOC/scrollView/scrollContentView/scrollContentViewImage
 lecture=$m/panelVideoLecture
-practice=$m/panelPractice
 choice=$practice/practiceChoice
-icons=$practice/practiceScrollView/practiceScrollContentView/panelPracticeIcons
 list=$practice/practiceScrollView/practiceScrollContentView/panelSavedRecording
 cell=$list/savedRecordingCell
 prevr=$m/panelPreVR
@@ -36,10 +32,7 @@ to_practice() {
   cat <<SCRIPT
 tap $modules/btnModule2
 wait 1
-tap $m/mainMenu/mainMenuButton4
-wait-open $practice 5
-wait-closed Canvas/panelLoading 10
-wait 1
+$(to_practice_panel)
 SCRIPT
 }
 
@@ -94,10 +87,7 @@ wait 1
 tap $m/topBar/btnBack
 wait 1
 expect-open $m/panelModule
-tap $m/mainMenu/mainMenuButton4
-wait-open $practice 5
-wait-closed Canvas/panelLoading 10
-wait 1
+$(to_practice_panel)
 screenshot $work/practice-en.png
 tap $choice/btnEx2
 wait 1
@@ -136,10 +126,7 @@ wait 2
 screenshot $work/forum-shared.png
 tap $m/topBar/btnBack
 wait 1
-tap $m/mainMenu/mainMenuButton4
-wait-open $practice 5
-wait-closed Canvas/panelLoading 10
-wait 1
+$(to_practice_panel)
 tap $icons/btnVR
 wait-open $prevr 5
 wait 1

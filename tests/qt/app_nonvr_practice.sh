@@ -29,10 +29,6 @@ delay=1.0
 feed_microphone "$speech" "$log" "$delay"
 start_service "$service" "$content" "$work/service" || fail "the service did not start"
 
-m=Canvas/panelInterpreting
-modules=$m/panelTOC/scrollView/scrollContentView/scrollContentViewImage
-practice=$m/panelPractice
-icons=$practice/practiceScrollView/practiceScrollContentView/panelPracticeIcons
 list=$practice/practiceScrollView/practiceScrollContentView/panelSavedRecording
 cell=$list/savedRecordingCell
 nonvr=$practice/panelNonVR
@@ -55,10 +51,7 @@ SCRIPT
 # From the module home to the non-VR practice's ready overlay, the video loaded.
 to_ready() {
   cat <<SCRIPT
-tap $m/mainMenu/mainMenuButton4
-wait-open $practice 5
-wait-closed Canvas/panelLoading 10
-wait 1
+$(to_practice_panel)
 tap $icons/btnNonVR
 wait-open $nonvr/panelNonVRReady 5
 wait-closed Canvas/panelLoading 15

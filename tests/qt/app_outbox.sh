@@ -17,10 +17,6 @@ here=$(dirname "${BASH_SOURCE[0]}")
 source "$here/end_to_end_lib.sh"
 
 kept="Not sent. The recording is kept on this phone and will be sent when the service can be reached."
-m=Canvas/panelInterpreting
-modules=$m/panelTOC/scrollView/scrollContentView/scrollContentViewImage
-practice=$m/panelPractice
-icons=$practice/practiceScrollView/practiceScrollContentView/panelPracticeIcons
 list=$practice/practiceScrollView/practiceScrollContentView/panelSavedRecording
 row=$list/outboxRow
 outbox=$work/app/outbox
@@ -106,10 +102,7 @@ to_list() {
   cat <<SCRIPT
 tap $modules/btnModule2
 wait 1
-tap $m/mainMenu/mainMenuButton4
-wait-open $practice 5
-wait-closed Canvas/panelLoading 10
-wait 1
+$(to_practice_panel)
 tap $icons/btnSavedRecording
 wait-open $row 10
 wait 1

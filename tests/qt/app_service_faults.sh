@@ -16,10 +16,6 @@ source "$(dirname "${BASH_SOURCE[0]}")/end_to_end_lib.sh"
 
 prepare_work "$content"
 
-m=Canvas/panelInterpreting
-modules=$m/panelTOC/scrollView/scrollContentView/scrollContentViewImage
-practice=$m/panelPractice
-icons=$practice/practiceScrollView/practiceScrollContentView/panelPracticeIcons
 list=$practice/practiceScrollView/practiceScrollContentView/panelSavedRecording
 cell=$list/savedRecordingCell
 ok=Canvas/panelNoConnection/panelNoConnectionBG/buttonOK
@@ -28,10 +24,7 @@ slow="Still waiting: this is taking longer than usual."
 # From the module home to its saved-recordings list, the service answering at once.
 to_saved_list() {
   cat <<SCRIPT
-tap $m/mainMenu/mainMenuButton4
-wait-open $practice 5
-wait-closed Canvas/panelLoading 10
-wait 1
+$(to_practice_panel)
 tap $icons/btnSavedRecording
 wait-open $cell 10
 wait 1

@@ -33,10 +33,6 @@ feed_microphone "$speech" "$work/interpreting.out.err"
 interpreting_feeder=${session_pids[-1]}
 start_service "$service" "$content" "$work/service" || fail "the service did not start"
 
-m=Canvas/panelInterpreting
-modules=$m/panelTOC/scrollView/scrollContentView/scrollContentViewImage
-practice=$m/panelPractice
-icons=$practice/practiceScrollView/practiceScrollContentView/panelPracticeIcons
 cell=$practice/practiceScrollView/practiceScrollContentView/panelSavedRecording/savedRecordingCell
 prevr=$m/panelPreVR
 env=Environment
@@ -52,10 +48,7 @@ to_booth() {
   cat <<SCRIPT
 tap $modules/btnModule2
 wait 1
-tap $m/mainMenu/mainMenuButton4
-wait-open $practice 5
-wait-closed Canvas/panelLoading 10
-wait 1
+$(to_practice_panel)
 tap $icons/btnVR
 wait-open $prevr 5
 wait 1

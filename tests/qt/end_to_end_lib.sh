@@ -47,6 +47,22 @@ wait 1
 SCRIPT
 }
 
+# The interpreting module's panels, as the scripts reach them.
+m=Canvas/panelInterpreting
+modules=$m/panelTOC/scrollView/scrollContentView/scrollContentViewImage
+practice=$m/panelPractice
+icons=$practice/practiceScrollView/practiceScrollContentView/panelPracticeIcons
+
+# From a module's home to its practice panel, once the panel's loading is over.
+to_practice_panel() {
+  cat <<SCRIPT
+tap $m/mainMenu/mainMenuButton4
+wait-open $practice 5
+wait-closed Canvas/panelLoading 10
+wait 1
+SCRIPT
+}
+
 # A sound server of the test's own: its default source a pipe that the test feeds, its default
 # sink a null sink. Sets $fifo and PULSE_SERVER for the app.
 start_test_microphone() {
