@@ -79,6 +79,9 @@ bool takeSavedTranscript(InterpretingEvents& events) {
             recordingFileName(uploadSession) + "; it is not transcribed again");
   events.speechText.clear();
   for (const auto& result : transcript->results) events.OnResult(result);
+  if (auto* reports = events.getComponent<PracticeReportEvents>())
+    reports->transcriptTaken(std::make_shared<const Bytes>(std::move(*bytes)),
+                             std::move(transcript->words));
   events.OnFinished();
   return true;
 }

@@ -117,6 +117,8 @@ Report computeReport(const ReportInput& input) {
     r.pauses = pauseFigures(r.speech, r.length);
     if (!input.english)
       r.missing.push_back(missing::notEnglish);
+    else if (!input.wordsKnown)
+      r.missing.push_back(missing::noWordTimings);
     else if (input.words.empty())
       r.missing.push_back(missing::noWords);
     else

@@ -48,6 +48,8 @@ struct EarVoiceSpan {
 namespace missing {
 inline const std::string noSpeech = "no-speech";      // nothing heard in the recording
 inline const std::string noWords = "no-words";        // the recogniser returned no words
+// The recording's words were not kept with it (a transcript of an older version).
+inline const std::string noWordTimings = "no-word-timings";
 inline const std::string notEnglish = "not-english";  // the recogniser knows English only
 inline const std::string noSource = "no-source";      // the source's speech is not known
 }  // namespace missing
@@ -77,6 +79,8 @@ struct ReportInput {
   std::string exercise;
   AudioClipPtr recording;
   std::vector<WordTiming> words;
+  // False when the recording's words are not known at all, which is not the same as none.
+  bool wordsKnown = true;
   bool english = true;
   // The source's speech on its own clock and where its start lies on the recording's; no
   // value for a practice without a source or one whose source could not be read.

@@ -3,8 +3,14 @@
 // kept in the reports folder and listed under "My reports". The upload never waits for it.
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <numbers>
+#include <sstream>
 
+#include "audio/mp3_decoder.h"
+#include "audio/recording_transcript.h"
+#include "core/files.h"
 #include "core/prefs_keys.h"
 #include "engine/ui.h"
 #include "interpreting/practice_report_events.h"
@@ -248,12 +254,103 @@ TEST_F(PracticeReport, APendingVRRecordingTakesTheSourceSpeechLeftBesideIt) {
   EXPECT_TRUE(h.audioTracks().requests.empty()) << "the video is not the VR source";
 }
 
+// Whichever way the practice reached the upload, its report is of the recording that went and
+// of the words that went with it, never of what an earlier practice left in the main scene's
+// audio source and recogniser. The cases run in order, each after the one before, as a user
+// would practise: the VR ones follow a non-VR practice.
+TEST_F(PracticeReport, TheReportIsOfTheUploadedRecordingAndItsWords) {
+  struct Case {
+    std::string what;
+    std::function<void()> practise;
+    report::PracticeKind kind;
+    bool wordsKnown;
+  };
+  auto writeRecording = [&](double seconds, const std::vector<report::Span>& speech) {
+    AudioClip clip{"vr", 1, rate, bursts(seconds, speech)};
+    auto mp3 = WavToMp3::ConvertWavToMp3(clip, 64);
+    ASSERT_TRUE(mp3);
+    std::ofstream(h.dataDir() / "presentation0.mp3", std::ios::binary)
+        .write(reinterpret_cast<const char*>(mp3->data()), std::streamsize(mp3->size()));
+    std::filesystem::remove(h.dataDir() / transcriptFileName(0));
+  };
+  // The transcript the VR scene leaves beside its recording, with or without its words.
+  auto writeTranscript = [&](std::optional<std::vector<WordTiming>> words) {
+    auto mp3 = readWholeFile(h.dataDir() / "presentation0.mp3");
+    ASSERT_TRUE(mp3);
+    RecordingTranscript t{3 * std::size_t(rate), recordingChecksum(*mp3),
+                          {"from the headset", "in the booth"}, std::move(words)};
+    std::ofstream(h.dataDir() / transcriptFileName(0)) << formatTranscript(t);
+  };
+  auto pendingVR = [&] {
+    services.prefs.setString(prefs::pendingUploadAudio, "YES");
+    h.advance(5);
+  };
+  h.speech().resultAt(1.0, "we agreed", {{"we", 3.7, 4.0}, {"agreed", 4.1, 4.9}});
+  const Case cases[] = {
+      {"non-VR", [&] { practiseAndSave(); h.advance(3); }, report::PracticeKind::NonVR, true},
+      {"VR with its saved transcript",
+       [&] {
+         writeRecording(3, {{0.5, 1.4}, {1.9, 2.8}});
+         writeTranscript(std::vector<WordTiming>{{"from", 0.5, 0.7}, {"the", 0.7, 0.8},
+                                                 {"headset", 0.8, 1.4}, {"in", 1.9, 2.0},
+                                                 {"the", 2.0, 2.1}, {"booth", 2.1, 2.8}});
+         pendingVR();
+       },
+       report::PracticeKind::InterpretingVR, true},
+      {"VR with a transcript that kept no words",
+       [&] {
+         writeRecording(3, {{0.4, 2.5}});
+         writeTranscript(std::nullopt);
+         pendingVR();
+       },
+       report::PracticeKind::InterpretingVR, false},
+      {"VR without a transcript",
+       [&] {
+         writeRecording(4, {{0.5, 3.5}});
+         pendingVR();
+       },
+       report::PracticeKind::InterpretingVR, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    h.http().clearRequests();
+    c.practise();
+    auto uploads = h.http().requestsTo(uploadUrl);
+    ASSERT_EQ(uploads.size(), 1u);
+    ASSERT_TRUE(uploads[0].request.file);
+    auto sent = decodeMp3(uploads[0].request.file->bytes);
+    ASSERT_TRUE(sent);
+    std::istringstream audiotext(uploads[0].field("audiotext"));
+    int words = int(std::distance(std::istream_iterator<std::string>(audiotext), {}));
+
+    ASSERT_TRUE(h.isOpen(rp::panel));
+    const auto& shown = reports().shownReport();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->kind, c.kind);
+    EXPECT_NEAR(shown->length, sent->length(), 0.001);
+    ASSERT_TRUE(shown->pauses) << "the recording's own speech";
+    if (c.wordsKnown) {
+      ASSERT_TRUE(shown->words);
+      EXPECT_EQ(shown->words->words, words);
+    } else {
+      EXPECT_FALSE(shown->words);
+      EXPECT_NE(text(rp::note).find("not kept with this recording"), std::string::npos);
+    }
+    h.tap(rp::close);
+    h.frame();
+  }
+}
+
 // A talk's report is kept and listed; the practice page the user returns to lies over the
-// panels, so it does not open there.
+// panels, so it does not open there. A talk is in English, whatever language the interpreting
+// module was left in.
 TEST_F(PracticeReport, APublicSpeakingSaveKeepsItsReportWithoutOpeningIt) {
-  Bytes mp3 = mp3Of(3);
+  events().changeLanguage("SC");
+  auto mp3 = WavToMp3::ConvertWavToMp3({"talk", 1, rate, bursts(3, {{0.5, 2.5}})}, 64);
+  ASSERT_TRUE(mp3);
   std::ofstream(h.dataDir() / "presentation0.mp3", std::ios::binary)
-      .write(reinterpret_cast<const char*>(mp3.data()), std::streamsize(mp3.size()));
+      .write(reinterpret_cast<const char*>(mp3->data()), std::streamsize(mp3->size()));
+  h.speech().resultAt(1.0, "good morning", {{"good", 0.5, 0.8}, {"morning", 0.8, 1.4}});
   h.http().replyPrefix(siteUrl("api/"), SimReply::ok("saved"));
   services.prefs.setString(prefs::PSVRExitAction, "PENDINGSAVE");
   events().PSVRSave();
@@ -262,8 +359,9 @@ TEST_F(PracticeReport, APublicSpeakingSaveKeepsItsReportWithoutOpeningIt) {
   ASSERT_EQ(kept.size(), 1u);
   EXPECT_EQ(kept[0].kind, report::PracticeKind::SpeakingVR);
   EXPECT_FALSE(kept[0].earVoice.has_value());
-  EXPECT_EQ(std::count(kept[0].missing.begin(), kept[0].missing.end(), report::missing::noSource),
-            0);
+  EXPECT_EQ(kept[0].missing, std::vector<std::string>{}) << "neither a source nor a language";
+  ASSERT_TRUE(kept[0].words);
+  EXPECT_EQ(kept[0].words->words, 2);
   EXPECT_FALSE(h.isOpen(rp::panel));
 }
 
