@@ -9,14 +9,17 @@
 #include <sstream>
 
 #include "audio/mp3_decoder.h"
+#include "audio/sound_recording_manager.h"
 #include "audio/recording_transcript.h"
 #include "core/files.h"
 #include "core/prefs_keys.h"
 #include "engine/ui.h"
 #include "interpreting/practice_report_events.h"
 #include "interpreting_fixture.h"
+#include "on_top.h"
 #include "report/report_file.h"
 #include "runtime/sim/sim_media.h"
+#include "tests/core/full_disk.h"
 
 namespace rehearse::test {
 namespace {
@@ -171,6 +174,53 @@ TEST_F(PracticeReport, TheUploadIsTheSameWithAndWithoutAReport) {
   for (const Run& run : {Run{"source at once", true, {clipOf(bursts(25, sourceSpeech)), "", 0}},
                          Run{"source after 20 s", true, slow}, Run{"no source track", true, {}}})
     EXPECT_EQ(sent(run), without) << run.what;
+}
+
+// What became of the recording is said over everything, the report that opens meanwhile too,
+// and stays in sight for as long as it is shown.
+TEST_F(PracticeReport, AMessageAboutTheRecordingIsSeenOverTheReport) {
+  struct Case {
+    std::string what;
+    std::function<void()> save;
+  };
+  const std::string message = "Canvas/uploadProblemMsg";
+  const Case cases[] = {
+      {"not sent",
+       [&] {
+         h.http().reply(uploadUrl, SimReply::connectionFailure("no route to host"));
+         h.tap(rp::save);
+         h.frame();
+       }},
+      {"not saved",
+       [&] {
+         FullDisk full;
+         h.tap(rp::save);
+         const auto& manager = h.component<SoundRecordingManager>("EventSystem");
+         for (int frames = 0; manager.saving() && frames < 20; ++frames) h.frame();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    tapAndWait(at::icon("btnNonVR"));
+    h.tap(rp::start);
+    h.advance(0.3);
+    h.advance(26, 30);
+    c.save();
+    bool reportSeen = false;
+    int framesShown = 0;
+    for (int frame = 0; frame < 600 && (framesShown == 0 || h.isOpen(message)); ++frame) {
+      if (h.isOpen(message)) {
+        ++framesShown;
+        ASSERT_TRUE(onTopAndOnScreen(h, message)) << "after " << framesShown << " frames";
+      }
+      reportSeen = reportSeen || h.isOpen(rp::panel);
+      h.frame();
+    }
+    EXPECT_GT(framesShown, 60);
+    EXPECT_TRUE(reportSeen) << "the report opened while the message was up";
+    reports().closeReport();
+    tapAndWait(at::bottomMenu(4));
+  }
 }
 
 TEST_F(PracticeReport, WhatCannotBeWorkedOutIsSaidAndTheRestShown) {
