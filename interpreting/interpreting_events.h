@@ -195,6 +195,9 @@ class InterpretingEvents : public Component {
   std::string speechText;
   // The last reply of the saved-record check, kept until the next one.
   Json savedRecordingJson;
+  // Checks started so far, and the one whose reply `savedRecordingJson` holds.
+  int savedRecordChecks = 0;
+  int savedRecordsShown = 0;
   // The record that the delete confirmation is about.
   std::string recordID;
   // Upload messages shown so far; only the last one's timer hides the message.
@@ -352,6 +355,7 @@ class InterpretingEvents : public Component {
   Step<> doPostRecordingToForum(std::string id);
   Step<> fetchAndPlay(std::string url);
   std::vector<FormField> recordForm(const std::string& id) const;
+  std::string savedRecordsOf() const;
 
   void setImages();
   void setUI();
