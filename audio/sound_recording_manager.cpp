@@ -124,6 +124,13 @@ void SoundRecordingManager::stopRecording() {
   logLine("STOP RECORDING");
 }
 
+void SoundRecordingManager::abandonRecording() {
+  if (ensureRecorder().recording()) stopRecording();
+  auto* speech = getComponent<SpeechToText>();
+  if (speech && recorder_->clip() && speech->abandonCapture(recorder_->clip()))
+    logLine("The recording was left unsaved; its transcription stopped");
+}
+
 // The user hears their own recording at the source's volume even while the listener's is turned
 // down.
 void SoundRecordingManager::listenRecording() {

@@ -30,6 +30,9 @@ class SoundRecordingManager : public Component {
 
   void startRecording(int duration);
   void stopRecording();
+  // A practice left before its save (back, cancel, the menu): the microphone stops, and so does
+  // the capture's transcription, which no save will take.
+  void abandonRecording();
   void listenRecording();
   // Encodes the current recording at 64 kbps and replaces the session's file. The capture's
   // samples are encoded as they arrive, away from the UI thread, so the save only encodes the
