@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <memory>
 
 namespace rehearse {
 
@@ -85,19 +86,29 @@ void SimHttp::send(HttpRequest request, std::function<void(HttpResponse)> done) 
   // As a real transfer is stopped once it passes the limit, nothing of the body is kept.
   if (r.body.size() > request.maxReplyBytes) response.tooLarge = true;
   else response.body = std::move(r.body);
-  inFlight_.push_back({*clock_ + r.delay, request.bodyFile, std::move(response), std::move(done)});
+  InFlight flight{*clock_ + r.delay, request.bodyFile, nullptr, 0, std::move(response), std::move(done)};
+  // As a phone's client does, the body file is opened (and emptied) when the request leaves
+  // and written as the body arrives, so two transfers into one file write over each other.
+  if (!flight.bodyFile.empty()) {
+    flight.body = std::make_unique<std::ofstream>(flight.bodyFile, std::ios::binary | std::ios::trunc);
+    if (!*flight.body) flight.openError = errno;
+  }
+  inFlight_.push_back(std::move(flight));
 }
 
 namespace {
-void writeBodyFile(const std::filesystem::path& file, HttpResponse& response) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+void cannotWrite(const std::filesystem::path& file, int reason, HttpResponse& response) {
+  response.body.clear();
+  response.replied = false;
+  response.errorText = "Cannot write " + file.string() + ": " + std::strerror(reason);
+}
+
+void writeBodyFile(const std::filesystem::path& file, std::ofstream& out, HttpResponse& response) {
   out.write(reinterpret_cast<const char*>(response.body.data()), std::streamsize(response.body.size()));
   out.close();
   const int reason = errno;  // of the failed write: the body is written out at the close
   response.body.clear();
-  if (out) return;
-  response.replied = false;
-  response.errorText = "Cannot write " + file.string() + ": " + std::strerror(reason);
+  if (!out) cannotWrite(file, reason, response);
 }
 }  // namespace
 
@@ -110,7 +121,10 @@ void SimHttp::deliver() {
   inFlight_ = std::move(later);
   std::stable_sort(due.begin(), due.end(), [](const InFlight& a, const InFlight& b) { return a.due < b.due; });
   for (auto& f : due) {
-    if (!f.bodyFile.empty() && f.response.replied && !f.response.tooLarge) writeBodyFile(f.bodyFile, f.response);
+    if (f.openError)
+      cannotWrite(f.bodyFile, f.openError, f.response);
+    else if (f.body && f.response.replied && !f.response.tooLarge)
+      writeBodyFile(f.bodyFile, *f.body, f.response);
     f.done(std::move(f.response));
   }
 }

@@ -2,6 +2,8 @@
 // Scripted HTTP: replies per URL (status and body, or a connection failure with the client's
 // error text), each after a delay of virtual time, and a record of every request sent.
 #include <deque>
+#include <fstream>
+#include <memory>
 #include <functional>
 #include <map>
 #include <optional>
@@ -45,7 +47,7 @@ class SimHttp : public Http {
   void replyPrefix(const std::string& prefix, SimReply reply);
   // Requests without a scripted reply fail as a refused connection; a body longer than the
   // request's maxReplyBytes arrives as tooLarge, without its bytes. A request's bodyFile is
-  // written when its reply is delivered.
+  // opened, emptied, when it is sent and written when its reply is delivered.
 
   const std::vector<SentRequest>& requests() const { return sent_; }
   std::vector<SentRequest> requestsTo(const std::string& url) const;
@@ -61,6 +63,8 @@ class SimHttp : public Http {
   struct InFlight {
     double due;
     std::filesystem::path bodyFile;
+    std::unique_ptr<std::ofstream> body;  // open from the request on, as a real transfer's
+    int openError = 0;                    // errno of a body file that would not open
     HttpResponse response;
     std::function<void(HttpResponse)> done;
   };
