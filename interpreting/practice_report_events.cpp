@@ -4,6 +4,9 @@
 
 #include "audio/mp3_decoder.h"
 #include "audio/recording_file.h"
+#include "core/activity_log.h"
+#include "core/prefs_keys.h"
+#include "core/prefs_store.h"
 #include "core/utc_time.h"
 #include "engine/audio_source.h"
 #include "engine/log.h"
@@ -87,7 +90,13 @@ void PracticeReportEvents::practiceTranscribed(PracticeKind kind) {
     input.words = wordsOf(getComponent<SpeechToText>());
   }
   input.english = kind == PracticeKind::SpeakingVR || lang() == "EN";
-  if (interpreting && kind != PracticeKind::SpeakingVR) {
+  const PrefsStore& store = runtime().context<PrefsStore>();
+  input.owner = store.getString(prefs::userid);
+  // A VR practice's exercise is the one it was started for, which the panels may have left.
+  if (kind == PracticeKind::InterpretingVR) {
+    input.module = store.getInt(prefs::module);
+    input.exercise = exerciseTag(store.getString(prefs::ex), store.getString(prefs::level));
+  } else if (interpreting && kind == PracticeKind::NonVR) {
     input.module = interpreting->currentModule;
     input.exercise = interpreting->exerciseTag();
   }
@@ -193,7 +202,11 @@ void PracticeReportEvents::setLabels() {
 // screen); the content grows to hold the last one, so the list scrolls however long it is.
 void PracticeReportEvents::goMyReports() {
   destroyRows();
-  std::vector<Report> reports = report::listReports(dataFolderOf(*this));
+  const std::string user = runtime().context<PrefsStore>().getString(prefs::userid);
+  if (std::size_t adopted = report::adoptOwnerlessReports(dataFolderOf(*this), user))
+    log::info("Practice reports from before they had owners: " + std::to_string(adopted) +
+              " now belong to the user signed in");
+  std::vector<Report> reports = report::listReports(dataFolderOf(*this), user);
   setPanelActive(objectOf(noReportsMsg), reports.empty());
   if (reportRow && reportRowRef && reportListContent) {
     Vec2 at = reportRowRef->anchoredPosition;

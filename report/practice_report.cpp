@@ -103,6 +103,7 @@ std::vector<Span> shifted(std::span<const Span> spans, double by) {
 Report computeReport(const ReportInput& input) {
   Report r;
   r.id = input.id;
+  r.owner = input.owner;
   r.kind = input.kind;
   r.module = input.module;
   r.exercise = input.exercise;

@@ -58,6 +58,7 @@ enum class PracticeKind { NonVR, InterpretingVR, SpeakingVR };
 
 struct Report {
   std::string id;        // the practice's time, also its file name
+  std::string owner;     // the user id of who practised; empty in a report from before owners
   PracticeKind kind = PracticeKind::NonVR;
   int module = 0;
   std::string exercise;
@@ -74,6 +75,7 @@ struct Report {
 // What a report is worked out from; the clip is shared, never copied.
 struct ReportInput {
   std::string id;
+  std::string owner;
   PracticeKind kind = PracticeKind::NonVR;
   int module = 0;
   std::string exercise;

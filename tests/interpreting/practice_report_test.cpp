@@ -113,7 +113,7 @@ TEST_F(PracticeReport, AfterTheUploadTheReportShowsTheLagOverTheSavedList) {
   EXPECT_EQ(text(rp::note), "No words were recognised, so pace and fillers are not shown.\n");
   EXPECT_NE(h.component<RawImage>(rp::panel + "/reportTimeline").texture, nullptr);
 
-  auto kept = report::listReports(h.dataDir());
+  auto kept = report::listReports(h.dataDir(), "u9");
   ASSERT_EQ(kept.size(), 1u);
   EXPECT_EQ(kept[0], *shown);
   EXPECT_EQ(kept[0].exercise, "ex1_elementary");
@@ -287,6 +287,47 @@ TEST_F(PracticeReport, MyReportsListsNewestFirstAndARowOpensItsReport) {
   EXPECT_EQ(reports().shownReport()->id, "20260301T100000Z");
 }
 
+// Two accounts on one phone: each sees its own reports under "My reports", and signing out
+// loses none of them.
+TEST_F(PracticeReport, MyReportsAreTheSignedInUsersOwn) {
+  auto rowsListed = [&] {
+    h.tap(rp::myReports);
+    h.frame();
+    std::size_t rows = 0;
+    for (const auto& child : h.object(rp::rows).children())
+      rows += child->activeInHierarchy() && child->name() == "reportRow";
+    bool none = h.isOpen(rp::noReports);
+    h.tap(rp::closeList);
+    h.frame();
+    EXPECT_EQ(none, rows == 0);
+    return rows;
+  };
+  auto signOutAndIn = [&](const std::string& token, const std::string& userid) {
+    view().setCurrentUrl(serviceUrl("account.php"));
+    ASSERT_TRUE(view().sendCommand("signout://"));
+    h.frame();
+    h.frame();
+    settle();
+    ASSERT_TRUE(h.isOpen(at::signInPanel));
+    signInAs(token, userid);
+    h.tap(at::interpretingTile);
+    settle();
+    tapAndWait(at::moduleButton(2));
+    tapAndWait(at::bottomMenu(4));
+  };
+  practiseAndSave();
+  h.advance(3);
+  ASSERT_TRUE(h.isOpen(rp::panel));
+  h.tap(rp::close);
+  tapAndWait(at::bottomMenu(4));
+  EXPECT_EQ(rowsListed(), 1u);
+
+  signOutAndIn("tok-7777", "u7");
+  EXPECT_EQ(rowsListed(), 0u) << "another account";
+  signOutAndIn("tok-1234", "u9");
+  EXPECT_EQ(rowsListed(), 1u) << "kept through both sign-outs";
+}
+
 // The VR scene leaves its source's speech beside the recording; the pending upload's report
 // takes it once.
 TEST_F(PracticeReport, APendingVRRecordingTakesTheSourceSpeechLeftBesideIt) {
@@ -296,7 +337,7 @@ TEST_F(PracticeReport, APendingVRRecordingTakesTheSourceSpeechLeftBesideIt) {
   ASSERT_EQ(report::saveSourceSpeech(h.dataDir(), {{0.5, 1.5}}, 0.1), std::nullopt);
   services.prefs.setString(prefs::pendingUploadAudio, "YES");
   h.advance(5);
-  auto kept = report::listReports(h.dataDir());
+  auto kept = report::listReports(h.dataDir(), "u9");
   ASSERT_EQ(kept.size(), 1u);
   EXPECT_EQ(kept[0].kind, report::PracticeKind::InterpretingVR);
   EXPECT_EQ(kept[0].source, (std::vector<report::Span>{{0.6, 1.6}}));
@@ -331,7 +372,11 @@ TEST_F(PracticeReport, TheReportIsOfTheUploadedRecordingAndItsWords) {
                           {"from the headset", "in the booth"}, std::move(words)};
     std::ofstream(h.dataDir() / transcriptFileName(0)) << formatTranscript(t);
   };
+  // The VR practice was started for another exercise than the panel shows.
   auto pendingVR = [&] {
+    services.prefs.setInt(prefs::module, 3);
+    services.prefs.setString(prefs::ex, "ex2");
+    services.prefs.setString(prefs::level, "advanced");
     services.prefs.setString(prefs::pendingUploadAudio, "YES");
     h.advance(5);
   };
@@ -377,6 +422,9 @@ TEST_F(PracticeReport, TheReportIsOfTheUploadedRecordingAndItsWords) {
     const auto& shown = reports().shownReport();
     ASSERT_TRUE(shown);
     EXPECT_EQ(shown->kind, c.kind);
+    bool vr = c.kind == report::PracticeKind::InterpretingVR;
+    EXPECT_EQ(shown->module, vr ? 3 : 2);
+    EXPECT_EQ(shown->exercise, vr ? "ex2_advanced" : "ex1_elementary");
     EXPECT_NEAR(shown->length, sent->length(), 0.001);
     ASSERT_TRUE(shown->pauses) << "the recording's own speech";
     if (c.wordsKnown) {
@@ -405,7 +453,7 @@ TEST_F(PracticeReport, APublicSpeakingSaveKeepsItsReportWithoutOpeningIt) {
   services.prefs.setString(prefs::PSVRExitAction, "PENDINGSAVE");
   events().PSVRSave();
   h.advance(5);
-  auto kept = report::listReports(h.dataDir());
+  auto kept = report::listReports(h.dataDir(), "u9");
   ASSERT_EQ(kept.size(), 1u);
   EXPECT_EQ(kept[0].kind, report::PracticeKind::SpeakingVR);
   EXPECT_FALSE(kept[0].earVoice.has_value());
