@@ -6,8 +6,8 @@
 #   VR icon, the pre-VR panel's start -> the booth with its start button -> a practice that
 #   plays the source and records, looking down at the camera surface (which shows the "no
 #   camera" picture on a desktop without one) -> the end panel, save and exit -> back in the
-#   panels the recording is transcribed and uploaded, and the saved-recordings list shows it;
-#   then, in a second run, the booth, a practice and its end panel in TC and SC, left without
+#   panels the recording is transcribed and uploaded, the saved-recordings list shows it and the
+#   report over it is of that recording and its transcript's words; then, in a second run, the booth, a practice and its end panel in TC and SC, left without
 #   saving.
 #   Public speaking, against the same service: the VR practice page creates the demo seed's
 #   practice record -> the pre-VR panel while its slides download -> the room -> the next slide
@@ -15,7 +15,7 @@
 #   on the page the recording is transcribed and uploaded with the record's id, and the page
 #   comes back.
 # Asserts on the service's copies of both recordings and their transcripts; leaves screenshots
-# of the booth, the look down, the end panel, the list, the two monitors, their end panel and
+# of the booth, the look down, the end panel, the list, the report, the two monitors, their end panel and
 # the page after the upload.
 # usage: app_vr_practice.sh APP SERVICE SAMPLE-CONTENT WORK-FOLDER
 set -euo pipefail
@@ -123,6 +123,9 @@ wait-open $cell 60
 wait-closed Canvas/panelLoading 30
 wait 1
 screenshot $work/list.png
+wait-open Canvas/panelReports/panelReport 30
+wait 1
+screenshot $work/booth-report.png
 quit
 SCRIPT
 run_script interpreting
@@ -148,6 +151,17 @@ echo "transcript: ${transcript//_/ } ($hit of $total words of the sentence)"
 grep -q '"pendingUploadAudio": "NO"' "$work/app/prefs.json" || fail "the pending upload did not end NO"
 grep -q "presentation0.txt belongs to presentation0.mp3; it is not transcribed again" \
   "$work/interpreting.out.err" || fail "the upload did not take the transcript made in the booth"
+# The report is of the recording that went and of the words that went with it.
+python3 - "$work/app/reports" "$seconds" "${transcript//_/ }" <<'PY' || fail "the booth's report is not of its upload"
+import glob, json, sys
+folder, seconds, transcript = sys.argv[1], float(sys.argv[2]), sys.argv[3]
+report = json.load(open(sorted(glob.glob(folder + "/*.json"))[-1]))
+words = report.get("words", {}).get("words")
+print("report: %s, %.2f s, %s words; the upload %.2f s, %d words" %
+      (report["kind"], report["length"], words, seconds, len(transcript.split())))
+sys.exit(report["kind"] != "interpreting-vr" or abs(report["length"] - seconds) > 0.1 or
+         words != len(transcript.split()))
+PY
 
 # The stored sign-in opens the landing panel at once.
 cat >"$work/languages.script" <<SCRIPT
@@ -252,7 +266,7 @@ sys.exit(not (prefs.get("PSVRExitAction") == "" and prefs.get("PSVRQuitAction") 
               prefs.get("PSVRID") == 1))
 PY
 
-for png in booth-start booth-look-down booth-end list monitors monitors-end \
+for png in booth-start booth-look-down booth-end list booth-report monitors monitors-end \
   speaking-page-after-upload; do is_png "$work/$png.png"; done
 for code in tc sc; do
   for png in booth-start booth-look-down booth-end; do is_png "$work/$png-$code.png"; done
