@@ -202,6 +202,8 @@ class InterpretingEvents : public Component {
   std::string recordID;
   // Upload messages shown so far; only the last one's timer hides the message.
   int uploadMessagesShown = 0;
+  // The page hidden for the message to be seen, as the web view's transitions stood then.
+  std::optional<int> pageAsideAt;
   // When "presentation0.mp3" was last written as the non-VR save began: a save that leaves it
   // so wrote nothing (a full disk), and the file is an earlier practice's.
   std::optional<std::filesystem::file_time_type> recordingBeforeSave;

@@ -1,7 +1,7 @@
 #pragma once
 // Whether a user can see an object: the window's own walk of the UI (what it paints, in the
 // order it paints it) must reach the object, place it inside the screen, and paint nothing
-// over any part of it afterwards.
+// over any part of it afterwards; and no web view, which lies over the whole UI, may cover it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -41,6 +41,11 @@ inline ::testing::AssertionResult onTopAndOnScreen(SimHarness& h, const std::str
     bool visible = item->alpha * item->color.a > 0 || item->kind == UiDrawItem::Kind::Text;
     if (!within(item->object, target) && visible && overlaps(item->rect, own->rect))
       return ::testing::AssertionFailure() << item->object->path() << " is drawn over " << path;
+  }
+  for (const char* name : {"webview", "webview2"}) {
+    SimWebView* view = h.webViews().view(name);
+    if (view && view->visible() && !view->frames.empty() && overlaps(view->frames.back(), own->rect))
+      return ::testing::AssertionFailure() << "the web view " << name << " covers " << path;
   }
   return ::testing::AssertionSuccess();
 }
