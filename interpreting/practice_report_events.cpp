@@ -145,7 +145,8 @@ void PracticeReportEvents::compute(ReportInput input, AudioClipPtr sourceTrack) 
         *result = report::computeReport(input);
       },
       [job, result, undecoded, folder] {
-        if (!undecoded->empty()) log::error("Practice report: the recording does not decode: " + *undecoded);
+        if (!undecoded->empty())
+          log::error("Practice report: the recording does not decode: " + *undecoded);
         auto alive = job.lock();
         if (!alive) return;
         if (auto failure = report::saveReport(folder, *result))

@@ -64,7 +64,7 @@ Step<> InterpretingEvents::checkSavedRecording(bool show) {
       serviceOf(*this).config().ServiceBaseUrl + "api/get_saved_record.php", recordForm(""));
   setPanelActive(panelLoading, false);
   if (savedRecordsOf() != asked) {
-    log::info("The saved recordings of " + asked + " came after the choice moved on; not shown");
+    log::info("A saved-recordings reply came after the choice of exercise moved on; not shown");
     co_return;
   }
   if (formPostFailed(reply)) {

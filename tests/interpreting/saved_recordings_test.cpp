@@ -223,7 +223,7 @@ TEST_F(SavedRecordings, AReplyForAnExerciseLeftBehindIsDropped) {
   ASSERT_TRUE(h.isOpen(at::savedList));
   ASSERT_EQ(events().cells.size(), 1u);
   EXPECT_EQ(cellEvents(0).ID, "ex2-only");
-  EXPECT_TRUE(h.logContains("came after the choice moved on"));
+  EXPECT_TRUE(h.logContains("came after the choice of exercise moved on"));
   std::size_t deletes = h.http().requestsTo(deleteUrl).size();
   tapIn(0, "btnDelete");
   h.tap(at::removeOverlay + "/removeRecordingBG/btnConfirmRemove");

@@ -7,8 +7,8 @@
 #   plays the source and records, looking down at the camera surface (which shows the "no
 #   camera" picture on a desktop without one) -> the end panel, save and exit -> back in the
 #   panels the recording is transcribed and uploaded, the saved-recordings list shows it and the
-#   report over it is of that recording and its transcript's words; then, in a second run, the booth, a practice and its end panel in TC and SC, left without
-#   saving.
+#   report over it is of that recording and its transcript's words; then, in a second run, the
+#   booth, a practice and its end panel in TC and SC, left without saving.
 #   Public speaking, against the same service: the VR practice page creates the demo seed's
 #   practice record -> the pre-VR panel while its slides download -> the room -> the next slide
 #   -> a practice spoken into the microphone, stopped by the stop button -> save and exit -> back
