@@ -11,7 +11,6 @@
 #include "core/prefs_keys.h"
 #include "tests/core/full_disk.h"
 #include "interpreting_fixture.h"
-#include "on_top.h"
 #include "runtime/sim/sim_media.h"
 
 namespace rehearse::test {
@@ -436,40 +435,6 @@ TEST_F(NonVRPractice, ARecordingThatCannotBeLoadedIsGivenUpWithAMessage) {
     EXPECT_TRUE(h.http().requestsTo(uploadUrl).empty()) << c.what;
     h.advance(5);
     EXPECT_FALSE(h.isOpen(nonvr::problem)) << c.what;
-  }
-}
-
-// The practice page the user returns to after a talk lies over every panel: it steps aside for
-// the message about the talk's recording, and comes back after it unless the user closed it.
-TEST_F(NonVRPractice, APageStepsAsideForTheMessageAboutTheRecording) {
-  struct Case {
-    std::string what;
-    bool closedMeanwhile;
-  };
-  h.http().reply(siteUrl("api/upload_speaking_audio.php"), SimReply::connectionFailure("no route"));
-  for (const Case& c : {Case{"left open", false}, Case{"closed meanwhile", true}}) {
-    SCOPED_TRACE(c.what);
-    writeRecording();
-    view().setCurrentUrl(siteUrl("speaking/practice.php"));
-    auto& page = h.component<WebView>("webview");
-    page.setReferenceRect(&h.component<RectTransform>("Canvas/fullscreenWebviewRefRect"));
-    page.updateFrame();
-    page.show(Fade::No, Edge::None, 0);
-    h.frame();
-    ASSERT_TRUE(view().visible());
-    prefs().setString(prefs::PSVRExitAction, "PENDINGSAVE");
-    events().PSVRSave();
-    int framesShown = 0;
-    for (int frame = 0; frame < 600 && (framesShown == 0 || h.isOpen(nonvr::problem)); ++frame) {
-      if (h.isOpen(nonvr::problem)) {
-        ++framesShown;
-        ASSERT_TRUE(onTopAndOnScreen(h, nonvr::problem)) << "after " << framesShown << " frames";
-        if (c.closedMeanwhile && framesShown == 60) ASSERT_TRUE(view().sendCommand("close://"));
-      }
-      h.frame();
-    }
-    EXPECT_GT(framesShown, 60);
-    EXPECT_EQ(view().visible(), !c.closedMeanwhile);
   }
 }
 

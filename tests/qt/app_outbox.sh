@@ -70,6 +70,7 @@ wait-closed Canvas/panelLoading 30
 quit
 SCRIPT
 run_script cutoff
+is_png "$work/message-over-report.png"
 grep -q "cut off" "$work/proxy.out" || fail "the upload never reached the proxy"
 kill -0 "$service_pid" 2>/dev/null && fail "the service is still running"
 [ "$(entries)" = 1 ] || fail "expected one outbox entry, found $(entries)"
@@ -173,5 +174,5 @@ SCRIPT
   run_script "offline-$lang"
 done
 [ "$(entries)" = 2 ] || fail "the offline uploads were not kept"
-for png in message-en message-over-report message-TC message-SC row-en row-tc row-sc row-sent; do is_png "$work/$png.png"; done
+for png in message-en message-TC message-SC row-en row-tc row-sc row-sent; do is_png "$work/$png.png"; done
 echo "outbox end to end: ok (screenshots in $work)"
