@@ -124,13 +124,6 @@ void SoundRecordingManager::stopRecording() {
   logLine("STOP RECORDING");
 }
 
-void SoundRecordingManager::abandonRecording() {
-  if (ensureRecorder().recording()) stopRecording();
-  auto* speech = getComponent<SpeechToText>();
-  if (speech && recorder_->clip() && speech->abandonCapture(recorder_->clip()))
-    logLine("The recording was left unsaved; its transcription stopped");
-}
-
 // The user hears their own recording at the source's volume even while the listener's is turned
 // down.
 void SoundRecordingManager::listenRecording() {
@@ -171,6 +164,13 @@ void SoundRecordingManager::saveRecording(int session) {
     if (transcript && saved.error.empty()) transcript->checksum = saved.checksum;
     if (transcript) transcript->failed = !saved.error.empty();
   });
+}
+
+void SoundRecordingManager::abandonRecording() {
+  if (ensureRecorder().recording()) stopRecording();
+  auto* speech = getComponent<SpeechToText>();
+  if (speech && recorder_->clip() && speech->abandonCapture(recorder_->clip()))
+    logLine("The recording was left unsaved; its transcription stopped");
 }
 
 void SoundRecordingManager::uploadRecording(int session) { start(Upload(session)); }

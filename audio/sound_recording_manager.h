@@ -30,9 +30,6 @@ class SoundRecordingManager : public Component {
 
   void startRecording(int duration);
   void stopRecording();
-  // A practice left before its save (back, cancel, the menu): the microphone stops, and so does
-  // the capture's transcription, which no save will take.
-  void abandonRecording();
   void listenRecording();
   // Encodes the current recording at 64 kbps and replaces the session's file. The capture's
   // samples are encoded as they arrive, away from the UI thread, so the save only encodes the
@@ -45,6 +42,9 @@ class SoundRecordingManager : public Component {
   // The transcript of the last save is still to be written; a scene that goes away after its
   // save waits for this too, so the transcript travels with the recording.
   bool savingTranscript() const { return transcript_ != nullptr; }
+  // A practice left before its save (back, cancel, the menu): the microphone stops, and so does
+  // the capture's transcription, which no save will take.
+  void abandonRecording();
   // Sends the session's file to the legacy practice server.
   void uploadRecording(int session);
 

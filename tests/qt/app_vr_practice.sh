@@ -6,16 +6,16 @@
 #   VR icon, the pre-VR panel's start -> the booth with its start button -> a practice that
 #   plays the source and records, looking down at the camera surface (which shows the "no
 #   camera" picture on a desktop without one) -> the end panel, save and exit -> back in the
-#   panels the recording is transcribed and uploaded, the saved-recordings list shows it and the
-#   report over it is of that recording and its transcript's words; then, in a second run, the
-#   booth, a practice and its end panel in TC and SC, left without saving.
+#   panels the recording is transcribed and uploaded, and the saved-recordings list shows it;
+#   then, in a second run, the booth, a practice and its end panel in TC and SC, left without
+#   saving.
 #   Public speaking, against the same service: the VR practice page creates the demo seed's
 #   practice record -> the pre-VR panel while its slides download -> the room -> the next slide
 #   -> a practice spoken into the microphone, stopped by the stop button -> save and exit -> back
 #   on the page the recording is transcribed and uploaded with the record's id, and the page
 #   comes back.
 # Asserts on the service's copies of both recordings and their transcripts; leaves screenshots
-# of the booth, the look down, the end panel, the list, the report, the two monitors, their end panel and
+# of the booth, the look down, the end panel, the list, the two monitors, their end panel and
 # the page after the upload.
 # usage: app_vr_practice.sh APP SERVICE SAMPLE-CONTENT WORK-FOLDER
 set -euo pipefail
@@ -151,7 +151,8 @@ echo "transcript: ${transcript//_/ } ($hit of $total words of the sentence)"
 grep -q '"pendingUploadAudio": "NO"' "$work/app/prefs.json" || fail "the pending upload did not end NO"
 grep -q "presentation0.txt belongs to presentation0.mp3; it is not transcribed again" \
   "$work/interpreting.out.err" || fail "the upload did not take the transcript made in the booth"
-# The report is of the recording that went and of the words that went with it.
+# The report over the list is of the recording that went and of the words that went with it.
+is_png "$work/booth-report.png"
 python3 - "$work/app/reports" "$seconds" "${transcript//_/ }" <<'PY' || fail "the booth's report is not of its upload"
 import glob, json, sys
 folder, seconds, transcript = sys.argv[1], float(sys.argv[2]), sys.argv[3]
@@ -266,7 +267,7 @@ sys.exit(not (prefs.get("PSVRExitAction") == "" and prefs.get("PSVRQuitAction") 
               prefs.get("PSVRID") == 1))
 PY
 
-for png in booth-start booth-look-down booth-end list booth-report monitors monitors-end \
+for png in booth-start booth-look-down booth-end list monitors monitors-end \
   speaking-page-after-upload; do is_png "$work/$png.png"; done
 for code in tc sc; do
   for png in booth-start booth-look-down booth-end; do is_png "$work/$png-$code.png"; done
