@@ -53,4 +53,18 @@ bool isServicePage(std::string_view pageUrl, const ServiceConfig& config) {
   return page == originOf(config.ServiceBaseUrl) || page == originOf(config.SiteBaseUrl);
 }
 
+namespace {
+std::string originText(std::string_view url) {
+  auto origin = originOf(url);
+  if (!origin) return "an address without an origin";
+  return origin->scheme + "://" + origin->host + ":" + std::to_string(origin->port);
+}
+}  // namespace
+
+std::string formRedirectRefusal(std::string_view requestUrl, std::string_view target) {
+  auto from = originOf(requestUrl);
+  if (from && from == originOf(target)) return {};
+  return "Redirect refused: a form sent to " + originText(requestUrl) + " is not sent on to " + originText(target);
+}
+
 }  // namespace rehearse

@@ -27,4 +27,10 @@ std::optional<Origin> originOf(std::string_view url);
 
 bool isServicePage(std::string_view pageUrl, const ServiceConfig& config);
 
+// A form carries the user's e-mail and password or token, so a form post follows a redirect
+// only within the origin it was sent to. Empty when the redirect may be followed, otherwise
+// why not, naming origins only so that no query (nor a credential in it) reaches the log.
+// GETs follow redirects by the platform client's own policy.
+std::string formRedirectRefusal(std::string_view requestUrl, std::string_view target);
+
 }  // namespace rehearse

@@ -7,6 +7,7 @@
 #include <QSslConfiguration>
 #include <QUrl>
 
+#include "engine/log.h"
 #include "runtime/qt/pending_callbacks.h"
 
 namespace rehearse {
@@ -19,6 +20,7 @@ namespace {
 struct Transfer {
   bool tooLarge = false;
   bool writeFailed = false;
+  std::string redirectRefused;
   std::filesystem::path bodyFile;
   std::unique_ptr<QFile> file;
 
@@ -56,6 +58,10 @@ void QtHttp::send(HttpRequest request, std::function<void(HttpResponse)> done) {
   if (!request.contentType.empty())
     qrequest.setHeader(QNetworkRequest::ContentTypeHeader, QString::fromStdString(request.contentType));
   QByteArray body(reinterpret_cast<const char*>(request.body.data()), qsizetype(request.body.size()));
+  // Without a check of its own a request keeps the client's policy (no https to http, no other
+  // schemes).
+  const bool checked = bool(request.redirectCheck);
+  if (checked) qrequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
   QNetworkReply* reply = nullptr;
   if (request.method == "GET") reply = manager_.get(qrequest);
   else if (request.method == "POST") reply = manager_.post(qrequest, body);
@@ -69,6 +75,16 @@ void QtHttp::send(HttpRequest request, std::function<void(HttpResponse)> done) {
                      transfer->tooLarge = true;
                      reply->abort();
                    });
+  if (checked)
+    QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, transfer, check = request.redirectCheck](const QUrl& to) {
+      transfer->redirectRefused = check(to.toString(QUrl::FullyEncoded).toStdString());
+      if (transfer->redirectRefused.empty()) {
+        emit reply->redirectAllowed();
+        return;
+      }
+      log::info(transfer->redirectRefused);
+      reply->abort();
+    });
   if (transfer->file)
     QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, transfer] {
       if (!transfer->tooLarge && !transfer->write(reply->readAll())) reply->abort();
@@ -89,6 +105,11 @@ void QtHttp::send(HttpRequest request, std::function<void(HttpResponse)> done) {
       transfer->file->close();
       if (transfer->file->error() != QFileDevice::NoError) transfer->writeFailed = true;
       if (transfer->writeFailed) response = cannotWrite(transfer->bodyFile, *transfer->file);
+    }
+    if (!transfer->redirectRefused.empty()) {
+      // Whatever the redirect's own reply said, nothing came from the address asked.
+      response = HttpResponse{};
+      response.errorText = transfer->redirectRefused;
     }
     reply->deleteLater();
     pending_.post([done, response = std::move(response)]() mutable { done(std::move(response)); });

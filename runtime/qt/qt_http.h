@@ -1,7 +1,7 @@
 #pragma once
 // Http over QNetworkAccessManager. Certificates are always verified, against the system's CAs
-// and any extra CA file added through TlsTrust. Completions go through the pending queue so
-// they reach the engine between frames.
+// and any extra CA file added through TlsTrust. A redirect is followed only when the request's own
+// check lets it. Completions go through the pending queue so they reach the engine between frames.
 #include <QList>
 #include <QNetworkAccessManager>
 #include <QSslCertificate>
