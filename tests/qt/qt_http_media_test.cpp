@@ -43,6 +43,13 @@ bool pumpUntil(PendingCallbacks& pending, Done done) {
   return done();
 }
 
+HttpResponse sendAndWait(QtHttp& http, PendingCallbacks& pending, HttpRequest request) {
+  std::optional<HttpResponse> response;
+  http.send(std::move(request), [&](HttpResponse r) { response = std::move(r); });
+  EXPECT_TRUE(pumpUntil(pending, [&] { return response.has_value(); }));
+  return response.value_or(HttpResponse{});
+}
+
 class QtHttpTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -75,12 +82,7 @@ class QtHttpTest : public ::testing::Test {
   }
 
   std::string url(const std::string& path) const { return "https://127.0.0.1:" + std::to_string(port) + path; }
-  HttpResponse send(HttpRequest request) {
-    std::optional<HttpResponse> response;
-    http.send(std::move(request), [&](HttpResponse r) { response = std::move(r); });
-    EXPECT_TRUE(pumpUntil(pending, [&] { return response.has_value(); }));
-    return response.value_or(HttpResponse{});
-  }
+  HttpResponse send(HttpRequest request) { return sendAndWait(http, pending, std::move(request)); }
   HttpResponse get(const std::string& target) { return send({"GET", target, "", {}, {}, {}}); }
   void trustTestCa() {
     std::string error;
@@ -232,12 +234,7 @@ class QtHttpRedirects : public ::testing::Test {
   std::string serviceUrl(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(servicePort) + path; }
   std::string collectorUrl(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(collectorPort) + path; }
 
-  HttpResponse send(HttpRequest request) {
-    std::optional<HttpResponse> response;
-    http.send(std::move(request), [&](HttpResponse r) { response = std::move(r); });
-    EXPECT_TRUE(pumpUntil(pending, [&] { return response.has_value(); }));
-    return response.value_or(HttpResponse{});
-  }
+  HttpResponse send(HttpRequest request) { return sendAndWait(http, pending, std::move(request)); }
   HttpResponse postForm(const std::string& url) {
     std::string body = encodeUrlForm({{"pw", "s3cret"}});
     HttpRequest request{"POST", url, std::string(urlEncodedContentType), Bytes(body.begin(), body.end()), {}, {}};
