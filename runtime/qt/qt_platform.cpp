@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include "core/url_origin.h"
 #include "engine/runtime.h"
 #include "engine/ui.h"
 #include "runtime/qt/canvas_widget.h"
@@ -30,7 +31,7 @@
 
 namespace rehearse {
 
-QtPlatform::QtPlatform(std::filesystem::path dataFolder, ResourceFolders resources)
+QtPlatform::QtPlatform(std::filesystem::path dataFolder, ResourceFolders resources, ServiceConfig service)
     : pending_(std::make_unique<PendingCallbacks>()),
       window_(std::make_unique<PhoneWindow>()),
       http_(std::make_unique<QtHttp>(*pending_)),
@@ -41,7 +42,8 @@ QtPlatform::QtPlatform(std::filesystem::path dataFolder, ResourceFolders resourc
       xr_(std::make_unique<QtXr>(*pending_, dataFolder, window_->geometry())),
       headSensor_(std::make_unique<QtHeadSensor>(*xr_)),
       keyboard_(std::make_unique<QtKeyboard>()),
-      webViews_(std::make_unique<QtWebViewHost>(*window_, *pending_, window_->geometry(), clock_)),
+      webViews_(std::make_unique<QtWebViewHost>(*window_, *pending_, window_->geometry(), clock_,
+                                                [service](std::string_view url) { return isServicePage(url, service); })),
       video_(std::make_unique<QtVideoHost>(*pending_)),
       microphone_(std::make_unique<QtMicrophone>()),
       audio_(std::make_unique<QtAudioOutput>()),

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+#include "core/service_config.h"
 #include "platform/platform.h"
 #include "runtime/qt/qt_keyboard.h"
 #include "runtime/qt/qt_resources.h"
@@ -39,8 +40,9 @@ class VrView;
 
 class QtPlatform {
  public:
-  // The generated pictures, sounds and videos are read from their build folders.
-  QtPlatform(std::filesystem::path dataFolder, ResourceFolders resources);
+  // The generated pictures, sounds and videos are read from their build folders. The service's
+  // base URLs tell the web views which pages are the service's.
+  QtPlatform(std::filesystem::path dataFolder, ResourceFolders resources, ServiceConfig service);
   ~QtPlatform();
 
   Platform& platform() { return platform_; }
