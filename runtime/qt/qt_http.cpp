@@ -9,10 +9,11 @@
 
 #include "engine/log.h"
 #include "runtime/qt/pending_callbacks.h"
+#include "runtime/qt/qt_tls_trust.h"
 
 namespace rehearse {
 
-QtHttp::QtHttp(PendingCallbacks& pending) : pending_(pending) {}
+QtHttp::QtHttp(PendingCallbacks& pending, QtTlsTrust& trust) : pending_(pending), trust_(trust) {}
 
 namespace {
 
@@ -50,11 +51,7 @@ void QtHttp::send(HttpRequest request, std::function<void(HttpResponse)> done) {
     }
   }
   QNetworkRequest qrequest(QUrl(QString::fromStdString(request.url)));
-  if (!extraCas_.isEmpty()) {
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    tls.addCaCertificates(extraCas_);
-    qrequest.setSslConfiguration(tls);
-  }
+  if (trust_.hasExtraCas()) qrequest.setSslConfiguration(trust_.configuration());
   if (!request.contentType.empty())
     qrequest.setHeader(QNetworkRequest::ContentTypeHeader, QString::fromStdString(request.contentType));
   QByteArray body(reinterpret_cast<const char*>(request.body.data()), qsizetype(request.body.size()));
@@ -117,17 +114,7 @@ void QtHttp::send(HttpRequest request, std::function<void(HttpResponse)> done) {
 }
 
 bool QtHttp::addTrustedCaFile(const std::filesystem::path& pemFile, std::string& error) {
-  QFile file(QString::fromStdString(pemFile.string()));
-  if (!file.open(QIODevice::ReadOnly)) {
-    error = "cannot read " + pemFile.string() + ": " + file.errorString().toStdString();
-    return false;
-  }
-  auto certificates = QSslCertificate::fromData(file.readAll(), QSsl::Pem);
-  if (certificates.isEmpty()) {
-    error = pemFile.string() + " holds no PEM certificate";
-    return false;
-  }
-  extraCas_.append(certificates);
+  if (!trust_.addCaFile(pemFile, error)) return false;
   // A connection opened before the CA was known would otherwise be reused with its old
   // verdict.
   manager_.clearConnectionCache();

@@ -32,6 +32,7 @@ class QtHeadSensor;
 class QtHttp;
 class QtMicrophone;
 class QtShareSheet;
+class QtTlsTrust;
 class QtVideoHost;
 class QtWebViewHost;
 class QtXr;
@@ -64,6 +65,7 @@ class QtPlatform {
   void syncCanvases();
 
   std::unique_ptr<PendingCallbacks> pending_;
+  std::unique_ptr<QtTlsTrust> trust_;
   std::unique_ptr<PhoneWindow> window_;
   double clock_ = 0;
   std::unique_ptr<QtHttp> http_;

@@ -3,6 +3,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QWebEngineCertificateError>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineSettings>
 
@@ -11,14 +12,16 @@
 #include "runtime/qt/canvas_geometry.h"
 #include "runtime/qt/navigation_filter.h"
 #include "runtime/qt/pending_callbacks.h"
+#include "runtime/qt/qt_tls_trust.h"
 #include "runtime/qt/qt_web_page.h"
 
 namespace rehearse {
 
 QtWebView::QtWebView(std::string name, QWidget& layer, PendingCallbacks& pending, const CanvasGeometry& geometry,
-                     const double& clock, std::function<bool(std::string_view url)> isServicePage)
+                     const double& clock, std::function<bool(std::string_view url)> isServicePage,
+                     const QtTlsTrust& trust)
     : name_(std::move(name)), pending_(pending), geometry_(geometry), clock_(clock),
-      isServicePage_(std::move(isServicePage)) {
+      isServicePage_(std::move(isServicePage)), trust_(trust) {
   view_ = new QWebEngineView(&layer);
   page_ = new QtWebPage(view_);
   view_->setPage(page_);
@@ -27,6 +30,18 @@ QtWebView::QtWebView(std::string name, QWidget& layer, PendingCallbacks& pending
   // page is asked, and commands sent by script would be lost.
   page_->settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::AllowAllUnknownUrlSchemes);
   page_->intercept = [this](const QUrl& url, bool isMainFrame) { return intercept(url, isMainFrame); };
+  // Chromium refused the certificate with its own CAs; it is taken only when the chain verifies
+  // in full against the system's CAs and the extra ones.
+  QObject::connect(page_, &QWebEnginePage::certificateError, view_, [this](QWebEngineCertificateError error) {
+    QString host = error.url().host();
+    if (trust_.hasExtraCas() && error.isOverridable() && trust_.verifies(error.certificateChain(), host)) {
+      error.acceptCertificate();
+      return;
+    }
+    log::info("web view " + name_ + ": the certificate of " + host.toStdString() + " is refused: " +
+              error.description().toStdString());
+    error.rejectCertificate();
+  });
   opacityEffect_ = new QGraphicsOpacityEffect(view_);
   opacityEffect_->setOpacity(1);
   opacityEffect_->setEnabled(false);

@@ -20,12 +20,14 @@ namespace rehearse {
 class PendingCallbacks;
 struct CanvasGeometry;
 class QtWebPage;
+class QtTlsTrust;
 
 class QtWebView : public NativeWebView {
  public:
-  // isServicePage tells the service's pages, whose frames may hold nothing else.
+  // isServicePage tells the service's pages, whose frames may hold nothing else; the trust
+  // decides on certificates the web engine's own store does not know.
   QtWebView(std::string name, QWidget& layer, PendingCallbacks& pending, const CanvasGeometry& geometry,
-            const double& clock, std::function<bool(std::string_view url)> isServicePage);
+            const double& clock, std::function<bool(std::string_view url)> isServicePage, const QtTlsTrust& trust);
   ~QtWebView() override;
 
   const std::string& name() const { return name_; }
@@ -65,6 +67,7 @@ class QtWebView : public NativeWebView {
   const CanvasGeometry& geometry_;
   const double& clock_;
   std::function<bool(std::string_view url)> isServicePage_;
+  const QtTlsTrust& trust_;
   QPointer<QWebEngineView> view_;
   QtWebPage* page_ = nullptr;
   QGraphicsOpacityEffect* opacityEffect_ = nullptr;

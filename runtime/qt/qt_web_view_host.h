@@ -13,12 +13,13 @@ namespace rehearse {
 
 class PendingCallbacks;
 class QtWebView;
+class QtTlsTrust;
 struct CanvasGeometry;
 
 class QtWebViewHost : public WebViewHost {
  public:
   QtWebViewHost(QWidget& layer, PendingCallbacks& pending, const CanvasGeometry& geometry, const double& clock,
-                std::function<bool(std::string_view url)> isServicePage);
+                std::function<bool(std::string_view url)> isServicePage, const QtTlsTrust& trust);
   std::unique_ptr<NativeWebView> create(const std::string& name) override;
 
   void tick();
@@ -32,6 +33,7 @@ class QtWebViewHost : public WebViewHost {
   const CanvasGeometry& geometry_;
   const double& clock_;
   std::function<bool(std::string_view url)> isServicePage_;
+  const QtTlsTrust& trust_;
   std::vector<QtWebView*> views_;
 };
 

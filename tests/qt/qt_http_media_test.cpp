@@ -20,6 +20,7 @@
 #include "core/url_origin.h"
 #include "runtime/qt/pending_callbacks.h"
 #include "runtime/qt/qt_http.h"
+#include "runtime/qt/qt_tls_trust.h"
 #include "runtime/qt/qt_video_player.h"
 #include "service/demo_seed.h"
 #include "service/service.h"
@@ -93,7 +94,8 @@ class QtHttpTest : public ::testing::Test {
   static inline std::filesystem::path* folder = nullptr;
   static inline int port = 0;
   PendingCallbacks pending;
-  QtHttp http{pending};
+  QtTlsTrust trust;
+  QtHttp http{pending, trust};
 };
 
 TEST_F(QtHttpTest, CertificatesAreVerifiedAndTheExtraCaIsTrusted) {
@@ -247,7 +249,8 @@ class QtHttpRedirects : public ::testing::Test {
   std::atomic<int> collected = 0;
   std::vector<std::thread> threads;
   PendingCallbacks pending;
-  QtHttp http{pending};
+  QtTlsTrust trust;
+  QtHttp http{pending, trust};
 };
 
 TEST_F(QtHttpRedirects, AFormFollowsNoRedirectToAnotherOriginWhileAGetDoes) {

@@ -18,6 +18,7 @@
 #include "engine/log.h"
 #include "runtime/qt/canvas_geometry.h"
 #include "runtime/qt/pending_callbacks.h"
+#include "runtime/qt/qt_tls_trust.h"
 #include "runtime/qt/qt_web_view.h"
 #include "service/service.h"
 
@@ -48,7 +49,7 @@ class QtWebViewTest : public ::testing::Test {
     geometry.pixelWidth = 400;
     geometry.pixelHeight = 800;
     view = std::make_unique<QtWebView>("webview", layer, pending, geometry, clock,
-                                       [this](std::string_view url) { return url.starts_with(page("/")); });
+                                       [this](std::string_view url) { return url.starts_with(page("/")); }, trust);
     view->addUrlScheme("close");
     WebViewEvents events;
     events.message = [this](const WebViewMessage& m) { messages.push_back(m); };
@@ -82,6 +83,7 @@ class QtWebViewTest : public ::testing::Test {
   static inline std::filesystem::path* folder = nullptr;
   static inline int port = 0;
   QWidget layer;
+  QtTlsTrust trust;
   PendingCallbacks pending;
   CanvasGeometry geometry;
   double clock = 0;
