@@ -1,5 +1,7 @@
 #include "runtime/sim/sim_http.h"
 
+#include "engine/log.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -16,6 +18,13 @@ SimReply SimReply::withStatus(int code, std::string_view body, double delay) {
   r.body.assign(body.begin(), body.end());
   r.delay = delay;
   if (code >= 400) r.errorText = "HTTP/1.1 " + std::to_string(code);
+  return r;
+}
+
+SimReply SimReply::redirect(int status, std::string location) {
+  SimReply r;
+  r.status = status;
+  r.location = std::move(location);
   return r;
 }
 
@@ -80,8 +89,21 @@ SimReply SimHttp::replyFor(const std::string& url) {
 }
 
 void SimHttp::send(HttpRequest request, std::function<void(HttpResponse)> done) {
+  const std::string asked = request.url;
   SimReply r = replyFor(request.url);
   sent_.push_back({request, *clock_});
+  for (int hops = 0; !r.location.empty(); ++hops) {
+    if (hops == 10) {
+      r = SimReply::connectionFailure("Too many redirects from " + asked);
+    } else if (std::string refused = request.redirectCheck ? request.redirectCheck(r.location) : ""; !refused.empty()) {
+      log::info(refused);
+      r = SimReply::connectionFailure(refused);
+    } else {
+      request.url = r.location;
+      r = replyFor(request.url);
+      sent_.push_back({request, *clock_});
+    }
+  }
   HttpResponse response{r.replied, r.status, {}, r.errorText};
   // As a real transfer is stopped once it passes the limit, nothing of the body is kept.
   if (r.body.size() > request.maxReplyBytes) response.tooLarge = true;
