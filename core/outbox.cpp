@@ -6,6 +6,7 @@
 #include <array>
 #include <charconv>
 #include <cstdio>
+#include <random>
 #include <system_error>
 
 #include "core/files.h"
@@ -129,12 +130,46 @@ bool writeEntry(const fs::path& folder, const OutboxEntry& entry, const Bytes& r
   return written;
 }
 
+std::optional<OutboxEntry> readEntry(const fs::path& folder, const std::string& name) {
+  auto text = readWholeFile(folder / name / formFile);
+  try {
+    if (!text) throw std::runtime_error("missing");
+    return entryFromJson(name, json::parse(text->begin(), text->end()));
+  } catch (const std::exception&) {
+    log::error("Outbox: the entry " + (folder / name).string() +
+               " cannot be read and is left as it is");
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 fs::path outboxFolder(const fs::path& dataFolder) { return dataFolder / "outbox"; }
 
+std::string newUploadId() {
+  thread_local std::mt19937_64 generator{std::random_device{}()};
+  char text[33];
+  std::snprintf(text, sizeof text, "%016llx%016llx",
+                static_cast<unsigned long long>(generator()),
+                static_cast<unsigned long long>(generator()));
+  return text;
+}
+
+std::string uploadIdOf(const std::vector<FormField>& fields) {
+  for (const FormField& f : fields)
+    if (f.name == uploadIdField) return f.value;
+  return {};
+}
+
 KeepOutcome keepInOutbox(const fs::path& folder, const UploadForm& form, const std::string& userid,
-                         int refusedStatus, const OutboxLimits& limits, std::string& error) {
+                         int refusedStatus, const OutboxLimits& limits, std::string& error,
+                         std::string* keptAs) {
+  if (const std::string id = uploadIdOf(form.fields); !id.empty())
+    for (const OutboxEntry& entry : outboxEntries(folder))
+      if (uploadIdOf(entry.form.fields) == id) {
+        if (keptAs) *keptAs = entry.name;
+        return KeepOutcome::kept;
+      }
   std::error_code ec;
   fs::create_directories(folder, ec);
   if (ec) {
@@ -150,23 +185,22 @@ KeepOutcome keepInOutbox(const fs::path& folder, const UploadForm& form, const s
   }
   OutboxEntry entry{nextName(names), form, userid, utcTimeText("%Y-%m-%dT%H:%M:%SZ"),
                     refusedStatus};
-  return writeEntry(folder, entry, form.file.bytes, error) ? KeepOutcome::kept
-                                                           : KeepOutcome::notWritten;
+  if (!writeEntry(folder, entry, form.file.bytes, error)) return KeepOutcome::notWritten;
+  if (keptAs) *keptAs = entry.name;
+  return KeepOutcome::kept;
 }
 
 std::vector<OutboxEntry> outboxEntries(const fs::path& folder) {
   std::vector<OutboxEntry> entries;
-  for (const std::string& name : entryNames(folder)) {
-    auto text = readWholeFile(folder / name / formFile);
-    try {
-      if (!text) throw std::runtime_error("missing");
-      entries.push_back(entryFromJson(name, json::parse(text->begin(), text->end())));
-    } catch (const std::exception&) {
-      log::error("Outbox: the entry " + (folder / name).string() +
-                 " cannot be read and is left as it is");
-    }
-  }
+  for (const std::string& name : entryNames(folder))
+    if (auto entry = readEntry(folder, name)) entries.push_back(std::move(*entry));
   return entries;
+}
+
+std::optional<OutboxEntry> outboxEntryNamed(const fs::path& folder, const std::string& name) {
+  std::error_code ec;
+  if (!sequenceOf(name) || !fs::is_directory(folder / name, ec)) return std::nullopt;
+  return readEntry(folder, name);
 }
 
 std::vector<OutboxEntry> outboxEntriesOf(const fs::path& folder, const std::string& userid) {

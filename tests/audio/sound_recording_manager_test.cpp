@@ -408,7 +408,9 @@ TEST_F(LegacyUpload, AnUploadThatDidNotArriveIsKeptWithItsForm) {
   for (const OutboxEntry& entry : entries) {
     EXPECT_EQ(entry.form.base, UploadBase::legacy);
     EXPECT_EQ(entry.form.path, "uploadRecording.php");
-    EXPECT_EQ(entry.form.fields, (std::vector<FormField>{{"userId", "5f2b9c0d41a7e"}}));
+    ASSERT_EQ(entry.form.fields.size(), 2u);
+    EXPECT_EQ(entry.form.fields[0], (FormField{"userId", "5f2b9c0d41a7e"}));
+    EXPECT_EQ(entry.form.fields[1].name, "uploadid");
     EXPECT_EQ(entry.form.file.field, "file");
     EXPECT_EQ(entry.form.file.fileName, "presentation2.mp3");
     EXPECT_EQ(entry.userid, "u9");

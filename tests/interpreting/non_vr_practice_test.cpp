@@ -215,7 +215,8 @@ TEST_F(NonVRPractice, SaveTranscribesUploadsInOrderAndOpensTheSavedList) {
   ASSERT_EQ(uploads.size(), 1u);
   const HttpRequest& form = uploads[0].request;
   EXPECT_EQ(uploads[0].fieldNames(), (std::vector<std::string>{"deviceid", "token", "module", "ex",
-                                                               "audiotext", "vrmode", "userid"}));
+                                                               "audiotext", "vrmode", "userid",
+                                                               "uploadid"}));
   ASSERT_TRUE(form.file.has_value());
   EXPECT_EQ(form.file->field, "audio");
   EXPECT_EQ(form.file->fileName, "presentation0.mp3");
@@ -369,7 +370,8 @@ TEST_F(NonVRPractice, APublicSpeakingSaveSendsItsOwnFormAndLeavesThePendingValue
   auto uploads = h.http().requestsTo(speakingUploadUrl);
   ASSERT_EQ(uploads.size(), 1u);
   EXPECT_EQ(uploads[0].fieldNames(),
-            (std::vector<std::string>{"deviceid", "token", "recordid", "audiotext", "userid"}));
+            (std::vector<std::string>{"deviceid", "token", "recordid", "audiotext", "userid",
+                                      "uploadid"}));
   EXPECT_EQ(uploads[0].field("recordid"), "42");
   EXPECT_EQ(uploads[0].field("audiotext"), "my talk\n");
   ASSERT_TRUE(uploads[0].request.file.has_value());
