@@ -14,24 +14,30 @@ namespace {
 
 bool refusal(const Reply& reply) { return reply.status >= 400 && reply.status < 500; }
 
-// Cleared however the pass ends, its owner's destruction included.
+// Cleared however the pass or the send ends, its owner's destruction included.
 struct SendingMark {
-  explicit SendingMark(Outbox& outbox) : outbox(outbox) { outbox.sending = true; }
-  ~SendingMark() { outbox.sending = false; }
+  explicit SendingMark(Outbox& outbox) : sends(outbox.sendsHandle()) {
+    outbox.sends().passRunning = true;
+  }
+  ~SendingMark() {
+    if (auto held = sends.lock()) held->passRunning = false;
+  }
   SendingMark(const SendingMark&) = delete;
   SendingMark& operator=(const SendingMark&) = delete;
-  Outbox& outbox;
+  std::weak_ptr<Outbox::Sends> sends;
 };
 
-// Cleared however the send ends.
 struct InFlightMark {
-  InFlightMark(Outbox& outbox, std::string name) : outbox(outbox), name(std::move(name)) {
-    outbox.inFlight.insert(this->name);
+  InFlightMark(Outbox& outbox, std::string entry)
+      : sends(outbox.sendsHandle()), name(std::move(entry)) {
+    outbox.sends().inFlight.insert(name);
   }
-  ~InFlightMark() { outbox.inFlight.erase(name); }
+  ~InFlightMark() {
+    if (auto held = sends.lock()) held->inFlight.erase(name);
+  }
   InFlightMark(const InFlightMark&) = delete;
   InFlightMark& operator=(const InFlightMark&) = delete;
-  Outbox& outbox;
+  std::weak_ptr<Outbox::Sends> sends;
   std::string name;
 };
 
@@ -128,7 +134,7 @@ Step<SentUpload> sendUpload(Component& owner, const UploadForm& form, const Kept
     co_return sent;
   }
   auto entry = outboxEntryNamed(outbox.folder(), kept.entry);
-  if (!entry || outbox.inFlight.contains(kept.entry)) co_return sent;
+  if (!entry || outbox.sends().inFlight.contains(kept.entry)) co_return sent;
   auto token = std::find_if(form.fields.begin(), form.fields.end(),
                             [](const FormField& f) { return f.name == "token"; });
   if (token != form.fields.end() && token->value.empty()) {
@@ -151,7 +157,7 @@ bool recordingHeldForUpload(const PrefsStore& store) {
 Step<ResendResult> resendOutbox(Component& owner, ResendScope scope) {
   Outbox& outbox = owner.runtime().context<Outbox>();
   ResendResult result;
-  if (outbox.sending) {
+  if (outbox.sends().passRunning) {
     result.busy = true;
     co_return result;
   }
@@ -162,7 +168,7 @@ Step<ResendResult> resendOutbox(Component& owner, ResendScope scope) {
   if (userid.empty() || token.empty()) co_return result;
   for (const OutboxEntry& listed : outboxEntriesOf(outbox.folder(), userid)) {
     // A flow may be sending one itself, or have delivered it since the list was made.
-    if (outbox.inFlight.contains(listed.name)) continue;
+    if (outbox.sends().inFlight.contains(listed.name)) continue;
     auto entry = outboxEntryNamed(outbox.folder(), listed.name);
     if (!entry || (entry->refusedStatus != 0 && scope == ResendScope::waiting)) continue;
     SendOutcome sent = co_await sendEntry(owner, *entry, token);

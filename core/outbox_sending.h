@@ -9,6 +9,7 @@
 // again") start resendOutbox. There is no loop and no timer: a pass that fails leaves the
 // rest for the next occasion.
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -30,15 +31,22 @@ class Outbox {
   const OutboxLimits& limits() const { return limits_; }
   void setLimits(OutboxLimits limits) { limits_ = limits; }
 
-  bool sending = false;
+  // What is being sent now. A send that outlives the outbox (the app closing with a request
+  // out) leaves it alone.
+  struct Sends {
+    bool passRunning = false;
+    // Entries whose request is out, by name: nothing sends one a second time meanwhile.
+    std::set<std::string> inFlight;
+  };
+  Sends& sends() { return *sends_; }
+  std::weak_ptr<Sends> sendsHandle() const { return sends_; }
   // The landing panel's first showing of the run has started a pass.
   bool sentAtStart = false;
-  // Entries whose request is out, by name: nothing sends one of them a second time meanwhile.
-  std::set<std::string> inFlight;
 
  private:
   std::filesystem::path folder_;
   OutboxLimits limits_;
+  std::shared_ptr<Sends> sends_ = std::make_shared<Sends>();
 };
 
 // True when the reply does not count as the upload having reached the service: no reply, or
