@@ -185,8 +185,8 @@ Step<> SoundRecordingManager::Upload(int session) {
   }
   const ServiceConfig& config = runtime().context<ServiceClient>().config();
   UploadForm upload{UploadBase::legacy, "uploadRecording.php",
-                    {FormField{"userId", config.LegacyUserId}, FormField{uploadIdField, newUploadId()}},
-                    FilePart{"file", name, std::move(*bytes)}};
+                    {FormField{"userId", config.LegacyUserId}}, FilePart{"file", name, std::move(*bytes)}};
+  nameUpload(upload);
   SentUpload sent = co_await sendUpload(*this, upload, keepBeforeSending(runtime(), upload));
   if (!sent.reply) co_return;
   if (formPostFailed(*sent.reply)) {

@@ -6,9 +6,10 @@
 #include <array>
 #include <charconv>
 #include <cstdio>
-#include <random>
+#include <string_view>
 #include <system_error>
 
+#include "core/checksum.h"
 #include "core/files.h"
 #include "core/service_config.h"
 #include "core/utc_time.h"
@@ -146,13 +147,24 @@ std::optional<OutboxEntry> readEntry(const fs::path& folder, const std::string& 
 
 fs::path outboxFolder(const fs::path& dataFolder) { return dataFolder / "outbox"; }
 
-std::string newUploadId() {
-  thread_local std::mt19937_64 generator{std::random_device{}()};
-  char text[33];
-  std::snprintf(text, sizeof text, "%016llx%016llx",
-                static_cast<unsigned long long>(generator()),
-                static_cast<unsigned long long>(generator()));
-  return text;
+void nameUpload(UploadForm& form) {
+  // Each text ends in a zero byte, so that "ab" + "c" and "a" + "bc" differ.
+  auto text = [](std::uint64_t hash, std::string_view more) {
+    const std::uint8_t end = 0;
+    hash = fnv1a64({reinterpret_cast<const std::uint8_t*>(more.data()), more.size()}, hash);
+    return fnv1a64({&end, 1}, hash);
+  };
+  std::uint64_t what = text(fnv1a64Start, baseNames[std::size_t(form.base)]);
+  what = text(what, form.path);
+  for (const FormField& f : form.fields)
+    if (f.name != tokenField && f.name != "deviceid" && f.name != "audiotext" &&
+        f.name != uploadIdField)
+      what = text(text(what, f.name), f.value);
+  char id[33];
+  std::snprintf(id, sizeof id, "%016llx%016llx",
+                static_cast<unsigned long long>(fnv1a64(form.file.bytes)),
+                static_cast<unsigned long long>(what));
+  form.fields.push_back({uploadIdField, id});
 }
 
 std::string uploadIdOf(const std::vector<FormField>& fields) {

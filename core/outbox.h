@@ -64,8 +64,11 @@ std::filesystem::path outboxFolder(const std::filesystem::path& dataFolder);
 
 // The form part that names one upload.
 inline constexpr const char* uploadIdField = "uploadid";
-// 32 random hex digits.
-std::string newUploadId();
+// Appends the upload's id: a digest of what it is (the recording, where it goes, the parts it
+// is filed under), without the token, the device or the transcript, which may differ between
+// two sends of one recording. So every send of it, in whatever run of the app, carries the
+// same id, even where no setting could be written to remember one (a full disk).
+void nameUpload(UploadForm& form);
 // The upload's id part, or empty.
 std::string uploadIdOf(const std::vector<FormField>& fields);
 

@@ -150,7 +150,7 @@ Step<SentUpload> sendUpload(Component& owner, const UploadForm& form, const Kept
 bool recordingHeldForUpload(const PrefsStore& store) {
   const std::string vr = store.getString(prefs::pendingUploadAudio);
   const std::string speaking = store.getString(prefs::PSVRExitAction);
-  return !store.getString(prefs::nonVRUploadId).empty() || vr == "YES" || vr == "PROCESSING" ||
+  return store.getString(prefs::pendingNonVRUpload) == "YES" || vr == "YES" || vr == "PROCESSING" ||
          speaking == "SAVE" || speaking == "PENDINGSAVE";
 }
 

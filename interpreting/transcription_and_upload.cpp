@@ -4,7 +4,7 @@
 // whose controller asks for it ("PSVRExitAction"). Every one of them is "presentation0.mp3".
 //
 // The recording is held by a mark in the settings from its save until the outbox holds its
-// upload (the non-VR practice's own, "nonVRUploadId", written once its file is), so a run of
+// upload (the non-VR practice's own, "pendingNonVRUpload", written once its file is), so a run of
 // the app that ends anywhere on the way leaves the mark for the next run's start to take up.
 #include <string>
 #include <vector>
@@ -151,21 +151,6 @@ void InterpretingEvents::OnError(const std::string& message) {
 
 // ---- the marks that hold the recording -----------------------------------------------------
 
-namespace {
-
-// The id a mark's upload carries on every send; made once, kept with the mark.
-std::string markedUploadId(PrefsStore& store, std::string_view key) {
-  std::string id = store.getString(key);
-  if (id.empty()) {
-    id = newUploadId();
-    store.setString(key, id);
-    store.save();
-  }
-  return id;
-}
-
-}  // namespace
-
 // Once the file is there, and only then: a mark over an earlier practice's file would upload
 // that one as this practice.
 Step<> InterpretingEvents::notePracticeSaved() {
@@ -175,27 +160,25 @@ Step<> InterpretingEvents::notePracticeSaved() {
 
 void InterpretingEvents::markPracticeSaved() {
   PrefsStore& store = storeOf(*this);
-  if (!store.getString(prefs::nonVRUploadId).empty()) return;
+  if (store.getString(prefs::pendingNonVRUpload) == pendingYes) return;
   if (writtenAt(recordingPath(*this)) == recordingBeforeSave) return;
   store.setInt(prefs::nonVRModule, currentModule);
   store.setString(prefs::nonVREx, exerciseTag());
-  store.setString(prefs::nonVRUploadId, newUploadId());
+  store.setString(prefs::pendingNonVRUpload, pendingYes);
   store.save();
 }
 
 void InterpretingEvents::releaseMark(UploadKind kind) {
   PrefsStore& store = storeOf(*this);
   switch (kind) {
-    case UploadKind::nonVR: store.setString(prefs::nonVRUploadId, ""); break;
+    case UploadKind::nonVR: store.setString(prefs::pendingNonVRUpload, ""); break;
     case UploadKind::pendingVR:
       if (store.getString(prefs::pendingUploadAudio) == pendingProcessing)
         store.setString(prefs::pendingUploadAudio, pendingTakenOver);
-      store.setString(prefs::pendingUploadId, "");
       break;
     case UploadKind::speaking:
       if (store.getString(prefs::PSVRExitAction) == pendingSpeakingSave)
         store.setString(prefs::PSVRExitAction, "");
-      store.setString(prefs::PSVRUploadId, "");
       break;
   }
   store.save();
@@ -207,7 +190,8 @@ void InterpretingEvents::findStaleMarks() {
   const PrefsStore& store = storeOf(*this);
   if (store.getString(prefs::PSVRExitAction) == pendingSpeakingSave)
     staleMarks.push_back(UploadKind::speaking);
-  if (!store.getString(prefs::nonVRUploadId).empty()) staleMarks.push_back(UploadKind::nonVR);
+  if (store.getString(prefs::pendingNonVRUpload) == pendingYes)
+    staleMarks.push_back(UploadKind::nonVR);
   // A transcription that the last run did not finish is started again, as if just marked.
   if (store.getString(prefs::pendingUploadAudio) == pendingProcessing)
     staleMarks.push_back(UploadKind::pendingVR);
@@ -232,16 +216,13 @@ std::vector<FormField> InterpretingEvents::uploadForm(UploadKind kind) {
   int module = store.getInt(vr ? prefs::module : prefs::nonVRModule);
   std::string ex = vr ? store.getString(prefs::ex) + "_" + store.getString(prefs::level)
                       : store.getString(prefs::nonVREx);
-  std::string id = vr ? markedUploadId(store, prefs::pendingUploadId)
-                      : store.getString(prefs::nonVRUploadId);
   return {{"deviceid", runtime().platform().device->deviceUniqueIdentifier()},
           {"token", store.getString(prefs::token)},
           {"module", std::to_string(module)},
           {"ex", ex},
           {"audiotext", speechText},
           {"vrmode", "no"},
-          {"userid", store.getString(prefs::userid)},
-          {uploadIdField, id.empty() ? newUploadId() : id}};
+          {"userid", store.getString(prefs::userid)}};
 }
 
 // Only the practice just saved goes back to the practice icons; a VR recording, or one taken
@@ -256,6 +237,7 @@ Step<> InterpretingEvents::uploadRecording(Transcription done) {
   }
   UploadForm upload{UploadBase::service, "api/upload_audio.php", uploadForm(done.kind),
                     recordingPart(*this)};
+  nameUpload(upload);
   SentUpload sent = co_await deliver(upload, done.kind);
   for (Object* panel : {panelLoading, panelEndNonVR, FSVideo}) setPanelActive(panel, false);
   if (goBack) {
@@ -291,10 +273,10 @@ Step<> InterpretingEvents::uploadRecordingVR(Transcription done) {
       {"token", store.getString(prefs::token)},
       {"recordid", std::to_string(store.getInt(prefs::PSVRID))},
       {"audiotext", speechText},
-      {"userid", store.getString(prefs::userid)},
-      {uploadIdField, markedUploadId(store, prefs::PSVRUploadId)}};
+      {"userid", store.getString(prefs::userid)}};
   UploadForm upload{UploadBase::site, "api/upload_speaking_audio.php", std::move(fields),
                     recordingPart(*this)};
+  nameUpload(upload);
   SentUpload sent = co_await deliver(upload, UploadKind::speaking);
   log::info(sent.reply ? sent.reply->text() : "The upload waits in the outbox");
   if (webview && !done.resumed) {

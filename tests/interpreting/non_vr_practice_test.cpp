@@ -415,6 +415,26 @@ TEST_F(NonVRPractice, ARecordingThatCannotBeLoadedIsGivenUpWithAMessage) {
   }
 }
 
+// A recording that could not be kept for its upload is held in the file: the next practice is
+// not saved over it, and the user is told why.
+TEST_F(NonVRPractice, ARecordingHeldForItsUploadIsNotSavedOver) {
+  writeRecording();
+  const auto held = readWholeFile(recording());
+  prefs().setString(prefs::pendingNonVRUpload, "YES");
+  recordToTheEnd();
+  h.tap(nonvr::save);
+  h.advance(3);
+  EXPECT_EQ(readWholeFile(recording()), held);
+  EXPECT_TRUE(h.http().requestsTo(uploadUrl).empty());
+  EXPECT_FALSE(h.isOpen(at::loading));
+  EXPECT_FALSE(h.isOpen(nonvr::panel));
+  EXPECT_TRUE(h.isOpen(nonvr::problem));
+  EXPECT_EQ(h.component<Text>(nonvr::problem).text,
+            "An earlier recording is not sent yet, so this practice was not saved. Free some "
+            "space and connect, then start the app again.");
+  EXPECT_EQ(prefs().getString(prefs::pendingNonVRUpload), "YES");
+}
+
 // On a full disk the save keeps the earlier recording: uploading that file now would send an
 // earlier practice as this one.
 TEST_F(NonVRPractice, OnAFullDiskTheEarlierRecordingIsNotUploadedAsThisOne) {

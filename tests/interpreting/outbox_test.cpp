@@ -236,6 +236,8 @@ TEST_F(OutboxFlows, AnotherUsersSignInDoesNotSendTheFirstUsersRecordings) {
   EXPECT_TRUE(kept().empty());
 }
 
+// Nothing but its mark keeps the recording then: the mark holds the file until a start with
+// room sends it.
 TEST_F(OutboxFlows, AFullDiskKeepsTheRecordingFileAndSaysWhy) {
   Bytes mp3 = mp3Of(2);
   std::ofstream(recording(), std::ios::binary)
@@ -254,6 +256,19 @@ TEST_F(OutboxFlows, AFullDiskKeepsTheRecordingFileAndSaysWhy) {
             "Not sent, and there is no room on this phone to keep it. It is sent when the app "
             "starts again with free space and a connection; until then no new practice can be "
             "saved.");
+  EXPECT_EQ(prefs().getString(prefs::pendingUploadAudio), "PROCESSING");
+  EXPECT_TRUE(recordingHeldForUpload(prefs()));
+
+  h.http().reply(uploadUrl, SimReply::ok(R"({"status_message":"ok"})"));
+  nextStart();
+  h.advance(3);
+  auto sent = h.http().requestsTo(uploadUrl);
+  ASSERT_EQ(sent.size(), 1u);
+  ASSERT_TRUE(sent[0].request.file);
+  EXPECT_EQ(sent[0].request.file->bytes, mp3);
+  EXPECT_EQ(prefs().getString(prefs::pendingUploadAudio), "NO");
+  EXPECT_FALSE(recordingHeldForUpload(prefs()));
+  EXPECT_TRUE(kept().empty());
 }
 
 TEST_F(OutboxFlows, AFullOutboxKeepsTheOldestAndAsksToConnect) {

@@ -136,7 +136,7 @@ class RestartDelivery : public testing::TestWithParam<Case> {
         h().advance(0.3);
         h().advance(26, 30);
         h().tap(nonVRSave);
-        until([&] { return !onDisk().getString(prefs::nonVRUploadId).empty(); });
+        until([&] { return onDisk().getString(prefs::pendingNonVRUpload) == "YES"; });
         recording = *readWholeFile(data / "presentation0.mp3");
         return;
       }
@@ -236,10 +236,36 @@ TEST_P(RestartDelivery, TheRecordingIsListedOnceUnderItsOwnExercise) {
   EXPECT_EQ(stored.fields.at("token"), "tok-1234");
   EXPECT_TRUE(outboxEntries(outboxFolder(data)).empty()) << "nothing left to send";
   PrefsStore settings = onDisk();
-  EXPECT_EQ(settings.getString(prefs::nonVRUploadId), "");
+  EXPECT_EQ(settings.getString(prefs::pendingNonVRUpload), "");
   EXPECT_NE(settings.getString(prefs::pendingUploadAudio), "PROCESSING");
   EXPECT_NE(settings.getString(prefs::pendingUploadAudio), "YES");
   EXPECT_EQ(settings.getString(prefs::PSVRExitAction), "");
+}
+
+// A public-speaking save that a killed run left half done goes as itself at the next start;
+// the practice after it is the interpreting one it is, not taken for the talk.
+TEST_F(RestartDelivery, ASpeakingSaveLeftAtStartIsSentAsItselfAndTheNextPracticeAsItsOwn) {
+  practise(Flow::speaking);
+  PrefsStore left(data);
+  left.setString(prefs::PSVRExitAction, "PENDINGSAVE");
+  left.save();
+  startApp(SimReply::ok(R"({"status_message":"ok"})"));
+  h().advance(3);
+  auto talks = h().http().requestsTo(speakingUploadUrl);
+  ASSERT_EQ(talks.size(), 1u);
+  EXPECT_EQ(talks[0].field("recordid"), "42");
+  EXPECT_EQ(onDisk().getString(prefs::PSVRExitAction), "");
+
+  practise(Flow::nonVR);
+  until([&] { return !h().http().requestsTo(uploadUrl).empty(); });
+  h().advance(1);
+  EXPECT_EQ(h().http().requestsTo(speakingUploadUrl).size(), 1u);
+  auto sent = h().http().requestsTo(uploadUrl);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].field("module"), "2");
+  EXPECT_EQ(sent[0].field("ex"), "ex1_elementary");
+  EXPECT_FALSE(h().isOpen(nonVRPanel)) << "back from the practice, as after any save";
+  EXPECT_TRUE(h().isOpen(at::practice));
 }
 
 std::vector<Case> everyKillOfEveryFlow() {
