@@ -101,8 +101,11 @@ void installHandlers(httplib::Server& server, ServiceContext& ctx) {
   // log's duration includes the wait.
   server.set_pre_routing_handler([&ctx](const httplib::Request& req, httplib::Response&) {
     startRequestClock();
-    if (double seconds = replyDelayFor(ctx.config.replyDelays, req.path); seconds > 0)
+    if (double seconds = replyDelayFor(ctx.config.replyDelays, req.path); seconds > 0) {
+      // A fault test waits for this line: the request has arrived and is held.
+      if (ctx.config.log) ctx.config.log("delaying " + req.method + " " + printable(req.path));
       std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    }
     return httplib::Server::HandlerResponse::Unhandled;
   });
   server.set_error_handler(httplib::Server::HandlerWithResponse(
