@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # A recording whose upload is cut off by the phone killing the app, in the real app against the
-# development service, which holds every interpreting upload for a few seconds:
+# development service, which stores every interpreting upload at once and holds its reply for
+# a few seconds:
 #   a VR practice's recording is picked up at start and uploaded; the app is killed (SIGKILL)
-#   while the service holds the upload, which the service then stores; the recording was kept
-#   in the outbox before it left, and the next start sends it again: the service lists it once,
-#   under the VR practice's own module and exercise;
+#   once the service has stored it and holds the reply; the recording was kept in the outbox
+#   before it left, and the next start sends it again: the service lists it once, under the VR
+#   practice's own module and exercise;
 #   the same with the data folder on a small filesystem filled to the last byte, so that
-#   nothing can be kept: the app is killed while the upload is out, space is freed, and the next
-#   start sends the recording the mark still holds: listed once.
+#   nothing can be kept: the app is killed while the reply is held, space is freed, and the
+#   next start sends the recording the mark still holds: listed once.
 # The small filesystem is a tmpfs mounted for the test (as root), unmounted at the end.
 # usage: app_upload_kill.sh APP SERVICE SAMPLE-CONTENT WORK-FOLDER
 set -euo pipefail
@@ -26,7 +27,7 @@ trap cleanup EXIT
 held_seconds=6
 prepare_work "$content"
 start_service "$service" "$content" "$work/service" \
-  --delay-reply "/service/api/upload_audio.php=$held_seconds" || fail "the service did not start"
+  --hold-reply "/service/api/upload_audio.php=$held_seconds" || fail "the service did not start"
 log=$work/service/service.log
 
 { sign_in_script; echo "wait 2"; echo quit; } >"$work/signin.script"
@@ -58,7 +59,7 @@ listed() {  # MODULE EX: how many recordings the service lists under them
     python3 -c 'import json, sys; print(len(json.load(sys.stdin)["data"]))'
 }
 uploads_seen() { grep -c "^POST /service/api/upload_audio.php " "$log" || true; }
-uploads_held() { grep -c "delaying POST /service/api/upload_audio.php" "$log" || true; }
+uploads_held() { grep -c "holding the reply 200 to POST /service/api/upload_audio.php" "$log" || true; }
 # Until COMMAND succeeds, for at most SECONDS.
 wait_until() {  # SECONDS WHAT COMMAND...
   local seconds=$1 what=$2
@@ -101,13 +102,13 @@ mark_released() { [ "$(setting "$1" pendingUploadAudio)" = NO ]; }
 # ---- killed while the service holds the upload -------------------------------------------
 leave_vr_recording "$work/app" 3 ex2 advanced
 start_app killed "$work/app"
-wait_until 120 "the upload to arrive at the service" held_more_than 0
+wait_until 120 "the service to store the upload" held_more_than 0
 end_app KILL
-echo "== killed the app with its upload held by the service"
+echo "== killed the app with the service's reply to its upload held"
 [ "$(entries "$work/app")" = 1 ] || fail "the upload was not kept before it left: $(entries "$work/app") entries"
 [ "$(setting "$work/app" pendingUploadAudio)" = NO ] || fail "the mark did not move on once kept"
-wait_until 30 "the service to store the held upload" seen_more_than 0
 [ "$(listed 3 ex2_advanced)" = 1 ] || fail "the service did not store the upload whose reply was lost"
+wait_until 30 "the service to give up the held reply" seen_more_than 0
 
 start_app again "$work/app"
 wait_until 120 "the kept upload to be delivered" outbox_empty "$work/app"
@@ -130,14 +131,15 @@ dd if=/dev/zero of="$small/filler" bs=64k 2>/dev/null || true
 [ "$(df --output=avail "$small" | tail -1 | tr -d ' ')" = 0 ] || fail "the small filesystem is not full"
 held=$(uploads_held) seen=$(uploads_seen)
 start_app full "$small/app"
-wait_until 120 "the upload to arrive at the service" held_more_than "$held"
+wait_until 120 "the service to store the upload" held_more_than "$held"
 end_app KILL
-echo "== killed the app on a full disk with its upload held by the service"
+echo "== killed the app on a full disk with the service's reply to its upload held"
 [ "$(entries "$small/app")" = 0 ] || fail "an outbox entry was written on a full disk"
 cmp -s "$content/media/audio/vr-1.mp3" "$small/app/presentation0.mp3" ||
   fail "the recording is not where the mark holds it"
 [ "$(setting "$small/app" pendingUploadAudio)" != NO ] || fail "the mark moved on with nothing kept"
-wait_until 30 "the service to store the held upload" seen_more_than "$seen"
+[ "$(listed 3 ex3_elementary)" = 1 ] || fail "the service did not store the upload whose reply was lost"
+wait_until 30 "the service to give up the held reply" seen_more_than "$seen"
 
 rm "$small/filler"
 start_app freed "$small/app"
