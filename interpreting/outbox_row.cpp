@@ -32,7 +32,7 @@ const Texts english{
     "Not sent, and this phone cannot keep more unsent recordings. Connect to the internet and "
     "send them before you practise again.",
     "Not sent, and there is no room on this phone to keep it. It is sent when the app starts "
-    "again with free space and a connection; until then no new practice can be saved.",
+    "with free space and a connection; until then no new practice can be saved.",
     "Send again", "Sending..."};
 const Texts traditional{
     "未能傳送。錄音已保存在這部手機上，可以連接服務時便會傳送。",

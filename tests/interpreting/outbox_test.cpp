@@ -254,7 +254,7 @@ TEST_F(OutboxFlows, AFullDiskKeepsTheRecordingFileAndSaysWhy) {
   EXPECT_EQ(readWholeFile(recording()), mp3);
   EXPECT_EQ(messageShown(),
             "Not sent, and there is no room on this phone to keep it. It is sent when the app "
-            "starts again with free space and a connection; until then no new practice can be "
+            "starts with free space and a connection; until then no new practice can be "
             "saved.");
   EXPECT_EQ(prefs().getString(prefs::pendingUploadAudio), "PROCESSING");
   EXPECT_TRUE(recordingHeldForUpload(prefs()));

@@ -8,7 +8,9 @@
 #   practice's own module and exercise;
 #   the same with the data folder on a small filesystem filled to the last byte, so that
 #   nothing can be kept: the app is killed while the reply is held, space is freed, and the
-#   next start sends the recording the mark still holds: listed once.
+#   next start sends the recording the mark still holds: listed once;
+#   on the full filesystem with no service at all, the app says that the recording could not
+#   be kept and when it will be sent (screenshots in EN, TC and SC).
 # The small filesystem is a tmpfs mounted for the test (as root), unmounted at the end.
 # usage: app_upload_kill.sh APP SERVICE SAMPLE-CONTENT WORK-FOLDER
 set -euo pipefail
@@ -28,6 +30,7 @@ held_seconds=6
 prepare_work "$content"
 start_service "$service" "$content" "$work/service" \
   --hold-reply "/service/api/upload_audio.php=$held_seconds" || fail "the service did not start"
+service_pid=${session_pids[-1]}
 log=$work/service/service.log
 
 { sign_in_script; echo "wait 2"; echo quit; } >"$work/signin.script"
@@ -38,13 +41,13 @@ userid=$(python3 -c 'import json, sys; print(json.load(open(sys.argv[1]))["useri
 
 # What the VR scene leaves as it exits: its recording, the mark and the hand-off values of the
 # exercise it was started for.
-leave_vr_recording() {  # DATA MODULE EX LEVEL
+leave_vr_recording() {  # DATA MODULE EX LEVEL [LANGUAGE]
   cp "$content/media/audio/vr-1.mp3" "$1/presentation0.mp3"
-  python3 - "$1/prefs.json" "$2" "$3" "$4" <<'PY'
+  python3 - "$1/prefs.json" "$2" "$3" "$4" "${5:-EN}" <<'PY'
 import json, sys
-path, module, ex, level = sys.argv[1:]
+path, module, ex, level, language = sys.argv[1:]
 prefs = json.load(open(path))
-prefs.update(pendingUploadAudio="YES", module=int(module), ex=ex, level=level)
+prefs.update(pendingUploadAudio="YES", module=int(module), ex=ex, level=level, language=language)
 json.dump(prefs, open(path, "w"))
 PY
 }
@@ -149,4 +152,33 @@ wait_until 60 "the kept upload to be delivered" outbox_empty "$small/app"
 end_app TERM
 wait_until 30 "the service to log the second send" seen_more_than $((seen + 1))
 [ "$(listed 3 ex3_elementary)" = 1 ] || fail "the service lists the recording $(listed 3 ex3_elementary) times"
-echo "upload kill end to end: ok"
+echo "== killed on a full disk, then freed: listed once under module 3, ex3_elementary"
+
+# ---- no room and no service: what the user is told ---------------------------------------
+kill "$service_pid"
+declare -A no_room=(
+  [EN]="Not sent, and there is no room on this phone to keep it. It is sent when the app starts with free space and a connection; until then no new practice can be saved."
+  [TC]="未能傳送，這部手機沒有空間保存這個錄音。騰出空間並連接互聯網後再次開啟應用程式，錄音便會傳送；在此之前不能儲存新的練習。"
+  [SC]="未能发送，这部手机没有空间保存这个录音。腾出空间并连接互联网后再次打开应用程序，录音便会发送；在此之前不能保存新的练习。")
+for lang in EN TC SC; do
+  rm -f "$small/filler"
+  leave_vr_recording "$small/app" 1 ex1 elementary "$lang"
+  dd if=/dev/zero of="$small/filler" bs=64k 2>/dev/null || true
+  cat >"$work/noroom-$lang.script" <<SCRIPT
+wait-open Canvas/uploadProblemMsg 120
+expect-text Canvas/uploadProblemMsg ${no_room[$lang]}
+wait-open Canvas/panelReports/panelReport 10
+tap Canvas/panelReports/panelReport/btnCloseReport
+wait-closed Canvas/panelReports/panelReport 5
+expect-text Canvas/uploadProblemMsg ${no_room[$lang]}
+screenshot $work/noroom-$lang.png
+quit
+SCRIPT
+  echo "== run noroom-$lang"
+  run_app "$app" "$small/app" "$work/noroom-$lang.script" "$work/noroom-$lang.out" ||
+    fail "run noroom-$lang ended with an error; the app's log is in $work/noroom-$lang.out.err"
+  cat "$work/noroom-$lang.out"
+  [ "$(entries "$small/app")" = 0 ] || fail "an outbox entry was written on a full disk"
+done
+for lang in EN TC SC; do is_png "$work/noroom-$lang.png"; done
+echo "upload kill end to end: ok (screenshots in $work)"
