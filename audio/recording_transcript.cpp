@@ -1,3 +1,4 @@
+#include "core/checksum.h"
 #include "audio/recording_transcript.h"
 
 #include <charconv>
@@ -69,11 +70,7 @@ std::string transcriptFileName(int session) {
   return "presentation" + std::to_string(session) + ".txt";
 }
 
-std::uint64_t recordingChecksum(std::span<const std::uint8_t> bytes) {
-  std::uint64_t hash = 14695981039346656037ull;
-  for (std::uint8_t b : bytes) hash = (hash ^ b) * 1099511628211ull;
-  return hash;
-}
+std::uint64_t recordingChecksum(std::span<const std::uint8_t> bytes) { return fnv1a64(bytes); }
 
 std::string formatTranscript(const RecordingTranscript& transcript) {
   std::ostringstream out;

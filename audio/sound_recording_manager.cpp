@@ -3,6 +3,7 @@
 #include "audio/recording_file.h"
 #include "audio/recording_transcript.h"
 #include "core/outbox_sending.h"
+#include "core/prefs_store.h"
 #include "core/request_outcome.h"
 #include "core/service_client.h"
 #include "engine/audio_source.h"
@@ -139,6 +140,15 @@ void SoundRecordingManager::saveRecording(int session) {
     logError("Nothing has been recorded yet; " + name + " is left as it was");
     return;
   }
+  // The file holds a recording that nothing else keeps until its upload is in the outbox;
+  // another capture over it would lose that one.
+  if (session == 0 && clip != savedClip_ &&
+      recordingHeldForUpload(runtime().context<PrefsStore>())) {
+    logError("The recording could not be saved as " + name +
+             ": it holds an earlier recording that is not sent yet");
+    return;
+  }
+  savedClip_ = clip;
   // The recording becomes the audio source's clip, stopped at once: the transcription of the
   // practice reads it from there.
   if (audioSource) {
@@ -175,6 +185,8 @@ void SoundRecordingManager::abandonRecording() {
 
 void SoundRecordingManager::uploadRecording(int session) { start(Upload(session)); }
 
+// Kept before it leaves, like every upload of the app, so that a kill or a lost reply does not
+// lose the recording.
 Step<> SoundRecordingManager::Upload(int session) {
   const std::string name = recordingFileName(session);
   auto bytes = readWholeFile(recordingFile(session));
@@ -182,17 +194,17 @@ Step<> SoundRecordingManager::Upload(int session) {
     logError("No recording " + name + " to upload");
     co_return;
   }
-  auto& service = runtime().context<ServiceClient>();
-  const ServiceConfig& config = service.config();
+  const ServiceConfig& config = runtime().context<ServiceClient>().config();
   UploadForm upload{UploadBase::legacy, "uploadRecording.php",
                     {FormField{"userId", config.LegacyUserId}}, FilePart{"file", name, std::move(*bytes)}};
-  Reply reply = co_await service.postForm(uploadUrl(config, upload), upload.fields, upload.file);
-  keepUnsent(runtime(), upload, reply);
-  if (formPostFailed(reply)) {
-    logFailure(reply);
+  nameUpload(upload);
+  SentUpload sent = co_await sendUpload(*this, upload, keepBeforeSending(runtime(), upload));
+  if (!sent.reply) co_return;
+  if (formPostFailed(*sent.reply)) {
+    logFailure(*sent.reply);
     co_return;
   }
-  logReply("Form upload complete! ", reply);
+  logReply("Form upload complete! ", *sent.reply);
 }
 
 std::filesystem::path SoundRecordingManager::recordingFile(int session) const {

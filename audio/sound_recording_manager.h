@@ -80,6 +80,8 @@ class SoundRecordingManager : public Component {
   std::unique_ptr<RecordingEncoder> encoder_;
   std::shared_ptr<RecordingSaves> saves_ = std::make_shared<RecordingSaves>();
   std::shared_ptr<PendingTranscript> transcript_;
+  // The capture last handed to a save: saving it again writes the same recording.
+  AudioClipPtr savedClip_;
   AudioSource* audioSource = nullptr;
   std::vector<Connection> connections_;
 };

@@ -6,8 +6,10 @@
 #include <array>
 #include <charconv>
 #include <cstdio>
+#include <string_view>
 #include <system_error>
 
+#include "core/checksum.h"
 #include "core/files.h"
 #include "core/service_config.h"
 #include "core/utc_time.h"
@@ -129,12 +131,57 @@ bool writeEntry(const fs::path& folder, const OutboxEntry& entry, const Bytes& r
   return written;
 }
 
+std::optional<OutboxEntry> readEntry(const fs::path& folder, const std::string& name) {
+  auto text = readWholeFile(folder / name / formFile);
+  try {
+    if (!text) throw std::runtime_error("missing");
+    return entryFromJson(name, json::parse(text->begin(), text->end()));
+  } catch (const std::exception&) {
+    log::error("Outbox: the entry " + (folder / name).string() +
+               " cannot be read and is left as it is");
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 fs::path outboxFolder(const fs::path& dataFolder) { return dataFolder / "outbox"; }
 
+void nameUpload(UploadForm& form) {
+  // Each text ends in a zero byte, so that "ab" + "c" and "a" + "bc" differ.
+  auto text = [](std::uint64_t hash, std::string_view more) {
+    const std::uint8_t end = 0;
+    hash = fnv1a64({reinterpret_cast<const std::uint8_t*>(more.data()), more.size()}, hash);
+    return fnv1a64({&end, 1}, hash);
+  };
+  std::uint64_t what = text(fnv1a64Start, baseNames[std::size_t(form.base)]);
+  what = text(what, form.path);
+  for (const FormField& f : form.fields)
+    if (f.name != tokenField && f.name != "deviceid" && f.name != "audiotext" &&
+        f.name != uploadIdField)
+      what = text(text(what, f.name), f.value);
+  char id[33];
+  std::snprintf(id, sizeof id, "%016llx%016llx",
+                static_cast<unsigned long long>(fnv1a64(form.file.bytes)),
+                static_cast<unsigned long long>(what));
+  form.fields.push_back({uploadIdField, id});
+}
+
+std::string uploadIdOf(const std::vector<FormField>& fields) {
+  for (const FormField& f : fields)
+    if (f.name == uploadIdField) return f.value;
+  return {};
+}
+
 KeepOutcome keepInOutbox(const fs::path& folder, const UploadForm& form, const std::string& userid,
-                         int refusedStatus, const OutboxLimits& limits, std::string& error) {
+                         int refusedStatus, const OutboxLimits& limits, std::string& error,
+                         std::string* keptAs) {
+  if (const std::string id = uploadIdOf(form.fields); !id.empty())
+    for (const OutboxEntry& entry : outboxEntries(folder))
+      if (uploadIdOf(entry.form.fields) == id) {
+        if (keptAs) *keptAs = entry.name;
+        return KeepOutcome::kept;
+      }
   std::error_code ec;
   fs::create_directories(folder, ec);
   if (ec) {
@@ -150,23 +197,22 @@ KeepOutcome keepInOutbox(const fs::path& folder, const UploadForm& form, const s
   }
   OutboxEntry entry{nextName(names), form, userid, utcTimeText("%Y-%m-%dT%H:%M:%SZ"),
                     refusedStatus};
-  return writeEntry(folder, entry, form.file.bytes, error) ? KeepOutcome::kept
-                                                           : KeepOutcome::notWritten;
+  if (!writeEntry(folder, entry, form.file.bytes, error)) return KeepOutcome::notWritten;
+  if (keptAs) *keptAs = entry.name;
+  return KeepOutcome::kept;
 }
 
 std::vector<OutboxEntry> outboxEntries(const fs::path& folder) {
   std::vector<OutboxEntry> entries;
-  for (const std::string& name : entryNames(folder)) {
-    auto text = readWholeFile(folder / name / formFile);
-    try {
-      if (!text) throw std::runtime_error("missing");
-      entries.push_back(entryFromJson(name, json::parse(text->begin(), text->end())));
-    } catch (const std::exception&) {
-      log::error("Outbox: the entry " + (folder / name).string() +
-                 " cannot be read and is left as it is");
-    }
-  }
+  for (const std::string& name : entryNames(folder))
+    if (auto entry = readEntry(folder, name)) entries.push_back(std::move(*entry));
   return entries;
+}
+
+std::optional<OutboxEntry> outboxEntryNamed(const fs::path& folder, const std::string& name) {
+  std::error_code ec;
+  if (!sequenceOf(name) || !fs::is_directory(folder / name, ec)) return std::nullopt;
+  return readEntry(folder, name);
 }
 
 std::vector<OutboxEntry> outboxEntriesOf(const fs::path& folder, const std::string& userid) {

@@ -10,6 +10,12 @@
 // is never stored: its part stays in the form with an empty value and is filled with the
 // current sign-in's token when the entry is sent again. The address is stored as the base it
 // belongs to and a path, so an entry can only ever go to the service the app is set up for.
+//
+// An upload is kept here before it leaves, and forgotten only once the service took it: a
+// phone kills apps in the background, and a recording must survive the app dying with its
+// upload under way. Each upload carries an id of its own ("uploadid", the last part), the same
+// on every send, so that a service that stored it once but whose reply never arrived drops
+// the repeat; a service that does not know the part ignores it.
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -56,17 +62,33 @@ enum class KeepOutcome {
 
 std::filesystem::path outboxFolder(const std::filesystem::path& dataFolder);
 
+// The form part that names one upload.
+inline constexpr const char* uploadIdField = "uploadid";
+// Appends the upload's id: a digest of what it is (the recording, where it goes, the parts it
+// is filed under), without the token, the device or the transcript, which may differ between
+// two sends of one recording. So every send of it, in whatever run of the app, carries the
+// same id, even where no setting could be written to remember one (a full disk).
+void nameUpload(UploadForm& form);
+// The upload's id part, or empty.
+std::string uploadIdOf(const std::vector<FormField>& fields);
+
 // Keeps the upload as the newest entry, marked when its reply was a client-error status
-// (`refusedStatus` 400-499, else 0). On anything but kept, `error` says why.
+// (`refusedStatus` 400-499, else 0), and names it in `keptAs`. An upload whose id an entry
+// holds already is that entry: it is not kept twice. On anything but kept, `error` says why.
 KeepOutcome keepInOutbox(const std::filesystem::path& folder, const UploadForm& form,
                          const std::string& userid, int refusedStatus,
-                         const OutboxLimits& limits, std::string& error);
+                         const OutboxLimits& limits, std::string& error,
+                         std::string* keptAs = nullptr);
 
 // Every readable entry, oldest first. An entry that cannot be read is logged and left alone.
 std::vector<OutboxEntry> outboxEntries(const std::filesystem::path& folder);
 // The entries that belong to `userid`, oldest first.
 std::vector<OutboxEntry> outboxEntriesOf(const std::filesystem::path& folder,
                                          const std::string& userid);
+
+// The entry of that name as it is on disk now; nothing once it is gone.
+std::optional<OutboxEntry> outboxEntryNamed(const std::filesystem::path& folder,
+                                            const std::string& name);
 
 std::optional<Bytes> outboxRecording(const std::filesystem::path& folder,
                                      const OutboxEntry& entry);

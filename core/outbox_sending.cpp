@@ -1,5 +1,7 @@
 #include "core/outbox_sending.h"
 
+#include <algorithm>
+
 #include "core/prefs_keys.h"
 #include "core/prefs_store.h"
 #include "core/service_client.h"
@@ -12,13 +14,31 @@ namespace {
 
 bool refusal(const Reply& reply) { return reply.status >= 400 && reply.status < 500; }
 
-// Cleared however the pass ends, its owner's destruction included.
+// Cleared however the pass or the send ends, its owner's destruction included.
 struct SendingMark {
-  explicit SendingMark(Outbox& outbox) : outbox(outbox) { outbox.sending = true; }
-  ~SendingMark() { outbox.sending = false; }
+  explicit SendingMark(Outbox& outbox) : sends(outbox.sendsHandle()) {
+    outbox.sends().passRunning = true;
+  }
+  ~SendingMark() {
+    if (auto held = sends.lock()) held->passRunning = false;
+  }
   SendingMark(const SendingMark&) = delete;
   SendingMark& operator=(const SendingMark&) = delete;
-  Outbox& outbox;
+  std::weak_ptr<Outbox::Sends> sends;
+};
+
+struct InFlightMark {
+  InFlightMark(Outbox& outbox, std::string entry)
+      : sends(outbox.sendsHandle()), name(std::move(entry)) {
+    outbox.sends().inFlight.insert(name);
+  }
+  ~InFlightMark() {
+    if (auto held = sends.lock()) held->inFlight.erase(name);
+  }
+  InFlightMark(const InFlightMark&) = delete;
+  InFlightMark& operator=(const InFlightMark&) = delete;
+  std::weak_ptr<Outbox::Sends> sends;
+  std::string name;
 };
 
 std::string describe(const OutboxEntry& entry) {
@@ -31,6 +51,28 @@ void logRemovalFailure(const std::string& error) {
 
 enum class SendOutcome { delivered, refused, failed };
 
+// A delivered entry is removed, a refused one marked; anything else leaves it waiting.
+SendOutcome settle(Outbox& outbox, const OutboxEntry& entry, const Reply& reply) {
+  std::string error;
+  if (!uploadNotDelivered(reply)) {
+    if (!removeFromOutbox(outbox.folder(), entry, error)) logRemovalFailure(error);
+    return SendOutcome::delivered;
+  }
+  if (!refusal(reply)) return SendOutcome::failed;
+  if (!markRefused(outbox.folder(), entry, reply.status, error))
+    log::error("Outbox: the refusal of the " + describe(entry) + " could not be noted: " + error);
+  return SendOutcome::refused;
+}
+
+Step<Reply> postEntry(Component& owner, const OutboxEntry& entry, std::vector<FormField> fields,
+                      FilePart file) {
+  Outbox& outbox = owner.runtime().context<Outbox>();
+  InFlightMark out(outbox, entry.name);
+  ServiceClient& service = owner.runtime().context<ServiceClient>();
+  co_return co_await service.postForm(uploadUrl(service.config(), entry.form), std::move(fields),
+                                      std::move(file));
+}
+
 Step<SendOutcome> sendEntry(Component& owner, const OutboxEntry& entry, const std::string& token) {
   Outbox& outbox = owner.runtime().context<Outbox>();
   auto bytes = outboxRecording(outbox.folder(), entry);
@@ -38,25 +80,16 @@ Step<SendOutcome> sendEntry(Component& owner, const OutboxEntry& entry, const st
     log::error("Outbox: the recording of the " + describe(entry) + " cannot be read");
     co_return SendOutcome::failed;
   }
-  ServiceClient& service = owner.runtime().context<ServiceClient>();
   FilePart file = entry.form.file;
   file.bytes = std::move(*bytes);
-  Reply reply = co_await service.postForm(uploadUrl(service.config(), entry.form),
-                                          fieldsToSend(entry, token), std::move(file));
-  std::string error;
-  if (!uploadNotDelivered(reply)) {
+  Reply reply = co_await postEntry(owner, entry, fieldsToSend(entry, token), std::move(file));
+  if (!uploadNotDelivered(reply))
     logReply("Outbox: sent again. ", reply);
-    if (!removeFromOutbox(outbox.folder(), entry, error)) logRemovalFailure(error);
-    co_return SendOutcome::delivered;
-  }
-  if (reply.outcome == RequestOutcome::connectionFailure)
+  else if (reply.outcome == RequestOutcome::connectionFailure)
     logFailure(reply);
   else
     logReply("Outbox: not accepted. ", reply);
-  if (!refusal(reply)) co_return SendOutcome::failed;
-  if (!markRefused(outbox.folder(), entry, reply.status, error))
-    log::error("Outbox: the refusal of the " + describe(entry) + " could not be noted: " + error);
-  co_return SendOutcome::refused;
+  co_return settle(outbox, entry, reply);
 }
 
 Step<> resendInBackground(Component& owner) { co_await resendOutbox(owner, ResendScope::waiting); }
@@ -71,35 +104,60 @@ bool uploadNotDelivered(const Reply& reply) {
          reply.status >= 300;
 }
 
-std::optional<KeepOutcome> keepUnsent(Runtime& runtime, const UploadForm& form,
-                                      const Reply& reply) {
-  if (!uploadNotDelivered(reply)) return std::nullopt;
+KeptUpload keepBeforeSending(Runtime& runtime, const UploadForm& form) {
   Outbox& outbox = runtime.context<Outbox>();
   const std::string userid = runtime.context<PrefsStore>().getString(prefs::userid);
   std::string error;
-  KeepOutcome kept = keepInOutbox(outbox.folder(), form, userid, refusal(reply) ? reply.status : 0,
-                                  outbox.limits(), error);
-  switch (kept) {
-    case KeepOutcome::kept:
-      log::info("Outbox: the upload to " + form.path + " was not delivered and is kept");
-      break;
+  KeptUpload kept;
+  kept.outcome = keepInOutbox(outbox.folder(), form, userid, 0, outbox.limits(), error, &kept.entry);
+  switch (kept.outcome) {
+    case KeepOutcome::kept: break;
     case KeepOutcome::full:
-      log::error("Outbox: the upload to " + form.path + " was not delivered and cannot be kept: " +
-                 error + "; the recording file stays until the next practice");
+      log::error("Outbox: the upload to " + form.path + " cannot be kept before it is sent: " +
+                 error);
       break;
     case KeepOutcome::notWritten:
       log::error("Outbox: the upload to " + form.path +
-                 " was not delivered and could not be written to the outbox (" + error +
-                 "); the recording file stays until the next practice");
+                 " could not be written to the outbox before it is sent (" + error + ")");
       break;
   }
   return kept;
 }
 
+Step<SentUpload> sendUpload(Component& owner, const UploadForm& form, const KeptUpload& kept) {
+  Outbox& outbox = owner.runtime().context<Outbox>();
+  ServiceClient& service = owner.runtime().context<ServiceClient>();
+  SentUpload sent;
+  if (kept.entry.empty()) {
+    sent.reply = co_await service.postForm(uploadUrl(service.config(), form), form.fields, form.file);
+    sent.delivered = !uploadNotDelivered(*sent.reply);
+    co_return sent;
+  }
+  auto entry = outboxEntryNamed(outbox.folder(), kept.entry);
+  if (!entry || outbox.sends().inFlight.contains(kept.entry)) co_return sent;
+  auto token = std::find_if(form.fields.begin(), form.fields.end(),
+                            [](const FormField& f) { return f.name == "token"; });
+  if (token != form.fields.end() && token->value.empty()) {
+    log::info("Outbox: no sign-in to send the " + describe(*entry) + " with; it waits");
+    co_return sent;
+  }
+  sent.reply = co_await postEntry(owner, *entry, form.fields, form.file);
+  sent.delivered = settle(outbox, *entry, *sent.reply) == SendOutcome::delivered;
+  if (!sent.delivered) log::info("Outbox: the upload to " + form.path + " was not delivered and is kept");
+  co_return sent;
+}
+
+bool recordingHeldForUpload(const PrefsStore& store) {
+  const std::string vr = store.getString(prefs::pendingUploadAudio);
+  const std::string speaking = store.getString(prefs::PSVRExitAction);
+  return store.getString(prefs::pendingNonVRUpload) == "YES" || vr == "YES" || vr == "PROCESSING" ||
+         speaking == "SAVE" || speaking == "PENDINGSAVE";
+}
+
 Step<ResendResult> resendOutbox(Component& owner, ResendScope scope) {
   Outbox& outbox = owner.runtime().context<Outbox>();
   ResendResult result;
-  if (outbox.sending) {
+  if (outbox.sends().passRunning) {
     result.busy = true;
     co_return result;
   }
@@ -108,9 +166,12 @@ Step<ResendResult> resendOutbox(Component& owner, ResendScope scope) {
   const std::string userid = store.getString(prefs::userid);
   const std::string token = store.getString(prefs::token);
   if (userid.empty() || token.empty()) co_return result;
-  for (const OutboxEntry& entry : outboxEntriesOf(outbox.folder(), userid)) {
-    if (entry.refusedStatus != 0 && scope == ResendScope::waiting) continue;
-    SendOutcome sent = co_await sendEntry(owner, entry, token);
+  for (const OutboxEntry& listed : outboxEntriesOf(outbox.folder(), userid)) {
+    // A flow may be sending one itself, or have delivered it since the list was made.
+    if (outbox.sends().inFlight.contains(listed.name)) continue;
+    auto entry = outboxEntryNamed(outbox.folder(), listed.name);
+    if (!entry || (entry->refusedStatus != 0 && scope == ResendScope::waiting)) continue;
+    SendOutcome sent = co_await sendEntry(owner, *entry, token);
     if (sent == SendOutcome::failed) {
       result.interrupted = true;
       break;

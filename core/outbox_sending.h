@@ -3,12 +3,16 @@
 // (runtime.context<Outbox>()): where it lives, its limits, and the one pass that may be
 // sending at a time.
 //
-// Flows hand their finished upload to keepUnsent; the occasions that send again (the landing
-// panel's first showing of a run, the saved-recordings list opening, "send again") start
-// resendOutbox. There is no loop and no timer: a pass that fails leaves the rest for the next
-// occasion.
+// A flow keeps its upload (keepBeforeSending) before it sends it (sendUpload), so the
+// recording outlives a kill, a lost reply or an error status; the occasions that send again
+// (the landing panel's first showing of a run, the saved-recordings list opening, "send
+// again") start resendOutbox. There is no loop and no timer: a pass that fails leaves the
+// rest for the next occasion.
 #include <filesystem>
+#include <memory>
 #include <optional>
+#include <set>
+#include <string>
 
 #include "core/outbox.h"
 #include "core/request_outcome.h"
@@ -27,23 +31,50 @@ class Outbox {
   const OutboxLimits& limits() const { return limits_; }
   void setLimits(OutboxLimits limits) { limits_ = limits; }
 
-  bool sending = false;
+  // What is being sent now. A send that outlives the outbox (the app closing with a request
+  // out) leaves it alone.
+  struct Sends {
+    bool passRunning = false;
+    // Entries whose request is out, by name: nothing sends one a second time meanwhile.
+    std::set<std::string> inFlight;
+  };
+  Sends& sends() { return *sends_; }
+  std::weak_ptr<Sends> sendsHandle() const { return sends_; }
   // The landing panel's first showing of the run has started a pass.
   bool sentAtStart = false;
 
  private:
   std::filesystem::path folder_;
   OutboxLimits limits_;
+  std::shared_ptr<Sends> sends_ = std::make_shared<Sends>();
 };
 
 // True when the reply does not count as the upload having reached the service: no reply, or
 // any status outside 200-299.
 bool uploadNotDelivered(const Reply& reply);
 
-// Keeps the upload in the outbox when its reply says it did not arrive, for the signed-in
-// user; nothing when it did. Whatever comes of it is logged.
-std::optional<KeepOutcome> keepUnsent(Runtime& runtime, const UploadForm& form,
-                                      const Reply& reply);
+// The upload kept for the signed-in user before it is sent; `entry` names it when kept.
+struct KeptUpload {
+  KeepOutcome outcome = KeepOutcome::notWritten;
+  std::string entry;
+};
+// Whatever comes of it is logged.
+KeptUpload keepBeforeSending(Runtime& runtime, const UploadForm& form);
+
+struct SentUpload {
+  // Nothing when the upload was not sent now: its entry is out already (a pass sends it), or
+  // there is no sign-in to send it with (the next sign-in's pass does).
+  std::optional<Reply> reply;
+  bool delivered = false;
+};
+// Sends the upload as its flow built it, and settles its entry (`kept.entry`, if any) by the
+// reply as a pass would: removed once delivered, marked on a refusal, kept otherwise.
+Step<SentUpload> sendUpload(Component& owner, const UploadForm& form, const KeptUpload& kept);
+
+class PrefsStore;
+// True while "presentation0.mp3" holds a recording whose upload is not in the outbox yet (a
+// save mark of either VR scene, a saved non-VR practice): a new save must not go over it.
+bool recordingHeldForUpload(const PrefsStore& store);
 
 enum class ResendScope {
   waiting,           // entries not refused yet

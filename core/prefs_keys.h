@@ -22,6 +22,14 @@ inline constexpr std::string_view pendingUploadAudio = "pendingUploadAudio";  //
 inline constexpr std::string_view PSVRExitAction = "PSVRExitAction";          // text
 inline constexpr std::string_view PSVRQuitAction = "PSVRQuitAction";          // text
 
+// A saved non-VR practice whose upload is not in the outbox yet, its recording held in
+// "presentation0.mp3": "YES" with the practice's module and exercise tag, written once the file
+// is; emptied once the outbox holds the upload, or once the service took it where there was
+// no room to keep it.
+inline constexpr std::string_view pendingNonVRUpload = "pendingNonVRUpload";  // text
+inline constexpr std::string_view nonVRModule = "nonVRModule";                // integer
+inline constexpr std::string_view nonVREx = "nonVREx";  // text: "ex1_elementary"
+
 // Public-speaking VR hand-off, written as one group when the practice record arrives.
 inline constexpr std::string_view PSVRID = "PSVRID";              // integer
 inline constexpr std::string_view PSVRScene = "PSVRScene";        // text

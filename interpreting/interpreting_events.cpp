@@ -27,6 +27,7 @@ void InterpretingEvents::onStart() {
     setPanelActive(panel, false);
   for (Object* panel : {panelInterpreting, panelTOC, panelModule}) moveOut(panel);
   for (int type : {1, 2, 3}) start(requestWebContents(type));
+  findStaleMarks();
   if (videoPlayer)
     videoPlayer->failed.connect(*this, [this](const std::string& reason) { videoFailed(reason); });
 }

@@ -29,6 +29,7 @@ class Button;
 class Canvas;
 struct Reply;
 struct UploadForm;
+struct SentUpload;
 enum class ResendScope;
 class Image;
 class RawImage;
@@ -207,6 +208,17 @@ class InterpretingEvents : public Component {
   // When "presentation0.mp3" was last written as the non-VR save began: a save that leaves it
   // so wrote nothing (a full disk), and the file is an earlier practice's.
   std::optional<std::filesystem::file_time_type> recordingBeforeSave;
+  // Which upload the transcription under way is for: one at a time, each by its own form,
+  // whatever marks other flows have left. `resumed`: left by a run of the app that ended
+  // before it was kept, and taken up at this run's start.
+  enum class UploadKind { nonVR, pendingVR, speaking };
+  struct Transcription {
+    UploadKind kind = UploadKind::nonVR;
+    bool resumed = false;
+  };
+  std::optional<Transcription> transcribing;
+  // Marks that the last run left half done, seen at this run's start and taken up one by one.
+  std::vector<UploadKind> staleMarks;
   // Where the scene put the no-recording message; the outbox row moves it down.
   std::optional<float> noRecordingMsgY;
 
@@ -336,15 +348,23 @@ class InterpretingEvents : public Component {
   void pendingUploadWork();
   Step<> loadMP3toClip();
   void startSpeechReconigition();
-  Step<> uploadRecording(int session);
+  void transcribeFor(Transcription upload);
+  void findStaleMarks();
+  bool resumeStaleMark();
+  Step<> notePracticeSaved();
+  void markPracticeSaved();
+  Step<> uploadRecording(Transcription done);
   void giveUpUnsavedPractice();
-  Step<> uploadRecordingVR();
-  std::vector<FormField> uploadForm() const;
+  Step<> uploadRecordingVR(Transcription done);
+  std::vector<FormField> uploadForm(UploadKind kind);
+  // Kept in the outbox before it leaves; the mark that held "presentation0.mp3" is let go
+  // once the outbox holds the upload, or once the service took it.
+  Step<SentUpload> deliver(const UploadForm& upload, UploadKind kind);
+  void releaseMark(UploadKind kind);
   // The module's short problem message (`uploadProblemMsg`), gone again after a few seconds.
   void showProblem(const std::string& text);
   Step<> hideProblem(int shown);
   void videoFailed(const std::string& reason);
-  void keepUnsentUpload(const UploadForm& upload, const Reply& reply);
   void resendWhenListOpens(bool wasOpen);
   Step<> sendOutboxAgain(ResendScope scope);
   // The height it takes in the list, 0 when hidden.

@@ -9,6 +9,8 @@
 #include "audio/sound_recording_manager.h"
 #include "core/files.h"
 #include "core/activity_log.h"
+#include "core/outbox_sending.h"
+#include "core/prefs_store.h"
 #include "engine/log.h"
 #include "engine/runtime.h"
 #include "engine/ui.h"
@@ -33,6 +35,15 @@ constexpr std::int64_t endAfterFrame = 200;
 int recordingSeconds(std::uint64_t frameCount, double frameRate) {
   if (frameRate <= 0) return 0;
   return int(std::nearbyint(float(frameCount) / float(frameRate)));
+}
+
+std::string heldText(const std::string& lang) {
+  if (lang == "TC")
+    return "較早的錄音仍未傳送，所以這次練習沒有儲存。請騰出空間並連接互聯網，然後再次開啟應用程式。";
+  if (lang == "SC")
+    return "较早的录音仍未发送，所以这次练习没有保存。请腾出空间并连接互联网，然后再次打开应用程序。";
+  return "An earlier recording is not sent yet, so this practice was not saved. Free some space "
+         "and connect, then start the app again.";
 }
 
 }  // namespace
@@ -104,11 +115,24 @@ void InterpretingEvents::nonVRRetry() {
   goNonVR();
 }
 
+// A recording that could not be kept for its upload still holds "presentation0.mp3": this
+// practice is not saved over it.
 void InterpretingEvents::nonVRSave() {
+  if (recordingHeldForUpload(runtime().context<PrefsStore>())) {
+    log::error("The practice is not saved: " + recordingFileName(0) +
+               " holds an earlier recording that is not sent yet");
+    for (Object* panel : {panelEndNonVR, FSVideo}) setPanelActive(panel, false);
+    btnBackDisabled = false;
+    backTapped();
+    showProblem(heldText(lang));
+    return;
+  }
   setPanelActive(panelLoading, true);
   recordingBeforeSave =
       writtenAt(runtime().platform().device->persistentDataPath() / recordingFileName(0));
   if (auto* recorder = getComponent<SoundRecordingManager>()) recorder->saveRecording(0);
+  transcribing = Transcription{UploadKind::nonVR};
+  start(notePracticeSaved());
   startSpeechReconigition();
 }
 

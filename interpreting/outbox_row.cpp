@@ -1,5 +1,6 @@
-// InterpretingEvents: uploads that did not reach the service. The module's uploads hand their
-// reply here; one that did not arrive is kept in the outbox and the user is told so. The
+// InterpretingEvents: uploads that did not reach the service. The module's uploads are kept in
+// the outbox before they leave and sent from there; one that did not arrive stays, and the
+// user is told so. The
 // saved-recordings list shows the user's waiting recordings in a row above the service's
 // records, with "send again"; opening the list sends them too.
 #include <algorithm>
@@ -30,18 +31,18 @@ const Texts english{
     "reached.",
     "Not sent, and this phone cannot keep more unsent recordings. Connect to the internet and "
     "send them before you practise again.",
-    "Not sent, and there is no room on this phone to keep it. Free some space and connect "
-    "before you practise again.",
+    "Not sent, and there is no room on this phone to keep it. It is sent when the app starts "
+    "with free space and a connection; until then no new practice can be saved.",
     "Send again", "Sending..."};
 const Texts traditional{
     "未能傳送。錄音已保存在這部手機上，可以連接服務時便會傳送。",
     "未能傳送，這部手機不能再保存更多未傳送的錄音。請先連接互聯網傳送錄音，然後再練習。",
-    "未能傳送，這部手機沒有空間保存這個錄音。請先騰出空間並連接互聯網，然後再練習。",
+    "未能傳送，這部手機沒有空間保存這個錄音。騰出空間並連接互聯網後再次開啟應用程式，錄音便會傳送；在此之前不能儲存新的練習。",
     "重新傳送", "正在傳送..."};
 const Texts simplified{
     "未能发送。录音已保存在这部手机上，可以连接服务时便会发送。",
     "未能发送，这部手机不能再保存更多未发送的录音。请先连接互联网发送录音，然后再练习。",
-    "未能发送，这部手机没有空间保存这个录音。请先腾出空间并连接互联网，然后再练习。",
+    "未能发送，这部手机没有空间保存这个录音。腾出空间并连接互联网后再次打开应用程序，录音便会发送；在此之前不能保存新的练习。",
     "重新发送", "正在发送..."};
 
 const Texts& textsFor(const std::string& lang) {
@@ -74,12 +75,20 @@ std::string waitingText(const std::string& lang, std::size_t waiting, std::size_
 
 }  // namespace
 
-// An unreadable recording went as an empty part and has its own message already; there is
-// nothing worth keeping then.
-void InterpretingEvents::keepUnsentUpload(const UploadForm& upload, const Reply& reply) {
-  if (upload.file.bytes.empty()) return;
-  auto kept = keepUnsent(runtime(), upload, reply);
-  if (kept) showProblem(messageFor(*kept, textsFor(lang)));
+// An unreadable recording goes as an empty part and has its own message already; there is
+// nothing worth keeping then. One that could not be kept stays held by its mark, and so in
+// "presentation0.mp3", until a later start keeps or sends it.
+Step<SentUpload> InterpretingEvents::deliver(const UploadForm& upload, UploadKind kind) {
+  if (upload.file.bytes.empty()) {
+    releaseMark(kind);
+    co_return co_await sendUpload(*this, upload, KeptUpload{});
+  }
+  KeptUpload kept = keepBeforeSending(runtime(), upload);
+  if (kept.outcome == KeepOutcome::kept) releaseMark(kind);
+  SentUpload sent = co_await sendUpload(*this, upload, kept);
+  if (sent.delivered && kept.outcome != KeepOutcome::kept) releaseMark(kind);
+  if (!sent.delivered) showProblem(messageFor(kept.outcome, textsFor(lang)));
+  co_return sent;
 }
 
 void InterpretingEvents::sendAgain() { start(sendOutboxAgain(ResendScope::includingRefused)); }

@@ -2,12 +2,16 @@
 // transcript. Three recordings take this path: the non-VR practice just saved, a VR practice
 // that left a pending upload behind ("pendingUploadAudio"), and a public-speaking VR practice
 // whose controller asks for it ("PSVRExitAction"). Every one of them is "presentation0.mp3".
+//
+// The recording is held by a mark in the settings from its save until the outbox holds its
+// upload (the non-VR practice's own, "pendingNonVRUpload", written once its file is), so a run of
+// the app that ends anywhere on the way leaves the mark for the next run's start to take up.
 #include <string>
 #include <vector>
 
 #include "audio/recording_file.h"
 #include "core/files.h"
-#include "core/outbox.h"
+#include "core/outbox_sending.h"
 #include "audio/recording_transcript.h"
 #include "audio/sound_recording_manager.h"
 #include "core/prefs_keys.h"
@@ -29,8 +33,6 @@ namespace rehearse {
 namespace {
 
 constexpr int uploadSession = 0;
-// The pending VR upload stays on whatever panel the user returned to.
-constexpr int stayingSession = -1;
 constexpr double problemMessageSeconds = 4;
 
 const std::string pendingYes = "YES";
@@ -107,6 +109,13 @@ void InterpretingEvents::startSpeechReconigition() {
   if (speechRecognizer) speechRecognizer->startRecognition();
 }
 
+void InterpretingEvents::transcribeFor(Transcription upload) {
+  transcribing = upload;
+  setPanelActive(panelLoading, true);
+  armBackGuard();
+  start(loadMP3toClip());
+}
+
 void InterpretingEvents::OnPartialResult(const std::string& text) {
   log::info("<color=yellow>" + text + "</color>");
 }
@@ -116,27 +125,24 @@ void InterpretingEvents::OnResult(const std::string& text) {
   speechText += text + "\n";
 }
 
-// A public-speaking recording waiting wins over a pending interpreting one, which then stays
-// pending for a later frame.
+// The upload is the one the transcription was started for: a mark another flow left (a
+// public-speaking save of a run that was killed) never takes over this recording.
 void InterpretingEvents::OnFinished() {
   log::info(speechText);
+  Transcription done = std::exchange(transcribing, std::nullopt).value_or(Transcription{});
   PrefsStore& store = storeOf(*this);
-  if (store.getString(prefs::PSVRExitAction) == pendingSpeakingSave) {
-    store.setString(prefs::PSVRExitAction, "");
-    store.save();
-    reportPractice(*this, report::PracticeKind::SpeakingVR);
-    start(uploadRecordingVR());
+  if (done.kind == UploadKind::speaking) {
+    if (!done.resumed) reportPractice(*this, report::PracticeKind::SpeakingVR);
+    start(uploadRecordingVR(done));
     return;
   }
-  int session = uploadSession;
-  if (store.getString(prefs::pendingUploadAudio) == pendingProcessing) {
-    store.setString(prefs::pendingUploadAudio, pendingTakenOver);
-    store.save();
-    session = stayingSession;
-  }
-  reportPractice(*this, session == stayingSession ? report::PracticeKind::InterpretingVR
-                                                  : report::PracticeKind::NonVR);
-  start(uploadRecording(session));
+  if (done.kind == UploadKind::pendingVR &&
+      store.getString(prefs::pendingUploadAudio) != pendingProcessing)
+    log::info("The pending VR upload is no longer marked; it is sent all the same");
+  if (!done.resumed)
+    reportPractice(*this, done.kind == UploadKind::pendingVR ? report::PracticeKind::InterpretingVR
+                                                             : report::PracticeKind::NonVR);
+  start(uploadRecording(done));
 }
 
 // The recording matters more than its transcript: it goes with what was recognised so far, and
@@ -146,41 +152,108 @@ void InterpretingEvents::OnError(const std::string& message) {
   OnFinished();
 }
 
+// ---- the marks that hold the recording -----------------------------------------------------
+
+// Once the file is there, and only then: a mark over an earlier practice's file would upload
+// that one as this practice.
+Step<> InterpretingEvents::notePracticeSaved() {
+  co_await recordingWritten(*this);
+  markPracticeSaved();
+}
+
+void InterpretingEvents::markPracticeSaved() {
+  PrefsStore& store = storeOf(*this);
+  if (store.getString(prefs::pendingNonVRUpload) == pendingYes) return;
+  if (writtenAt(recordingPath(*this)) == recordingBeforeSave) return;
+  store.setInt(prefs::nonVRModule, currentModule);
+  store.setString(prefs::nonVREx, exerciseTag());
+  store.setString(prefs::pendingNonVRUpload, pendingYes);
+  store.save();
+}
+
+void InterpretingEvents::releaseMark(UploadKind kind) {
+  PrefsStore& store = storeOf(*this);
+  switch (kind) {
+    case UploadKind::nonVR: store.setString(prefs::pendingNonVRUpload, ""); break;
+    case UploadKind::pendingVR:
+      if (store.getString(prefs::pendingUploadAudio) == pendingProcessing)
+        store.setString(prefs::pendingUploadAudio, pendingTakenOver);
+      break;
+    case UploadKind::speaking:
+      if (store.getString(prefs::PSVRExitAction) == pendingSpeakingSave)
+        store.setString(prefs::PSVRExitAction, "");
+      break;
+  }
+  store.save();
+}
+
+// Read before any controller's frame: a "PENDINGSAVE" seen later may be this run's own save,
+// whose hand-over is under way.
+void InterpretingEvents::findStaleMarks() {
+  const PrefsStore& store = storeOf(*this);
+  if (store.getString(prefs::PSVRExitAction) == pendingSpeakingSave)
+    staleMarks.push_back(UploadKind::speaking);
+  if (store.getString(prefs::pendingNonVRUpload) == pendingYes)
+    staleMarks.push_back(UploadKind::nonVR);
+  // A transcription that the last run did not finish is started again, as if just marked.
+  if (store.getString(prefs::pendingUploadAudio) == pendingProcessing)
+    staleMarks.push_back(UploadKind::pendingVR);
+}
+
+bool InterpretingEvents::resumeStaleMark() {
+  if (staleMarks.empty()) return false;
+  UploadKind kind = staleMarks.front();
+  staleMarks.erase(staleMarks.begin());
+  log::info("A recording that the last run did not send is taken up again");
+  transcribeFor({kind, kind != UploadKind::pendingVR});
+  return true;
+}
+
 // ---- uploads -------------------------------------------------------------------------------
 
-std::vector<FormField> InterpretingEvents::uploadForm() const {
-  const PrefsStore& store = storeOf(*this);
+// The interpreting form, under the practice's own module and exercise: the non-VR practice's
+// noted with its save, a VR practice's the hand-off values it was started with.
+std::vector<FormField> InterpretingEvents::uploadForm(UploadKind kind) {
+  PrefsStore& store = storeOf(*this);
+  bool vr = kind == UploadKind::pendingVR;
+  int module = store.getInt(vr ? prefs::module : prefs::nonVRModule);
+  std::string ex = vr ? store.getString(prefs::ex) + "_" + store.getString(prefs::level)
+                      : store.getString(prefs::nonVREx);
   return {{"deviceid", runtime().platform().device->deviceUniqueIdentifier()},
           {"token", store.getString(prefs::token)},
-          {"module", std::to_string(currentModule)},
-          {"ex", exerciseTag()},
+          {"module", std::to_string(module)},
+          {"ex", ex},
           {"audiotext", speechText},
           {"vrmode", "no"},
           {"userid", store.getString(prefs::userid)}};
 }
 
-Step<> InterpretingEvents::uploadRecording(int session) {
-  bool goBack = session != stayingSession;
+// Only the practice just saved goes back to the practice icons; a VR recording, or one taken
+// up at start, stays on whatever panel the user is on.
+Step<> InterpretingEvents::uploadRecording(Transcription done) {
+  bool goBack = done.kind == UploadKind::nonVR && !done.resumed;
   co_await recordingWritten(*this);
+  if (goBack) markPracticeSaved();
   if (goBack && writtenAt(recordingPath(*this)) == recordingBeforeSave) {
     giveUpUnsavedPractice();
     co_return;
   }
-  UploadForm upload{UploadBase::service, "api/upload_audio.php", uploadForm(),
+  UploadForm upload{UploadBase::service, "api/upload_audio.php", uploadForm(done.kind),
                     recordingPart(*this)};
-  Reply reply = co_await serviceOf(*this).postForm(uploadUrl(serviceOf(*this).config(), upload),
-                                                   upload.fields, upload.file);
-  keepUnsentUpload(upload, reply);
+  nameUpload(upload);
+  SentUpload sent = co_await deliver(upload, done.kind);
   for (Object* panel : {panelLoading, panelEndNonVR, FSVideo}) setPanelActive(panel, false);
   if (goBack) {
     btnBackDisabled = false;
     backTapped();
   }
-  start(checkSavedRecording(true));
-  if (formPostFailed(reply))
-    logFailure(reply);
+  if (!done.resumed) start(checkSavedRecording(true));
+  if (!sent.reply)
+    log::info("The upload waits in the outbox");
+  else if (formPostFailed(*sent.reply))
+    logFailure(*sent.reply);
   else
-    logReply("Form upload complete! ", reply);
+    logReply("Form upload complete! ", *sent.reply);
 }
 
 // The save kept an earlier practice's file: sending it would file that one under this practice.
@@ -193,10 +266,11 @@ void InterpretingEvents::giveUpUnsavedPractice() {
   showProblem(unsavedText(lang));
 }
 
-// The public-speaking controller dimmed its page and blocked it while the save ran.
-Step<> InterpretingEvents::uploadRecordingVR() {
+// The public-speaking controller dimmed its page and blocked it while the save ran; a save
+// taken up at start has no page waiting for it.
+Step<> InterpretingEvents::uploadRecordingVR(Transcription done) {
   co_await recordingWritten(*this);
-  const PrefsStore& store = storeOf(*this);
+  PrefsStore& store = storeOf(*this);
   std::vector<FormField> fields{
       {"deviceid", runtime().platform().device->deviceUniqueIdentifier()},
       {"token", store.getString(prefs::token)},
@@ -205,11 +279,10 @@ Step<> InterpretingEvents::uploadRecordingVR() {
       {"userid", store.getString(prefs::userid)}};
   UploadForm upload{UploadBase::site, "api/upload_speaking_audio.php", std::move(fields),
                     recordingPart(*this)};
-  Reply reply = co_await serviceOf(*this).postForm(uploadUrl(serviceOf(*this).config(), upload),
-                                                   upload.fields, upload.file);
-  keepUnsentUpload(upload, reply);
-  log::info(reply.text());
-  if (webview) {
+  nameUpload(upload);
+  SentUpload sent = co_await deliver(upload, UploadKind::speaking);
+  log::info(sent.reply ? sent.reply->text() : "The upload waits in the outbox");
+  if (webview && !done.resumed) {
     webview->reload();
     webview->setOpacity(1);
     webview->setUserInteractionEnabled(true);
@@ -220,12 +293,13 @@ Step<> InterpretingEvents::uploadRecordingVR() {
 // ---- recordings made in VR -----------------------------------------------------------------
 
 void InterpretingEvents::PSVRSave() {
+  transcribing = Transcription{UploadKind::speaking};
   setPanelActive(panelLoading, true);
   start(loadMP3toClip());
 }
 
-// A recording that cannot be loaded is given up: the pending value moves on, so the app never
-// waits for it again, and the user is told.
+// A recording that cannot be loaded is given up: its mark moves on, so the app never waits for
+// it again, and the user is told.
 Step<> InterpretingEvents::loadMP3toClip() {
   if (takeSavedTranscript(*this)) co_return;
   std::string url = "file://" + runtime().platform().device->persistentDataPath().string() + "/" +
@@ -236,32 +310,28 @@ Step<> InterpretingEvents::loadMP3toClip() {
                " could not be loaded for its transcription: " + reply.errorText);
     setPanelActive(panelLoading, false);
     showProblem(problemText(lang));
-    PrefsStore& store = storeOf(*this);
-    if (store.getString(prefs::PSVRExitAction) == pendingSpeakingSave) {
-      store.setString(prefs::PSVRExitAction, "");
-      if (webview) {
-        webview->setOpacity(1);
-        webview->setUserInteractionEnabled(true);
-      }
-    } else if (store.getString(prefs::pendingUploadAudio) == pendingProcessing) {
-      store.setString(prefs::pendingUploadAudio, pendingTakenOver);
+    Transcription lost = std::exchange(transcribing, std::nullopt).value_or(Transcription{});
+    releaseMark(lost.kind);
+    if (lost.kind == UploadKind::speaking && webview) {
+      webview->setOpacity(1);
+      webview->setUserInteractionEnabled(true);
     }
-    store.save();
     co_return;
   }
   if (auto* source = getComponent<AudioSource>()) source->clip = reply.clip;
   startSpeechReconigition();
 }
 
-// The last step of every frame: a VR practice saved a recording for this controller to send.
+// The last step of every frame: a VR practice saved a recording for this controller to send,
+// or the last run left one. One transcription at a time; the next waits for a later frame.
 void InterpretingEvents::pendingUploadWork() {
+  if (transcribing) return;
+  if (resumeStaleMark()) return;
   PrefsStore& store = storeOf(*this);
   if (store.getString(prefs::pendingUploadAudio) != pendingYes) return;
   store.setString(prefs::pendingUploadAudio, pendingProcessing);
   store.save();
-  setPanelActive(panelLoading, true);
-  armBackGuard();
-  start(loadMP3toClip());
+  transcribeFor({UploadKind::pendingVR});
 }
 
 // A page lies over every panel, so it steps aside while the message is up.

@@ -148,11 +148,19 @@ Database::Database(const std::filesystem::path& file) {
 
 Database::~Database() { sqlite3_close(db_); }
 
+// The id an app gives each upload came later than the table: a database of an earlier
+// service gets the column, empty for the rows it has.
+constexpr const char* kUploadIds =
+    "CREATE UNIQUE INDEX IF NOT EXISTS recordings_by_upload ON recordings (user_id, upload_id);";
+
 void Database::createSchema() {
   char* error = nullptr;
   const char* pragmas = "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;";
-  if (sqlite3_exec(db_, pragmas, nullptr, nullptr, &error) != SQLITE_OK ||
-      sqlite3_exec(db_, kSchema, nullptr, nullptr, &error) != SQLITE_OK) {
+  auto exec = [&](const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, &error) == SQLITE_OK; };
+  bool ok = exec(pragmas) && exec(kSchema);
+  if (ok && run("SELECT 1 FROM pragma_table_info('recordings') WHERE name = 'upload_id'", {}).empty())
+    ok = exec("ALTER TABLE recordings ADD COLUMN upload_id TEXT;");
+  if (!ok || !exec(kUploadIds)) {
     std::string message = error ? error : "schema failed";
     sqlite3_free(error);
     throw DatabaseError(message);

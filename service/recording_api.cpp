@@ -52,6 +52,7 @@ void uploadAudio(ServiceContext& ctx, const httplib::Request& req, httplib::Resp
   rec.ex = accepted->form.value("ex");
   rec.transcript = accepted->form.value("audiotext");
   rec.vrmode = accepted->form.value("vrmode");
+  rec.uploadId = accepted->form.value("uploadid");
   answerStored(res, storeRecording(ctx, rec, accepted->upload));
 }
 
@@ -71,6 +72,7 @@ void uploadSpeakingAudio(ServiceContext& ctx, const httplib::Request& req, httpl
   rec.practiceId = *recordid;
   rec.transcript = accepted->form.value("audiotext");
   rec.vrmode = "yes";
+  rec.uploadId = accepted->form.value("uploadid");
   answerStored(res, storeRecording(ctx, rec, accepted->upload));
 }
 

@@ -17,11 +17,19 @@ bool isRecordingFileName(const std::string& name) {
 
 std::optional<std::int64_t> storeRecording(ServiceContext& ctx, Recording recording,
                                            ReceivedUpload& upload) {
+  if (auto stored = ctx.recordings.findUpload(recording.userId, recording.uploadId)) return stored;
   recording.file = newRecordingFileName();
   recording.size = static_cast<std::int64_t>(upload.size);
   recording.duration = mp3DurationSeconds(upload.file.path());
   recording.saved = utcTimestamp();
-  auto id = ctx.recordings.add(recording);
+  std::int64_t id = 0;
+  try {
+    id = ctx.recordings.add(recording);
+  } catch (const DatabaseError&) {
+    // The same upload arrived twice at once: the other request stored it.
+    if (auto stored = ctx.recordings.findUpload(recording.userId, recording.uploadId)) return stored;
+    throw;
+  }
   if (!upload.file.moveTo(ctx.recordingsDir / recording.file)) {
     ctx.recordings.removeOwn(id, recording.userId);
     return std::nullopt;

@@ -35,11 +35,22 @@ std::vector<Recording> toRecordings(const std::vector<Row>& rows) {
 std::int64_t Recordings::add(const Recording& rec) {
   SqlValue practice = nullptr;
   if (rec.practiceId) practice = *rec.practiceId;
+  SqlValue uploadId = nullptr;
+  if (!rec.uploadId.empty()) uploadId = rec.uploadId;
   return db_.insert(
       "INSERT INTO recordings (user_id, category, module, ex, practice_id, transcript, vrmode, "
-      "file, size, duration, saved) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+      "file, size, duration, saved, upload_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
       {rec.userId, rec.category, rec.module, rec.ex, practice, rec.transcript, rec.vrmode, rec.file,
-       rec.size, rec.duration, rec.saved});
+       rec.size, rec.duration, rec.saved, uploadId});
+}
+
+std::optional<std::int64_t> Recordings::findUpload(std::int64_t userId,
+                                                   const std::string& uploadId) {
+  if (uploadId.empty()) return std::nullopt;
+  auto row = db_.queryOne("SELECT id FROM recordings WHERE user_id = ? AND upload_id = ?",
+                          {userId, uploadId});
+  if (!row) return std::nullopt;
+  return row->integer(0);
 }
 
 std::optional<Recording> Recordings::find(std::int64_t id) {

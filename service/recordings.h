@@ -22,6 +22,8 @@ struct Recording {
   std::int64_t size = 0;
   double duration = 0;  // seconds
   std::string saved;
+  // The app's own id of the upload, the same on every send of it; empty from older apps.
+  std::string uploadId;
 };
 
 class Recordings {
@@ -29,6 +31,8 @@ class Recordings {
   explicit Recordings(Database& db) : db_(db) {}
 
   std::int64_t add(const Recording& recording);
+  // The user's recording that an upload of this id stored already.
+  std::optional<std::int64_t> findUpload(std::int64_t userId, const std::string& uploadId);
   std::optional<Recording> find(std::int64_t id);
   // The user's recordings of one module and exercise tag, newest first.
   std::vector<Recording> listForExercise(std::int64_t userId, std::int64_t module,

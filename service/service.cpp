@@ -224,9 +224,22 @@ void installHandlers(httplib::Server& server, ServiceContext& ctx) {
   // log's duration includes the wait.
   server.set_pre_routing_handler([&ctx](const httplib::Request& req, httplib::Response&) {
     startRequestClock();
-    if (double seconds = replyDelayFor(ctx.config.replyDelays, req.path); seconds > 0)
+    if (double seconds = replyDelayFor(ctx.config.replyDelays, req.path); seconds > 0) {
+      // A fault test waits for this line: the request has arrived and is held.
+      if (ctx.config.log) ctx.config.log("delaying " + req.method + " " + printable(req.path));
       std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    }
     return httplib::Server::HandlerResponse::Unhandled;
+  });
+  // A reply lost after the work was done: the request has had its effect (an upload is
+  // stored) and its answer waits, for a fault test to cut the client off meanwhile.
+  server.set_post_routing_handler([&ctx](const httplib::Request& req, httplib::Response& res) {
+    if (double seconds = replyDelayFor(ctx.config.replyHolds, req.path); seconds > 0) {
+      if (ctx.config.log)
+        ctx.config.log("holding the reply " + std::to_string(res.status) + " to " + req.method +
+                       " " + printable(req.path));
+      std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    }
   });
   server.set_error_handler(httplib::Server::HandlerWithResponse(
       [&ctx](const httplib::Request& req, httplib::Response& res) {

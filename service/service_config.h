@@ -22,6 +22,7 @@ struct ServiceConfig {
   int passwordIterations = 310000;              // PBKDF2-HMAC-SHA256 work factor for new hashes
   std::function<void(const std::string&)> log;  // one line per call; stderr when empty
   std::vector<ReplyDelay> replyDelays;          // fault tests only: slowed replies
+  std::vector<ReplyDelay> replyHolds;           // fault tests only: handled, reply held
 
   bool tls() const { return !tlsCert.empty() && !tlsKey.empty(); }
 };

@@ -34,6 +34,10 @@ std::variant<CommandLine, std::string> parseCommandLine(const std::vector<std::s
       auto delay = parseReplyDelay(args[++i]);
       if (!delay) return "--delay-reply needs PATH-PREFIX=SECONDS (0 to 600), e.g. /media/=10\n";
       cl.config.replyDelays.push_back(*delay);
+    } else if (a == "--hold-reply" && i + 1 < args.size()) {
+      auto hold = parseReplyDelay(args[++i]);
+      if (!hold) return "--hold-reply needs PATH-PREFIX=SECONDS (0 to 600), e.g. /service/api/=10\n";
+      cl.config.replyHolds.push_back(*hold);
     } else if (a == "--help" || a == "-h") {
       return std::string(kUsage);
     } else if (a.starts_with("--") && i + 1 < args.size()) {

@@ -19,7 +19,13 @@ std::filesystem::path SimHarness::defaultSceneFolder() {
 }
 
 SimHarness::SimHarness(std::filesystem::path sceneFolder)
-    : dataDir_(freshDataDir()), device_(dataDir_), sceneFolder_(std::move(sceneFolder)) {
+    : SimHarness(std::move(sceneFolder), freshDataDir()) {
+  ownsDataDir_ = true;
+}
+
+SimHarness::SimHarness(std::filesystem::path sceneFolder, std::filesystem::path dataFolder)
+    : dataDir_(std::move(dataFolder)), ownsDataDir_(false), device_(dataDir_),
+      sceneFolder_(std::move(sceneFolder)) {
   platform_.http = &http_;
   platform_.device = &device_;
   platform_.resources = &resources_;
@@ -42,7 +48,7 @@ SimHarness::~SimHarness() {
   runtime_.reset();
   log::removeSink(logSink_);
   std::error_code ignored;
-  std::filesystem::remove_all(dataDir_, ignored);
+  if (ownsDataDir_) std::filesystem::remove_all(dataDir_, ignored);
 }
 
 Runtime& SimHarness::runtime() {

@@ -38,6 +38,9 @@ class SimHarness {
  public:
   // Scenes come from the app's assets/scenes unless a folder is given.
   explicit SimHarness(std::filesystem::path sceneFolder = defaultSceneFolder());
+  // On a data folder that outlives the harness: the same phone's app started again after it
+  // was killed. The folder is the caller's; it is left as the run leaves it.
+  SimHarness(std::filesystem::path sceneFolder, std::filesystem::path dataFolder);
   SimHarness(const SimHarness&) = delete;
   SimHarness& operator=(const SimHarness&) = delete;
   ~SimHarness();
@@ -99,6 +102,7 @@ class SimHarness {
 
  private:
   std::filesystem::path dataDir_;
+  bool ownsDataDir_ = true;
   double clock_ = 0;
   ComponentRegistry registry_;
   SimHttp http_{&clock_};

@@ -392,28 +392,37 @@ TEST_F(LegacyUpload, LogsTheReplyWhateverItsStatusAndTheErrorWhenNoneCame) {
   EXPECT_FALSE(sim().logContains("Form upload complete! Connection refused"));
 }
 
-// What did not arrive is kept for a later sign-in to send, whatever the status said.
+// What did not arrive is kept for a later sign-in to send, whatever the status said. The same
+// recording sent again is the same upload: kept once, and gone once it has arrived.
 TEST_F(LegacyUpload, AnUploadThatDidNotArriveIsKeptWithItsForm) {
   saveSession(2);
   app.services->prefs.setString(prefs::userid, "u9");
+  const std::filesystem::path folder = app.services->core.outbox().folder();
   for (SimReply reply : {SimReply::connectionFailure("Connection refused"),
-                         SimReply::withStatus(500, "server trouble"), SimReply::ok("stored")}) {
+                         SimReply::withStatus(500, "server trouble")}) {
     sim().http().replyOnce(url, reply);
     manager().uploadRecording(2);
     sim().frame();
-  }
-  const std::filesystem::path folder = app.services->core.outbox().folder();
-  auto entries = outboxEntries(folder);
-  ASSERT_EQ(entries.size(), 2u);
-  for (const OutboxEntry& entry : entries) {
+    auto entries = outboxEntries(folder);
+    ASSERT_EQ(entries.size(), 1u);
+    const OutboxEntry& entry = entries[0];
     EXPECT_EQ(entry.form.base, UploadBase::legacy);
     EXPECT_EQ(entry.form.path, "uploadRecording.php");
-    EXPECT_EQ(entry.form.fields, (std::vector<FormField>{{"userId", "5f2b9c0d41a7e"}}));
+    ASSERT_EQ(entry.form.fields.size(), 2u);
+    EXPECT_EQ(entry.form.fields[0], (FormField{"userId", "5f2b9c0d41a7e"}));
+    EXPECT_EQ(entry.form.fields[1].name, "uploadid");
     EXPECT_EQ(entry.form.file.field, "file");
     EXPECT_EQ(entry.form.file.fileName, "presentation2.mp3");
     EXPECT_EQ(entry.userid, "u9");
     EXPECT_EQ(outboxRecording(folder, entry), fileBytes(2));
   }
+  sim().http().replyOnce(url, SimReply::ok("stored"));
+  manager().uploadRecording(2);
+  sim().frame();
+  EXPECT_TRUE(outboxEntries(folder).empty());
+  auto sent = sim().http().requestsTo(url);
+  ASSERT_EQ(sent.size(), 3u);
+  EXPECT_EQ(sent[0].field("uploadid"), sent[2].field("uploadid"));
 }
 
 TEST_F(LegacyUpload, SendsNothingWithoutARecordingFile) {

@@ -39,6 +39,32 @@ std::vector<std::string> names(const std::vector<OutboxEntry>& entries) {
   return out;
 }
 
+// Every send of one recording, in whatever run, names the same upload; what it is filed under
+// or holds makes it another.
+TEST(UploadId, IsTheRecordingAndWhereItIsFiledNotTheSendersParts) {
+  auto idOf = [](UploadForm form) {
+    nameUpload(form);
+    EXPECT_EQ(form.fields.back().name, "uploadid");
+    return form.fields.back().value;
+  };
+  const std::string id = idOf(interpretingForm("take one"));
+  EXPECT_EQ(id.size(), 32u);
+  auto changed = [&](std::string_view part, std::string value) {
+    UploadForm form = interpretingForm("take one");
+    for (FormField& f : form.fields)
+      if (f.name == part) f.value = value;
+    return idOf(form);
+  };
+  for (std::string_view same : {"token", "deviceid", "audiotext"})
+    EXPECT_EQ(changed(same, "other"), id) << same;
+  for (std::string_view other : {"module", "ex", "vrmode", "userid"})
+    EXPECT_NE(changed(other, "other"), id) << other;
+  EXPECT_NE(idOf(interpretingForm("take two")), id);
+  UploadForm elsewhere = interpretingForm("take one");
+  elsewhere.base = UploadBase::site;
+  EXPECT_NE(idOf(elsewhere), id);
+}
+
 class OutboxFolder : public testing::Test {
  protected:
   KeepOutcome keep(const UploadForm& form, const std::string& userid = "42", int refused = 0) {
@@ -50,6 +76,16 @@ class OutboxFolder : public testing::Test {
   fs::path folder = outboxFolder(data.path());
   OutboxLimits limits;
 };
+
+TEST_F(OutboxFolder, AnUploadAlreadyKeptIsNotKeptTwice) {
+  UploadForm form = interpretingForm("mp3 bytes");
+  nameUpload(form);
+  std::string error, first, second;
+  ASSERT_EQ(keepInOutbox(folder, form, "42", 0, limits, error, &first), KeepOutcome::kept);
+  ASSERT_EQ(keepInOutbox(folder, form, "42", 0, limits, error, &second), KeepOutcome::kept);
+  EXPECT_EQ(second, first);
+  EXPECT_EQ(outboxEntries(folder).size(), 1u);
+}
 
 TEST_F(OutboxFolder, KeepsTheRecordingAndThePartsInOrderWithoutTheToken) {
   ASSERT_EQ(keep(interpretingForm("mp3 bytes")), KeepOutcome::kept);

@@ -31,6 +31,12 @@ struct SimApp {
     registerAppComponents(h.registry());
     services.attach(h.runtime());
   }
+  // The app started on a data folder that an earlier run left, the settings read from it.
+  SimApp(std::filesystem::path sceneFolder, std::filesystem::path dataFolder)
+      : h(std::move(sceneFolder), std::move(dataFolder)) {
+    registerAppComponents(h.registry());
+    services.attach(h.runtime());
+  }
   // Opens a scene and runs its first frame (the controllers' start steps).
   std::string launch(const std::string& scene = "HomeScene") {
     std::string error = h.load(scene);

@@ -240,7 +240,8 @@ TEST_F(NonVRPractice, SaveTranscribesUploadsInOrderAndOpensTheSavedList) {
   ASSERT_EQ(uploads.size(), 1u);
   const HttpRequest& form = uploads[0].request;
   EXPECT_EQ(uploads[0].fieldNames(), (std::vector<std::string>{"deviceid", "token", "module", "ex",
-                                                               "audiotext", "vrmode", "userid"}));
+                                                               "audiotext", "vrmode", "userid",
+                                                               "uploadid"}));
   ASSERT_TRUE(form.file.has_value());
   EXPECT_EQ(form.file->field, "audio");
   EXPECT_EQ(form.file->fileName, "presentation0.mp3");
@@ -394,7 +395,8 @@ TEST_F(NonVRPractice, APublicSpeakingSaveSendsItsOwnFormAndLeavesThePendingValue
   auto uploads = h.http().requestsTo(speakingUploadUrl);
   ASSERT_EQ(uploads.size(), 1u);
   EXPECT_EQ(uploads[0].fieldNames(),
-            (std::vector<std::string>{"deviceid", "token", "recordid", "audiotext", "userid"}));
+            (std::vector<std::string>{"deviceid", "token", "recordid", "audiotext", "userid",
+                                      "uploadid"}));
   EXPECT_EQ(uploads[0].field("recordid"), "42");
   EXPECT_EQ(uploads[0].field("audiotext"), "my talk\n");
   ASSERT_TRUE(uploads[0].request.file.has_value());
@@ -436,6 +438,26 @@ TEST_F(NonVRPractice, ARecordingThatCannotBeLoadedIsGivenUpWithAMessage) {
     h.advance(5);
     EXPECT_FALSE(h.isOpen(nonvr::problem)) << c.what;
   }
+}
+
+// A recording that could not be kept for its upload is held in the file: the next practice is
+// not saved over it, and the user is told why.
+TEST_F(NonVRPractice, ARecordingHeldForItsUploadIsNotSavedOver) {
+  writeRecording();
+  const auto held = readWholeFile(recording());
+  prefs().setString(prefs::pendingNonVRUpload, "YES");
+  recordToTheEnd();
+  h.tap(nonvr::save);
+  h.advance(3);
+  EXPECT_EQ(readWholeFile(recording()), held);
+  EXPECT_TRUE(h.http().requestsTo(uploadUrl).empty());
+  EXPECT_FALSE(h.isOpen(at::loading));
+  EXPECT_FALSE(h.isOpen(nonvr::panel));
+  EXPECT_TRUE(h.isOpen(nonvr::problem));
+  EXPECT_EQ(h.component<Text>(nonvr::problem).text,
+            "An earlier recording is not sent yet, so this practice was not saved. Free some "
+            "space and connect, then start the app again.");
+  EXPECT_EQ(prefs().getString(prefs::pendingNonVRUpload), "YES");
 }
 
 // On a full disk the save keeps the earlier recording: uploading that file now would send an

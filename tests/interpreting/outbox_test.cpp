@@ -71,6 +71,16 @@ class OutboxFlows : public InterpretingTest {
     restart();
     settle();
   }
+  // The stored parts but the upload's id, which is one of its own on each upload.
+  static std::vector<FormField> partsBesideTheId(const OutboxEntry& entry) {
+    std::vector<FormField> parts = entry.form.fields;
+    EXPECT_FALSE(parts.empty());
+    if (parts.empty()) return parts;
+    EXPECT_EQ(parts.back().name, "uploadid");
+    EXPECT_EQ(parts.back().value.size(), 32u);
+    parts.pop_back();
+    return parts;
+  }
   std::string messageShown() {
     return h.isOpen(problem) ? h.component<Text>(problem).text : std::string();
   }
@@ -100,7 +110,7 @@ TEST_P(OutboxKeeps, WhatDidNotArriveWithTheRecordingAndThePartsInOrder) {
   const OutboxEntry& entry = entries[0];
   EXPECT_EQ(entry.refusedStatus, GetParam().refusedStatus);
   EXPECT_EQ(entry.userid, "u9");
-  EXPECT_EQ(entry.form.fields,
+  EXPECT_EQ(partsBesideTheId(entry),
             (std::vector<FormField>{{"deviceid", "dev-1"},
                                     {"token", ""},
                                     {"module", "2"},
@@ -131,7 +141,7 @@ TEST_F(OutboxFlows, APublicSpeakingUploadIsKeptWithItsOwnForm) {
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_EQ(entries[0].form.base, UploadBase::site);
   EXPECT_EQ(entries[0].form.path, "api/upload_speaking_audio.php");
-  EXPECT_EQ(entries[0].form.fields,
+  EXPECT_EQ(partsBesideTheId(entries[0]),
             (std::vector<FormField>{{"deviceid", "dev-1"},
                                     {"token", ""},
                                     {"recordid", "42"},
@@ -180,7 +190,8 @@ TEST_F(OutboxFlows, TheNextStartSendsItWithTheCurrentTokenAndForgetsItOnceDelive
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].field("token"), "tok-fresh");
   EXPECT_EQ(sent[0].fieldNames(), (std::vector<std::string>{"deviceid", "token", "module", "ex",
-                                                            "audiotext", "vrmode", "userid"}));
+                                                            "audiotext", "vrmode", "userid",
+                                                            "uploadid"}));
   ASSERT_TRUE(sent[0].request.file);
   EXPECT_EQ(sent[0].request.file->bytes, mp3);
   EXPECT_TRUE(kept().empty());
@@ -225,6 +236,8 @@ TEST_F(OutboxFlows, AnotherUsersSignInDoesNotSendTheFirstUsersRecordings) {
   EXPECT_TRUE(kept().empty());
 }
 
+// Nothing but its mark keeps the recording then: the mark holds the file until a start with
+// room sends it.
 TEST_F(OutboxFlows, AFullDiskKeepsTheRecordingFileAndSaysWhy) {
   Bytes mp3 = mp3Of(2);
   std::ofstream(recording(), std::ios::binary)
@@ -240,8 +253,22 @@ TEST_F(OutboxFlows, AFullDiskKeepsTheRecordingFileAndSaysWhy) {
   EXPECT_TRUE(h.logContains("File too large"));
   EXPECT_EQ(readWholeFile(recording()), mp3);
   EXPECT_EQ(messageShown(),
-            "Not sent, and there is no room on this phone to keep it. Free some space and connect "
-            "before you practise again.");
+            "Not sent, and there is no room on this phone to keep it. It is sent when the app "
+            "starts with free space and a connection; until then no new practice can be "
+            "saved.");
+  EXPECT_EQ(prefs().getString(prefs::pendingUploadAudio), "PROCESSING");
+  EXPECT_TRUE(recordingHeldForUpload(prefs()));
+
+  h.http().reply(uploadUrl, SimReply::ok(R"({"status_message":"ok"})"));
+  nextStart();
+  h.advance(3);
+  auto sent = h.http().requestsTo(uploadUrl);
+  ASSERT_EQ(sent.size(), 1u);
+  ASSERT_TRUE(sent[0].request.file);
+  EXPECT_EQ(sent[0].request.file->bytes, mp3);
+  EXPECT_EQ(prefs().getString(prefs::pendingUploadAudio), "NO");
+  EXPECT_FALSE(recordingHeldForUpload(prefs()));
+  EXPECT_TRUE(kept().empty());
 }
 
 TEST_F(OutboxFlows, AFullOutboxKeepsTheOldestAndAsksToConnect) {

@@ -164,7 +164,9 @@ TEST_F(PracticeReport, TheUploadIsTheSameWithAndWithoutAReport) {
     Sent out{std::lround((u.time - startedAt) * 1000),
              {},
              u.request.file ? u.request.file->bytes.size() : 0};
-    for (const auto& name : u.fieldNames()) out.fields.push_back({name, u.field(name)});
+    // Each upload has an id of its own.
+    for (const auto& name : u.fieldNames())
+      if (name != "uploadid") out.fields.push_back({name, u.field(name)});
     reports().closeReport();
     tapAndWait(at::bottomMenu(4));
     return out;

@@ -5,7 +5,8 @@
 #   says so over everything, the report that opens meanwhile too (a tap on the message lands on
 #   it), and the recording and its form are in the outbox, without the token;
 #   the service is started again: the app's next start delivers the recording, which the
-#   service then lists exactly once, and the outbox is empty;
+#   service then lists exactly once, under the VR practice's own module and exercise, and the
+#   outbox is empty;
 #   a refused entry waits in the saved-recordings list's row (screenshots in EN, TC and SC),
 #   and "send again" delivers it;
 #   with no service at all the message shows in TC and SC too.
@@ -27,7 +28,8 @@ start_service "$service" "$content" "$work/service" || fail "the service did not
 service_origin=$origin
 service_pid=${session_pids[-1]}
 
-# A recording that a VR practice left behind, for the panel scene to transcribe and upload
+# A recording that a VR practice of module 3's second exercise at advanced level left behind,
+# with the hand-off values it was started with, for the panel scene to transcribe and upload
 # when it starts; LANGUAGE is the module's.
 leave_vr_recording() {  # LANGUAGE
   cp "$content/media/audio/vr-1.mp3" "$work/app/presentation0.mp3"
@@ -35,7 +37,7 @@ leave_vr_recording() {  # LANGUAGE
 import json, sys
 path, language = sys.argv[1:]
 prefs = json.load(open(path))
-prefs.update(pendingUploadAudio="YES", language=language)
+prefs.update(pendingUploadAudio="YES", language=language, module=3, ex="ex2", level="advanced")
 json.dump(prefs, open(path, "w"))
 PY
 }
@@ -85,7 +87,10 @@ python3 - "$outbox/$entry/form.json" <<'PY' || fail "the entry's parts are not t
 import json, sys
 form = json.load(open(sys.argv[1]))
 names = [name for name, _ in form["fields"]]
-assert names == ["deviceid", "token", "module", "ex", "audiotext", "vrmode", "userid"], names
+assert names == ["deviceid", "token", "module", "ex", "audiotext", "vrmode", "userid",
+                 "uploadid"], names
+fields = dict(form["fields"])
+assert (fields["module"], fields["ex"]) == ("3", "ex2_advanced"), fields
 assert form["file"] == {"field": "audio", "fileName": "presentation0.mp3",
                         "contentType": "application/octet-stream"}, form["file"]
 PY
@@ -99,7 +104,9 @@ python3 - "$outbox/$refused/form.json" <<'PY'
 import json, sys
 form = json.load(open(sys.argv[1]))
 form["refusedStatus"] = 401
-form["fields"] = [[n, "2" if n == "module" else v] for n, v in form["fields"]]
+# Another upload: its own module and id.
+form["fields"] = [[n, "2" if n == "module" else "0" * 32 if n == "uploadid" else v]
+                  for n, v in form["fields"]]
 json.dump(form, open(sys.argv[1], "w"))
 PY
 
@@ -153,11 +160,14 @@ log=$work/service/service.log
   fail "expected the two kept uploads to arrive once each"
 [ "$(entries)" = 0 ] || fail "the outbox still holds $(entries) entries"
 userid=$(python3 -c 'import json, sys; print(json.load(open(sys.argv[1]))["userid"])' "$work/app/prefs.json")
-listed=$(curl -sf "$origin/service/api/get_saved_record.php" --data-urlencode "deviceid=$(cat "$work/app/device-id")" \
-  --data-urlencode "token=$token" --data-urlencode "module=0" \
-  --data-urlencode "ex=ex1_elementary" --data-urlencode "userid=$userid" |
-  python3 -c 'import json, sys; print(len(json.load(sys.stdin)["data"]))')
-[ "$listed" = 1 ] || fail "the service lists the delivered recording $listed times"
+listed() {  # MODULE EX: how many recordings the service lists under them
+  curl -sf "$origin/service/api/get_saved_record.php" --data-urlencode "deviceid=$(cat "$work/app/device-id")" \
+    --data-urlencode "token=$token" --data-urlencode "module=$1" \
+    --data-urlencode "ex=$2" --data-urlencode "userid=$userid" |
+    python3 -c 'import json, sys; print(len(json.load(sys.stdin)["data"]))'
+}
+[ "$(listed 3 ex2_advanced)" = 1 ] || fail "the service lists the delivered recording $(listed 3 ex2_advanced) times"
+[ "$(listed 0 ex1_elementary)" = 0 ] || fail "the VR recording is filed under module 0"
 
 # ---- no service at all: the message in the other languages -------------------------------
 kill "${session_pids[-1]}"
@@ -173,6 +183,7 @@ quit
 SCRIPT
   run_script "offline-$lang"
 done
-[ "$(entries)" = 2 ] || fail "the offline uploads were not kept"
+# The same recording left twice is one upload.
+[ "$(entries)" = 1 ] || fail "the offline upload was not kept once: $(entries) entries"
 for png in message-en message-TC message-SC row-en row-tc row-sc row-sent; do is_png "$work/$png.png"; done
 echo "outbox end to end: ok (screenshots in $work)"

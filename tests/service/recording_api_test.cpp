@@ -65,6 +65,27 @@ TEST_F(RecordingApi, UploadIsListedNewestFirstWithSavedTimeAndPlayableAudio) {
   EXPECT_EQ(ctx_->recordings.find(std::stoll(second))->transcript, "hello\nworld\n");
 }
 
+// An app whose first reply never arrived sends the same upload again: it is listed once, and
+// the repeat is answered like the first send. Uploads without an id are each their own.
+TEST_F(RecordingApi, ARepeatedUploadIdIsStoredOnce) {
+  auto ann = signUp("Ann", "ann@example.org");
+  auto bob = signUp("Bob", "bob@example.org");
+  auto idOf = [](const httplib::Result& res) {
+    EXPECT_TRUE(res && res->status == 200) << (res ? res->body : httplib::to_string(res.error()));
+    return res ? nlohmann::json::parse(res->body).value("id", "") : "";
+  };
+  std::string first = idOf(uploadAudio(ann, "take one", "2", "ex1_elementary", "", "u-1"));
+  EXPECT_EQ(idOf(uploadAudio(ann, "take one", "2", "ex1_elementary", "", "u-1")), first);
+  EXPECT_NE(idOf(uploadAudio(bob, "take one", "2", "ex1_elementary", "", "u-1")), first)
+      << "another user's id is not Ann's";
+  idOf(uploadAudio(ann, "no id"));
+  idOf(uploadAudio(ann, "no id"));
+  EXPECT_EQ(savedRecords(ann)["data"].size(), 3u);
+  EXPECT_EQ(count("recordings"), 4);
+  EXPECT_EQ(filesIn(ctx_->recordingsDir), 4u);
+  EXPECT_EQ(filesIn(ctx_->incomingDir), 0u);
+}
+
 TEST_F(RecordingApi, SavedRecordsOfAnotherUserAreNotListed) {
   auto ann = signUp("Ann", "ann@example.org");
   auto bob = signUp("Bob", "bob@example.org");

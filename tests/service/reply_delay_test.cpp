@@ -4,7 +4,9 @@
 
 #include "service/reply_delay.h"
 
+#include <algorithm>
 #include <chrono>
+#include <thread>
 
 namespace rehearse::service::testing {
 namespace {
@@ -65,6 +67,38 @@ TEST_F(SlowedReply, ComesNoSoonerThanItsDelayAndIsTheRealAnswer) {
   for (const auto& line : logLines())
     logged |= line.starts_with("POST /service/api/get_saved_record.php 200 1");
   EXPECT_TRUE(logged) << "the request log shows the wait in its duration";
+}
+
+class HeldReply : public ServiceTest {
+ protected:
+  void adjust(ServiceConfig& config) override {
+    config.replyHolds = {{"/service/api/upload_audio.php", 1}};
+  }
+  bool logged(const std::string& line) {
+    auto lines = logLines();
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+  }
+};
+
+// A client cut off while the reply is held finds the upload stored all the same.
+TEST_F(HeldReply, TheUploadIsStoredBeforeItsReplyIsHeld) {
+  SignedIn who = signUp("Held", "held@example.test");
+  std::thread upload([&] {
+    auto cut = client();
+    cut.set_read_timeout(0, 100'000);
+    cut.Post("/service/api/upload_audio.php",
+             httplib::MultipartFormDataItems{
+                 {"audio", "take", "presentation0.mp3", "application/octet-stream"},
+                 {"deviceid", who.deviceid, "", ""}, {"token", who.token, "", ""},
+                 {"module", "2", "", ""}, {"ex", "ex1_elementary", "", ""},
+                 {"userid", who.userid, "", ""}});
+  });
+  const std::string held = "holding the reply 200 to POST /service/api/upload_audio.php";
+  for (int i = 0; i < 500 && !logged(held); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  upload.join();
+  EXPECT_TRUE(logged(held));
+  EXPECT_EQ(count("recordings"), 1);
 }
 
 }  // namespace

@@ -105,7 +105,8 @@ nlohmann::json ServiceTest::post(const std::string& path, const httplib::Params&
 
 httplib::Result ServiceTest::uploadAudio(const SignedIn& who, const std::string& bytes,
                                          const std::string& module, const std::string& ex,
-                                         const std::string& transcript) {
+                                         const std::string& transcript,
+                                         const std::string& uploadId) {
   httplib::MultipartFormDataItems items = {
       {"audio", bytes, "presentation0.mp3", "application/octet-stream"},
       {"deviceid", who.deviceid, "", ""},
@@ -116,6 +117,7 @@ httplib::Result ServiceTest::uploadAudio(const SignedIn& who, const std::string&
       {"vrmode", "no", "", ""},
       {"userid", who.userid, "", ""},
   };
+  if (!uploadId.empty()) items.push_back({"uploadid", uploadId, "", ""});
   return client().Post("/service/api/upload_audio.php", items);
 }
 

@@ -54,7 +54,8 @@ class ServiceTest : public ::testing::Test {
   httplib::Result uploadAudio(const SignedIn& who, const std::string& bytes,
                               const std::string& module = "2",
                               const std::string& ex = "ex1_elementary",
-                              const std::string& transcript = "");
+                              const std::string& transcript = "",
+                              const std::string& uploadId = "");
 
   std::int64_t count(const std::string& table);
   std::size_t filesIn(const std::filesystem::path& dir) const;

@@ -306,7 +306,8 @@ TEST_F(BackFromVR, ASaveLeavesThePageDimmedAndLockedUntilTheUploadReply) {
   auto uploads = h.http().requestsTo(speakingUploadUrl);
   ASSERT_EQ(uploads.size(), 1u);
   EXPECT_EQ(uploads[0].fieldNames(),
-            (std::vector<std::string>{"deviceid", "token", "recordid", "audiotext", "userid"}));
+            (std::vector<std::string>{"deviceid", "token", "recordid", "audiotext", "userid",
+                                      "uploadid"}));
   EXPECT_EQ(uploads[0].field("recordid"), "70");
   EXPECT_EQ(uploads[0].field("audiotext"), "my talk\n");
   EXPECT_EQ(view().opacity, 0.5f) << "until the reply";
