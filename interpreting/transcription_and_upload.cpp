@@ -251,9 +251,13 @@ Step<> InterpretingEvents::loadMP3toClip() {
 }
 
 // The last step of every frame: a VR practice saved a recording for this controller to send.
+bool InterpretingEvents::uploadOwed() const {
+  return storeOf(*this).getString(prefs::pendingUploadAudio) == pendingYes;
+}
+
 void InterpretingEvents::pendingUploadWork() {
+  if (!uploadOwed()) return;
   PrefsStore& store = storeOf(*this);
-  if (store.getString(prefs::pendingUploadAudio) != pendingYes) return;
   store.setString(prefs::pendingUploadAudio, pendingProcessing);
   store.save();
   setPanelActive(panelLoading, true);

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QLoggingCategory>
 #include <QStandardPaths>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -126,20 +127,27 @@ int main(int argc, char** argv) {
       std::cout << line << std::endl;
     });
   bool ending = false;
-  qt.afterFrame = [&] {
-    if (ending) return;
-    if (runner)
-      if (auto code = runner->poll(secondsSinceProcessStart())) {
+  qt.afterFrame = [&]() -> double {
+    if (ending) return restsForGood;
+    double wait = restsForGood;
+    if (runner) {
+      double now = secondsSinceProcessStart();
+      if (auto code = runner->poll(now)) {
         ending = true;
         QCoreApplication::exit(*code);
-        return;
+        return restsForGood;
       }
+      wait = runner->nextPoll(now);
+    }
     if (options.screenshot && qt.now() >= options.screenshotAfter) {
       ending = true;
       std::string failed = qt.window().saveScreenshot(*options.screenshot);
       if (!failed.empty()) log::error(failed);
       QCoreApplication::exit(failed.empty() ? 0 : 1);
+      return restsForGood;
     }
+    if (options.screenshot) wait = std::min(wait, options.screenshotAfter - qt.now());
+    return wait;
   };
 
   qt.window().show();

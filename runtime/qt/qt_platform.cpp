@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <algorithm>
 
 #include "engine/runtime.h"
 #include "engine/ui.h"
@@ -48,7 +49,8 @@ QtPlatform::QtPlatform(std::filesystem::path dataFolder, ResourceFolders resourc
       shareSheet_(std::make_unique<QtShareSheet>(*window_)),
       browser_(std::make_unique<QtBrowser>()),
       cameras_(std::make_unique<QtCameras>()),
-      loop_(std::make_unique<FrameLoop>([this](double dt) { frame(dt); })) {
+      loop_(std::make_unique<FrameLoop>([this](double dt) { return frame(dt); })) {
+  pending_->onPost = [this] { loop_->wake(); };
   platform_.http = http_.get();
   platform_.background = background_.get();
   platform_.audioTracks = audioTracks_.get();
@@ -114,7 +116,7 @@ void QtPlatform::syncCanvases() {
   }
 }
 
-void QtPlatform::frame(double dt) {
+double QtPlatform::frame(double dt) {
   clock_ = loop_->now();
   pending_->drain();
   keyboard_->nextFrame();
@@ -124,8 +126,14 @@ void QtPlatform::frame(double dt) {
   runtime_->frame(dt);
   syncCanvases();  // canvases of a scene loaded at the end of the frame
   webViews_->tick();
-  window_->canvas().paintIfChanged();
-  if (afterFrame) afterFrame();
+  bool painted = window_->canvas().paintIfChanged();
+  double hostWait = afterFrame ? afterFrame() : restsForGood;
+  return rest_.after(nextWork(hostWait), painted);
+}
+
+double QtPlatform::nextWork(double hostWait) const {
+  if (!pending_->empty() || !keyboard_->idle() || xr_->subsystemsRunning() || webViews_->moving()) return 0;
+  return std::min(runtime_->restsUntil() - runtime_->time(), hostWait);
 }
 
 }  // namespace rehearse

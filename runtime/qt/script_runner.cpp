@@ -1,5 +1,6 @@
 #include "runtime/qt/script_runner.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "engine/runtime.h"
@@ -29,6 +30,14 @@ std::optional<int> ScriptRunner::poll(double now) {
   if (step.kind == ScriptStep::Kind::Quit) return exit_ = 0;
   ++next_;
   return std::nullopt;
+}
+
+double ScriptRunner::nextPoll(double now) const {
+  if (exit_ || next_ >= steps_.size() || !stepStart_) return 0;
+  using Kind = ScriptStep::Kind;
+  const ScriptStep& step = steps_[next_];
+  if (step.kind != Kind::Wait && step.kind != Kind::WaitOpen && step.kind != Kind::WaitClosed) return 0;
+  return std::max(0.0, *stepStart_ + step.seconds - now);
 }
 
 void ScriptRunner::report(bool ok, const ScriptStep& step, double now, const std::string& why) {
