@@ -54,6 +54,7 @@ FrameLoop::~FrameLoop() {
 void FrameLoop::start(double refreshRate) {
   clock_.start();
   last_ = 0;
+  awakeFrom_ = 0;
   sleeping_ = false;
   double rate = refreshRate >= 20 ? refreshRate : 60;
   refreshMs_ = int(std::lround(1000 / rate));
@@ -77,6 +78,7 @@ void FrameLoop::tick() {
   double now = this->now();
   double dt = frameDelta(now - last_, sleeping_ ? now - sleptFrom_ : 0, longestFrame);
   last_ = now;
+  if (sleeping_) awakeFrom_ = now;
   sleeping_ = false;
   schedule(step_(dt));
   inFrame_ = false;
@@ -89,6 +91,7 @@ void FrameLoop::schedule(double wait) {
   }
   sleeping_ = true;
   sleptFrom_ = now();
+  if (onSleep) onSleep(sleptFrom_ - awakeFrom_);
   if (std::isinf(wait)) timer_.stop();
   else timer_.start(int(std::ceil(wait * 1000)));
 }

@@ -23,6 +23,8 @@ class FrameLoop : public QObject {
   // Seconds since start().
   double now() const { return clock_.isValid() ? clock_.nsecsElapsed() / 1e9 : 0; }
   bool sleeping() const { return sleeping_; }
+  // Called as the loop goes to sleep, with the seconds it was awake before.
+  std::function<void(double awake)> onSleep;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -39,6 +41,7 @@ class FrameLoop : public QObject {
   bool inFrame_ = false;
   bool sleeping_ = false;
   double sleptFrom_ = 0;
+  double awakeFrom_ = 0;
 };
 
 }  // namespace rehearse

@@ -8,6 +8,7 @@
 #include "engine/ui.h"
 #include "runtime/qt/canvas_widget.h"
 #include "runtime/qt/frame_loop.h"
+#include "runtime/qt/memory_return.h"
 #include "runtime/qt/pending_callbacks.h"
 #include "runtime/qt/phone_window.h"
 #include "runtime/qt/qt_audio_output.h"
@@ -51,6 +52,11 @@ QtPlatform::QtPlatform(std::filesystem::path dataFolder, ResourceFolders resourc
       cameras_(std::make_unique<QtCameras>()),
       loop_(std::make_unique<FrameLoop>([this](double dt) { return frame(dt); })) {
   pending_->onPost = [this] { loop_->wake(); };
+  // A practice, a scene change or a download is a stretch of work; a tap that opens a
+  // panel is not worth the trim.
+  loop_->onSleep = [](double awake) {
+    if (awake >= 2) returnFreedMemory();
+  };
   platform_.http = http_.get();
   platform_.background = background_.get();
   platform_.audioTracks = audioTracks_.get();
