@@ -1,5 +1,7 @@
 #include "runtime/qt/memory_return.h"
 
+// Any C library header defines __GLIBC__ on glibc; the test below needs one first.
+#include <cstdlib>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -9,7 +11,7 @@ namespace rehearse {
 namespace {
 // The UI thread, the speech decoder, the background pool and one to spare: threads that
 // allocate at once keep an arena each, the rest share.
-constexpr int arenas = 4;
+[[maybe_unused]] constexpr int arenas = 4;
 }  // namespace
 
 void limitAllocatorArenas() {
