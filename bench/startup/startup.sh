@@ -90,5 +90,7 @@ cut -f1 "$work/phases.tsv" | awk '!seen[$0]++' | while IFS= read -r name; do
   printf "  %-14s +%.3f s\n" "$name" "$(median $(awk -F'\t' -v n="$name" '$1 == n { print $2 }' "$work/phases.tsv"))"
 done
 first_frame=$(median $(awk -F'\t' '$1 == "first frame" { print $3 }' "$work/phases.tsv"))
+awk -v f="$first_frame" -v m="$(median "${drawn[@]}")" 'BEGIN {
+  printf "%-52s %.2f x the first paint of the minimal window\n", "splash scene drawn (the first frame)", f / m }'
 awk -v a="$(median "${signin[@]}")" -v f="$first_frame" 'BEGIN {
   printf "  %-14s +%.3f s  (the splash scene wait of 0.1 s, the main scene load and its first paint)\n", "sign-in panel", a - f }'
