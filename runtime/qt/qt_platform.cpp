@@ -92,6 +92,8 @@ QtPlatform::QtPlatform(std::filesystem::path dataFolder, ResourceFolders resourc
 // destructor runs the event loop (an audio source being closed does) must not find the window
 // painting through them.
 QtPlatform::~QtPlatform() {
+  // The loop goes first of the parts; what the others post on their way out wakes nothing.
+  pending_->onPost = nullptr;
   loop_->stop();
   window_->canvas().detach();
 }
