@@ -55,6 +55,9 @@ class SoundRecordingManager : public Component {
   void onDisable() override;
   void onStart() override;
   void onUpdate() override;
+  // Busy while it feeds a capture's encoder or waits for a transcript to keep; its keys are
+  // input, which wakes the frame loop.
+  double restsUntil() const override { return encoder_ || transcript_ ? 0 : restsForGood; }
   static void describe(ComponentTable<SoundRecordingManager>& t);
 
  private:

@@ -6,6 +6,10 @@ namespace rehearse {
 
 Runtime& Component::runtime() const { return object_->runtime(); }
 
+double Component::restsUntil() const {
+  return ownUpdate_ || ownGui_ ? 0 : restsForGood;
+}
+
 void Component::start(Step<> step) {
   pruneSteps();
   steps_.push_back(std::move(step));

@@ -6,6 +6,7 @@
 // onUpdate and onGui every frame while it is open, and onDestroy before it goes away. Steps
 // started with start() and connections made with Signal::connect belong to the component.
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,9 @@ namespace rehearse {
 class Object;
 class Runtime;
 
+// What Component::restsUntil() says when only an outside event can give it work.
+inline constexpr double restsForGood = std::numeric_limits<double>::infinity();
+
 class Component {
  public:
   Component() = default;
@@ -27,11 +31,18 @@ class Component {
   virtual void onEnable() {}
   virtual void onDisable() {}
   virtual void onStart() {}
-  virtual void onUpdate() {}
-  virtual void onGui() {}
+  virtual void onUpdate() { ownUpdate_ = false; }
+  virtual void onGui() { ownGui_ = false; }
   virtual void onDestroy() {}
   // The app gained (true) or lost (false) focus.
   virtual void onApplicationFocus(bool) {}
+
+  // The runtime time until which this component's onUpdate and onGui would change nothing
+  // unless something else changes first: an input, a reply, a media or sensor event, a
+  // timed step, another component's work. While every open component rests, the app's frame
+  // loop sleeps. A component that has per-frame work of its own is taken to be busy
+  // (now, 0) unless it overrides this and says when it rests; one without rests for good.
+  virtual double restsUntil() const;
 
   Object& object() const { return *object_; }
   Runtime& runtime() const;
@@ -71,6 +82,10 @@ class Component {
   bool started_ = false;
   // What onEnable/onDisable last told the component; false until the first onEnable.
   bool toldOpen_ = false;
+  // Cleared by the base class's own onUpdate and onGui, so a frame tells which ones a
+  // component overrides.
+  bool ownUpdate_ = true;
+  bool ownGui_ = true;
   std::shared_ptr<const bool> lifetime_ = std::make_shared<const bool>(true);
   std::uint64_t serial_ = 0;
   std::string typeName_;

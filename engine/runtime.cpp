@@ -1,5 +1,6 @@
 #include "engine/runtime.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "engine/log.h"
@@ -29,6 +30,27 @@ void Runtime::frame(double dt) {
   forEachOpenComponent([](Component& c) { c.onUpdate(); });
   forEachOpenComponent([](Component& c) { c.onGui(); });
   endOfFrame();
+}
+
+double Runtime::restsUntil() const {
+  if (!sceneRequests_.empty() || !marked_.empty()) return time_;
+  double until = scheduler_.nextResume();
+  std::function<bool(const Object&)> rests = [&](const Object& o) {
+    if (!o.activeSelf() || o.markedForDestruction()) return true;
+    for (auto& c : o.components()) {
+      if (!c->enabled_) continue;
+      if (!c->started_) return false;
+      until = std::min(until, c->restsUntil());
+      if (until <= time_) return false;
+    }
+    for (auto& child : o.children())
+      if (!rests(*child)) return false;
+    return true;
+  };
+  for (auto& scene : scenes_)
+    for (auto& root : scene->roots())
+      if (!rests(*root)) return time_;
+  return std::max(until, time_);
 }
 
 // Components are visited over a snapshot: one added during the pass (a template copy, a

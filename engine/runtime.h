@@ -36,6 +36,12 @@ class Runtime {
   ~Runtime();
 
   void frame(double dt);
+  // The time() at which the next frame has work: now while a step is ready to resume, a
+  // scene change or a destruction is owed, an open component has not started or does not
+  // rest; otherwise the earliest of the timed waits' ends and the components' own rests,
+  // infinity when only an outside event can change anything. Between frames, for a loop
+  // that may sleep until then; the frames themselves run as before.
+  double restsUntil() const;
 
   double time() const { return time_; }
   double deltaTime() const { return deltaTime_; }

@@ -1,6 +1,7 @@
 #include "engine/step.h"
 
 #include <algorithm>
+#include <limits>
 #include <string>
 
 #include "engine/log.h"
@@ -73,5 +74,12 @@ void Scheduler::resumeReady() {
 }
 
 std::size_t Scheduler::liveCount() const { return live_.size(); }
+
+double Scheduler::nextResume() const {
+  if (!ready_.empty()) return *clock_;
+  double next = std::numeric_limits<double>::infinity();
+  for (const Timer& t : timers_) next = std::min(next, t.time);
+  return next;
+}
 
 }  // namespace rehearse

@@ -156,6 +156,9 @@ class Scheduler {
 
   double now() const { return *clock_; }
   std::size_t liveCount() const;
+  // The clock's time at which resumeReady() next has a step to resume: now when one is
+  // ready, the earliest wait's end otherwise, infinity when no step waits on time.
+  double nextResume() const;
 
   // Producers that may outlive the scheduler (a reply arriving after the runtime is gone)
   // hold this instead of a plain pointer.

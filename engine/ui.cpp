@@ -208,6 +208,10 @@ void UIAnimation::onUpdate() {
   apply(t);
 }
 
+double UIAnimation::restsUntil() const {
+  return animating() ? 0 : restsForGood;
+}
+
 void UIAnimation::apply(float t) {
   auto* rt = rectTransform();
   // Ease out: fast at first, settling at the end.

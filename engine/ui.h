@@ -173,6 +173,7 @@ class UIAnimation : public Component {
   void setFadeOutTime(float seconds) { fadeOutTime = seconds; }
 
   void onUpdate() override;
+  double restsUntil() const override;
   static void describe(ComponentTable<UIAnimation>& t);
 
  private:

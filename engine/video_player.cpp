@@ -76,6 +76,10 @@ void VideoPlayer::onUpdate() {
   if (targetMaterialRenderer) targetMaterialRenderer->material.setMainTexture(frames());
 }
 
+double VideoPlayer::restsUntil() const {
+  return native_ && native_->isPlaying() ? 0 : restsForGood;
+}
+
 void VideoPlayer::onDestroy() {
   frames_.reset();
   native_.reset();

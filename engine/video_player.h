@@ -57,6 +57,9 @@ class VideoPlayer : public Component {
   NativeVideoPlayer& native();
   void onStart() override;
   void onUpdate() override;
+  // A playing video brings new frames; a still one brings a new picture only after a media
+  // event (prepared, a seek, a new source), which wakes the frame loop on its own.
+  double restsUntil() const override;
   void onDestroy() override;
   static void describe(ComponentTable<VideoPlayer>& t);
 

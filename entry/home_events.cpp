@@ -83,6 +83,8 @@ void HomeEvents::onGui() {
   setUIAtFirstPortraitLayout(*this);
 }
 
+double HomeEvents::restsUntil() const { return layoutRestsUntil(*this); }
+
 // The focus direction does not matter: either change is a moment to look at the network.
 void HomeEvents::onApplicationFocus(bool) {
   setPanelActive(panelNoConnection, !runtime().platform().device->networkReachable());

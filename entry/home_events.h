@@ -46,6 +46,7 @@ class HomeEvents : public Component {
 
   void onStart() override;
   void onGui() override;
+  double restsUntil() const override;
   void onApplicationFocus(bool focused) override;
 
   // Bound to controls in the scene.

@@ -129,6 +129,8 @@ void LandingEvents::onGui() {
   setUIAtFirstPortraitLayout(*this);
 }
 
+double LandingEvents::restsUntil() const { return layoutRestsUntil(*this); }
+
 void LandingEvents::setUI() {
   if (canvas) {
     float f = widthFactor(*canvas);

@@ -37,6 +37,7 @@ class LandingEvents : public Component, public LandingEntry {
   std::string lang = "EN";
 
   void onGui() override;
+  double restsUntil() const override;
 
   void startMoveIn() override;
   void goInterpreting();

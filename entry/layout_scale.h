@@ -22,6 +22,12 @@ void setUIAtFirstPortraitLayout(Controller& controller) {
   if (!controller.UIIsSet && inPortrait(controller.runtime())) controller.setUI();
 }
 
+// The layout step owed waits for portrait, which only a turn of the phone brings.
+template <class Controller>
+double layoutRestsUntil(const Controller& controller) {
+  return controller.UIIsSet || !inPortrait(controller.runtime()) ? restsForGood : 0;
+}
+
 inline float widthFactor(const Canvas& canvas) { return float(canvas.pixelWidth) / designWidth; }
 inline float heightFactor(const Canvas& canvas) { return float(canvas.pixelHeight) / designHeight; }
 

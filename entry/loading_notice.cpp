@@ -29,6 +29,10 @@ void LoadingNotice::onUpdate() {
   noticeShown_ = true;
 }
 
+double LoadingNotice::restsUntil() const {
+  return noticeShown_ || !label ? restsForGood : openedAt_ + noticeAfter;
+}
+
 void LoadingNotice::describe(ComponentTable<LoadingNotice>& t) {
   t.field("label", &LoadingNotice::label).field("noticeAfter", &LoadingNotice::noticeAfter);
 }

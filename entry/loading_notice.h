@@ -21,6 +21,7 @@ class LoadingNotice : public Component {
   void onStart() override;
   void onEnable() override;
   void onUpdate() override;
+  double restsUntil() const override;
 
   static void describe(ComponentTable<LoadingNotice>& t);
 

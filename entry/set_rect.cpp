@@ -15,6 +15,8 @@ void SetRect::onGui() {
   setUIAtFirstPortraitLayout(*this);
 }
 
+double SetRect::restsUntil() const { return layoutRestsUntil(*this); }
+
 void SetRect::setUI() {
   auto* rect = getComponent<RectTransform>();
   if (canvas && rect) {

@@ -21,6 +21,7 @@ class SetRect : public Component {
 
   void onStart() override;
   void onGui() override;
+  double restsUntil() const override;
   void setUI();
 
   static void describe(ComponentTable<SetRect>& t);

@@ -232,6 +232,7 @@ class InterpretingEvents : public Component {
   void onStart() override;
   void onUpdate() override;
   void onGui() override;
+  double restsUntil() const override;
 
   // Bound to controls in the scene, or called by the other controllers.
   void startMoveIn();
@@ -339,6 +340,7 @@ class InterpretingEvents : public Component {
   void videoPlayerWork();
   void sizeSurfacesFor(const Texture& frame);
   void orientationWork();
+  bool uploadOwed() const;
 
   void setPracticeButtons();
   void refreshOpenSubPanel();

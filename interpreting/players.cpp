@@ -11,6 +11,7 @@
 #include "engine/runtime.h"
 #include "engine/ui.h"
 #include "engine/video_player.h"
+#include "entry/layout_scale.h"
 #include "entry/panels.h"
 #include "entry/video_surfaces.h"
 #include "interpreting/interpreting_events.h"
@@ -141,6 +142,16 @@ void InterpretingEvents::onUpdate() {
   orientationWork();
   // Last, so that a pending upload starts from a frame whose panels are settled.
   pendingUploadWork();
+}
+
+// Each of the per-frame works below has something to do only in these states; the rest of
+// the time its poll changes nothing.
+double InterpretingEvents::restsUntil() const {
+  bool playing = videoPlayer && videoPlayer->isPlaying();
+  bool practiceEnding = videoPlayer && isOpen(panelNonVR) && voiceRecording;
+  bool turned = runtime().platform().device->deviceOrientation() != lastOrientation;
+  if (playing || practiceEnding || turned || uploadOwed()) return 0;
+  return layoutRestsUntil(*this);
 }
 
 void InterpretingEvents::videoPlayerWork() {

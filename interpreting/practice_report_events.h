@@ -57,6 +57,9 @@ class PracticeReportEvents : public Component {
   const std::optional<report::Report>& shownReport() const { return shown_; }
 
   void onUpdate() override;
+  // The labels follow the language, which changes only in a frame; a report being made is
+  // waited for frame by frame.
+  double restsUntil() const override { return job_ ? 0 : restsForGood; }
   static void describe(ComponentTable<PracticeReportEvents>& t);
 
   struct Job;

@@ -26,6 +26,7 @@ class savedRecordingCellEvents : public Component {
 
   void onStart() override;
   void onUpdate() override;
+  double restsUntil() const override { return playing ? 0 : restsForGood; }
 
   void play();
   void stop();

@@ -324,11 +324,15 @@ Step<> InterpretingEvents::loadMP3toClip() {
 
 // The last step of every frame: a VR practice saved a recording for this controller to send,
 // or the last run left one. One transcription at a time; the next waits for a later frame.
+bool InterpretingEvents::uploadOwed() const {
+  if (transcribing) return false;
+  return !staleMarks.empty() || storeOf(*this).getString(prefs::pendingUploadAudio) == pendingYes;
+}
+
 void InterpretingEvents::pendingUploadWork() {
-  if (transcribing) return;
+  if (!uploadOwed()) return;
   if (resumeStaleMark()) return;
   PrefsStore& store = storeOf(*this);
-  if (store.getString(prefs::pendingUploadAudio) != pendingYes) return;
   store.setString(prefs::pendingUploadAudio, pendingProcessing);
   store.save();
   transcribeFor({UploadKind::pendingVR});

@@ -21,6 +21,8 @@ class LatchedKeyboard : public Keyboard {
   // The frame driver calls this before each frame.
   void nextFrame() { down_ = std::exchange(pending_, {}); }
   bool keyDown(int key) const override { return down_.count(key) > 0; }
+  // No key waits for its frame, and none is down in this one.
+  bool idle() const { return pending_.empty() && down_.empty(); }
 
  private:
   std::set<int> pending_, down_;

@@ -9,6 +9,7 @@
 #include "engine/runtime.h"
 #include "engine/ui.h"
 #include "engine/video_player.h"
+#include "entry/layout_scale.h"
 #include "entry/panels.h"
 #include "entry/video_surfaces.h"
 #include "interpreting/interpreting_events.h"
@@ -90,6 +91,15 @@ void PublicSpeakingEvents::setFullScreenVideo() {
 }
 
 // ---- every frame ---------------------------------------------------------------------------
+
+// Each of the per-frame works has something to do only in these states; the rest of the
+// time its poll changes nothing.
+double PublicSpeakingEvents::restsUntil() const {
+  bool playing = videoPlayer && isOpen(panelVideoLecture) && videoPlayer->isPlaying();
+  bool turned = runtime().platform().device->deviceOrientation() != lastOrientation1;
+  if (playing || turned || exitValuesOwed()) return 0;
+  return layoutRestsUntil(*this);
+}
 
 void PublicSpeakingEvents::videoPlayerWork() {
   // The player is shared with the interpreting module: only this module's lecture is ours.

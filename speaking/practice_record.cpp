@@ -182,6 +182,12 @@ void PublicSpeakingEvents::showPreVRMessage(const std::string& text) {
 
 // A save shows the page dimmed and locked until the interpreting controller's upload reply
 // restores it.
+bool PublicSpeakingEvents::exitValuesOwed() const {
+  const PrefsStore& store = storeOf(*this);
+  std::string exit = store.getString(prefs::PSVRExitAction);
+  return exit == exitExit || exit == exitSave || store.getString(prefs::PSVRQuitAction) == quitQuit;
+}
+
 void PublicSpeakingEvents::exitValuesWork() {
   PrefsStore& store = storeOf(*this);
   auto showPage = [this] {

@@ -111,6 +111,7 @@ class PublicSpeakingEvents : public Component {
   void onStart() override;
   void onUpdate() override;
   void onGui() override;
+  double restsUntil() const override;
 
   // Bound to controls in the scene, or called by the other controllers.
   void startMoveIn();
@@ -167,6 +168,7 @@ class PublicSpeakingEvents : public Component {
   void slideEnded();
   void showPreVRMessage(const std::string& text);
   void exitValuesWork();
+  bool exitValuesOwed() const;
   Step<> PSVRExitAction();
 
   void videoPlayerWork();

@@ -161,6 +161,13 @@ void SpeechToText::onUpdate() {
   }
 }
 
+// A loaded recogniser with nothing to decode rests; a capture followed, a clip read or an
+// error owed is polled every frame.
+double SpeechToText::restsUntil() const {
+  bool capturing = capture_ && capture_->state == CaptureState::Running;
+  return pendingError_ || recognizing_ || reader_ || capturing ? 0 : restsForGood;
+}
+
 void SpeechToText::raiseHeldBack() {
   unsigned current = transcription_;
   for (;;) {

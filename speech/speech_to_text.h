@@ -76,6 +76,7 @@ class SpeechToText : public Component {
   const std::vector<SpeechResult>& results() const { return results_; }
 
   void onUpdate() override;
+  double restsUntil() const override;
   void onDestroy() override;
   static void describe(ComponentTable<SpeechToText>& t);
 

@@ -4,12 +4,15 @@
 #include <QApplication>
 #include <QLoggingCategory>
 #include <QStandardPaths>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include "app/app_components.h"
 #include "app/app_services.h"
@@ -21,6 +24,7 @@
 #include "engine/runtime.h"
 #include "runtime/pocketsphinx/pocketsphinx_recognizer.h"
 #include "runtime/qt/automation_script.h"
+#include "runtime/qt/memory_return.h"
 #include "runtime/qt/phone_window.h"
 #include "runtime/qt/qt_platform.h"
 #include "runtime/qt/script_runner.h"
@@ -36,6 +40,27 @@ std::filesystem::path dataFolderFor(const AppOptions& options) {
   return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString();
 }
 
+// Where the start-up time goes, for the log and bench/startup: each phase's end, in seconds
+// since the process started (so loading the libraries counts as the first).
+class StartupPhases {
+ public:
+  void mark(const char* phase) { marks_.emplace_back(phase, secondsSinceProcessStart()); }
+  std::string text() const {
+    std::string out = "start-up:";
+    double before = 0;
+    char part[96];
+    for (const auto& [phase, at] : marks_) {
+      std::snprintf(part, sizeof part, " %s %.3f s (+%.3f)", phase, at, at - before);
+      out += part;
+      before = at;
+    }
+    return out;
+  }
+
+ private:
+  std::vector<std::pair<const char*, double>> marks_;
+};
+
 std::optional<std::string> readFile(const std::string& path) {
   std::ifstream in(path);
   if (!in) return std::nullopt;
@@ -47,7 +72,9 @@ std::optional<std::string> readFile(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  secondsSinceProcessStart();
+  StartupPhases phases;
+  phases.mark("libraries");
+  limitAllocatorArenas();
   // The web engine's sandbox cannot run as root (containers, CI); only then is it turned off.
   if (geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
@@ -101,7 +128,9 @@ int main(int argc, char** argv) {
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   // The web engine prints its whole GL set-up at start; the app's log is for the app.
   QLoggingCategory::setFilterRules("qt.webenginecontext.info=false");
+  phases.mark("options");
   QApplication app(argc, argv);
+  phases.mark("toolkit");
 
   QtPlatform qt(dataFolder, {REHEARSE_PICTURES_DIR, REHEARSE_SOUNDS_DIR, REHEARSE_VIDEOS_DIR}, config.config);
   // Speech to text runs on the device, with pocketsphinx, on every platform.
@@ -109,6 +138,7 @@ int main(int argc, char** argv) {
   // The VR scenes' components take the main scene's loaded model instead of loading another.
   SharedSpeechRecognizers speech(pocketsphinx);
   qt.platform().speech = &speech;
+  phases.mark("platform");
   AppServices services(qt.platform(), config.config);
   ComponentRegistry registry;
   registerAppComponents(registry);
@@ -118,6 +148,7 @@ int main(int argc, char** argv) {
     log::error(error);
     return 1;
   }
+  phases.mark("scene");
 
   WindowScriptHost host(qt);
   std::unique_ptr<ScriptRunner> runner;
@@ -126,23 +157,37 @@ int main(int argc, char** argv) {
       std::cout << line << std::endl;
     });
   bool ending = false;
-  qt.afterFrame = [&] {
-    if (ending) return;
-    if (runner)
-      if (auto code = runner->poll(secondsSinceProcessStart())) {
+  bool drawn = false;
+  qt.afterFrame = [&]() -> double {
+    if (ending) return restsForGood;
+    if (!drawn) {
+      drawn = true;
+      phases.mark("first frame");
+      log::info(phases.text());
+    }
+    double wait = restsForGood;
+    if (runner) {
+      double now = secondsSinceProcessStart();
+      if (auto code = runner->poll(now)) {
         ending = true;
         QCoreApplication::exit(*code);
-        return;
+        return restsForGood;
       }
+      wait = runner->nextPoll(now);
+    }
     if (options.screenshot && qt.now() >= options.screenshotAfter) {
       ending = true;
       std::string failed = qt.window().saveScreenshot(*options.screenshot);
       if (!failed.empty()) log::error(failed);
       QCoreApplication::exit(failed.empty() ? 0 : 1);
+      return restsForGood;
     }
+    if (options.screenshot) wait = std::min(wait, options.screenshotAfter - qt.now());
+    return wait;
   };
 
   qt.window().show();
+  phases.mark("window");
   qt.run(runtime);
   return app.exec();
 }

@@ -94,19 +94,20 @@ void CanvasWidget::syncEditor() {
   }
 }
 
-void CanvasWidget::paintIfChanged() {
-  if (!runtime_) return;
+bool CanvasWidget::paintIfChanged() {
+  if (!runtime_) return false;
   syncEditor();
   UiFrame next = frameToPaint();
   // A 3D view follows the head every frame; the rule covers the UI drawn over it.
   const bool scene = vr_ && vr_->showsScene();
-  if (!scene && !repaint_.needed(next)) return;
+  if (!scene && !repaint_.needed(next)) return false;
   next_ = std::move(next);
   // The toolkit skips the paint when the canvas is wholly covered (a full-screen web view);
   // the frame is on the screen as far as anyone can see either way.
   repaint();
   repaint_.painted(std::move(*next_));
   next_.reset();
+  return true;
 }
 
 void CanvasWidget::paintEvent(QPaintEvent*) {

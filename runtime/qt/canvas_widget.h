@@ -37,7 +37,8 @@ class CanvasWidget : public QWidget {
   void focusInput(InputField* input);
   // After an engine frame: the line edit follows its input, and the canvas paints at once if
   // what it would draw changed, so that whatever looks at the window next sees it.
-  void paintIfChanged();
+  // True when it painted.
+  bool paintIfChanged();
 
  protected:
   void paintEvent(QPaintEvent*) override;

@@ -10,7 +10,17 @@ namespace rehearse {
 
 class PendingCallbacks {
  public:
-  void post(std::function<void()> callback) { queue_.push_back(std::move(callback)); }
+  void post(std::function<void()> callback) {
+    queue_.push_back(std::move(callback));
+    wake();
+  }
+  // Something outside the queue changed that the next frame should see (a video's new
+  // picture).
+  void wake() {
+    if (onPost) onPost();
+  }
+  // The frame loop's wake-up, so that a sleeping loop runs the queue at once.
+  std::function<void()> onPost;
   // Runs what was posted before the call; what those callbacks post waits for the next drain,
   // so one reply cannot starve the frame.
   void drain() {

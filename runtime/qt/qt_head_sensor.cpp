@@ -8,7 +8,11 @@
 
 namespace rehearse {
 
-QtHeadSensor::QtHeadSensor(QtXr& xr) : xr_(xr) {
+QtHeadSensor::QtHeadSensor(QtXr& xr) : xr_(xr) {}
+
+// Looked for when XR first runs: the sensor plugins are nothing the first panels need.
+void QtHeadSensor::find() {
+  looked_ = true;
   QByteArray rotation = QSensor::defaultSensorForType(QRotationSensor::sensorType);
   QByteArray accelerometer = QSensor::defaultSensorForType(QAccelerometer::sensorType);
   if (!isDeviceRotationSensor(rotation.toStdString(), accelerometer.toStdString())) {
@@ -28,6 +32,7 @@ QtHeadSensor::QtHeadSensor(QtXr& xr) : xr_(xr) {
 QtHeadSensor::~QtHeadSensor() = default;
 
 void QtHeadSensor::follow(bool xrRunning) {
+  if (xrRunning && !looked_) find();
   if (!sensor_ || sensor_->isActive() == xrRunning) return;
   if (!xrRunning) {
     sensor_->stop();

@@ -1,6 +1,7 @@
 #pragma once
-// The phone's rotation sensor turning the viewer's head, where Qt Sensors has one. Without one
-// (the desktop) nothing is made, and the mouse and the arrow keys turn the head alone.
+// The phone's rotation sensor turning the viewer's head, where Qt Sensors has one, looked for
+// when XR first runs. Without one (the desktop) nothing is made, and the mouse and the arrow
+// keys turn the head alone.
 #include <memory>
 
 #include "runtime/qt/head_sensor.h"
@@ -22,9 +23,11 @@ class QtHeadSensor {
   void follow(bool xrRunning);
 
  private:
+  void find();
   void read();
 
   QtXr& xr_;
+  bool looked_ = false;
   std::unique_ptr<QRotationSensor> sensor_;
   SensorHead rule_;
 };

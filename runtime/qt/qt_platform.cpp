@@ -2,12 +2,14 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <algorithm>
 
 #include "core/url_origin.h"
 #include "engine/runtime.h"
 #include "engine/ui.h"
 #include "runtime/qt/canvas_widget.h"
 #include "runtime/qt/frame_loop.h"
+#include "runtime/qt/memory_return.h"
 #include "runtime/qt/pending_callbacks.h"
 #include "runtime/qt/phone_window.h"
 #include "runtime/qt/qt_audio_output.h"
@@ -53,7 +55,13 @@ QtPlatform::QtPlatform(std::filesystem::path dataFolder, ResourceFolders resourc
       shareSheet_(std::make_unique<QtShareSheet>(*window_)),
       browser_(std::make_unique<QtBrowser>()),
       cameras_(std::make_unique<QtCameras>()),
-      loop_(std::make_unique<FrameLoop>([this](double dt) { frame(dt); })) {
+      loop_(std::make_unique<FrameLoop>([this](double dt) { return frame(dt); })) {
+  pending_->onPost = [this] { loop_->wake(); };
+  // A practice, a scene change or a download is a stretch of work; a tap that opens a
+  // panel is not worth the trim.
+  loop_->onSleep = [](double awake) {
+    if (awake >= 2) returnFreedMemory();
+  };
   platform_.http = http_.get();
   platform_.background = background_.get();
   platform_.audioTracks = audioTracks_.get();
@@ -89,6 +97,8 @@ QtPlatform::QtPlatform(std::filesystem::path dataFolder, ResourceFolders resourc
 // destructor runs the event loop (an audio source being closed does) must not find the window
 // painting through them.
 QtPlatform::~QtPlatform() {
+  // The loop goes first of the parts; what the others post on their way out wakes nothing.
+  pending_->onPost = nullptr;
   loop_->stop();
   window_->canvas().detach();
 }
@@ -119,7 +129,7 @@ void QtPlatform::syncCanvases() {
   }
 }
 
-void QtPlatform::frame(double dt) {
+double QtPlatform::frame(double dt) {
   clock_ = loop_->now();
   pending_->drain();
   keyboard_->nextFrame();
@@ -129,8 +139,14 @@ void QtPlatform::frame(double dt) {
   runtime_->frame(dt);
   syncCanvases();  // canvases of a scene loaded at the end of the frame
   webViews_->tick();
-  window_->canvas().paintIfChanged();
-  if (afterFrame) afterFrame();
+  bool painted = window_->canvas().paintIfChanged();
+  double hostWait = afterFrame ? afterFrame() : restsForGood;
+  return rest_.after(nextWork(hostWait), painted);
+}
+
+double QtPlatform::nextWork(double hostWait) const {
+  if (!pending_->empty() || !keyboard_->idle() || xr_->subsystemsRunning() || webViews_->moving()) return 0;
+  return std::min(runtime_->restsUntil() - runtime_->time(), hostWait);
 }
 
 }  // namespace rehearse

@@ -7,7 +7,10 @@
 //   automation mode looks here)
 // so that every Qt signal reaches the engine between frames and whatever looks at the
 // window after a frame sees what was just drawn. The engine frame runs at the display's
-// rate whatever happens; the paint only when the frame would draw something new.
+// rate while anything needs it: a step due, a component at work, an XR session, a web view
+// moving, a queued completion, a key; the paint only when the frame would draw something
+// new. At rest the loop sleeps until the earliest timed wait or until an input, a reply or a
+// media event wakes it (frame_loop.h, rest_rule.h).
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -16,6 +19,7 @@
 #include "platform/platform.h"
 #include "runtime/qt/qt_keyboard.h"
 #include "runtime/qt/qt_resources.h"
+#include "runtime/qt/rest_rule.h"
 
 namespace rehearse {
 
@@ -56,12 +60,16 @@ class QtPlatform {
 
   // Hands the window and the focus changes to the runtime and starts the frames.
   void run(Runtime& runtime);
-  std::function<void()> afterFrame;
+  // Returns the seconds until it needs the next frame (0: the next refresh; infinity: not
+  // for itself).
+  std::function<double()> afterFrame;
   // Seconds since run().
   double now() const;
 
  private:
-  void frame(double dt);
+  double frame(double dt);
+  // Seconds until the next frame has work, with what the host needs.
+  double nextWork(double hostWait) const;
   void syncCanvases();
 
   std::unique_ptr<PendingCallbacks> pending_;
@@ -87,6 +95,7 @@ class QtPlatform {
   std::unique_ptr<FrameLoop> loop_;
   Platform platform_;
   Runtime* runtime_ = nullptr;
+  RestRule rest_;
 };
 
 }  // namespace rehearse

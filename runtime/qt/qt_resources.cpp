@@ -13,7 +13,7 @@
 namespace rehearse {
 
 TexturePtr QtResources::picture(const std::string& path) {
-  if (auto it = cache_.find(path); it != cache_.end()) return it->second;
+  if (auto known = pictures_.find(path)) return *known;
   TexturePtr texture;
   for (const char* extension : {".png", ".jpg"}) {
     // A path with an empty folder part ("/noInternet" before a language is chosen) names a
@@ -27,14 +27,14 @@ TexturePtr QtResources::picture(const std::string& path) {
   }
   if (!texture)
     log::error("missing picture " + path + " (looked in " + folders_.pictures.string() + ")");
-  cache_[path] = texture;
+  pictures_.put(path, texture);
   return texture;
 }
 
 // The engine logs a clip that is not there; only why a file that is there gives none is
 // known here.
 AudioClipPtr QtResources::audioClip(const std::string& path) {
-  if (auto it = clips_.find(path); it != clips_.end()) return it->second;
+  if (auto known = clips_.find(path)) return *known;
   const auto file = folders_.sounds / (path + ".mp3");
   AudioClipPtr clip;
   QFile in(QString::fromStdString(file.string()));
@@ -46,7 +46,7 @@ AudioClipPtr QtResources::audioClip(const std::string& path) {
         &error);
     if (!clip) log::error(file.string() + ": " + error);
   }
-  clips_[path] = clip;
+  clips_.put(path, clip);
   return clip;
 }
 

@@ -22,6 +22,7 @@ QtVideoPlayer::QtVideoPlayer(PendingCallbacks& pending) : pending_(pending) {
   QObject::connect(&sink_, &QVideoSink::videoFrameChanged, &sink_, [this](const QVideoFrame& frame) {
     QImage image = frame.toImage();
     if (!image.isNull()) texture_ = textureFromImage(image, url_);
+    pending_.wake();
   });
   QObject::connect(&player_, &QMediaPlayer::mediaStatusChanged, &player_, [this](QMediaPlayer::MediaStatus status) {
     if (!sourceSet_) return;

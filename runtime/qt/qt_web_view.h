@@ -33,6 +33,7 @@ class QtWebView : public NativeWebView {
   const std::string& name() const { return name_; }
   // Moves the view to the pose of its transition at the current time.
   void tick();
+  bool moving(double now) const { return motion_.moving(now); }
   // As if the page had navigated to the URL: the page is made to navigate, so a command is
   // caught (or a plain URL loaded) exactly as for a link; the result arrives in a later frame.
   void navigate(const std::string& url);

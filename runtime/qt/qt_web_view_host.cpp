@@ -33,6 +33,10 @@ void QtWebViewHost::tick() {
   for (auto* view : views_) view->tick();
 }
 
+bool QtWebViewHost::moving() const {
+  return std::any_of(views_.begin(), views_.end(), [this](const QtWebView* v) { return v->moving(clock_); });
+}
+
 QtWebView* QtWebViewHost::view(const std::string& name) const {
   // The newest first: after a scene reload the old view may not have gone yet.
   for (auto it = views_.rbegin(); it != views_.rend(); ++it)

@@ -23,6 +23,8 @@ class QtWebViewHost : public WebViewHost {
   std::unique_ptr<NativeWebView> create(const std::string& name) override;
 
   void tick();
+  // A view is sliding or fading.
+  bool moving() const;
   // The live view made for the scene object of this name, or null.
   QtWebView* view(const std::string& name) const;
 

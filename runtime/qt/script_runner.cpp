@@ -1,5 +1,6 @@
 #include "runtime/qt/script_runner.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "engine/runtime.h"
@@ -44,6 +45,14 @@ bool isPasswordField(Runtime& runtime, const std::string& path) {
 
 std::string masked(const std::string& text) { return text.empty() ? text : passwordMask; }
 }  // namespace
+
+double ScriptRunner::nextPoll(double now) const {
+  if (exit_ || next_ >= steps_.size() || !stepStart_) return 0;
+  using Kind = ScriptStep::Kind;
+  const ScriptStep& step = steps_[next_];
+  if (step.kind != Kind::Wait && step.kind != Kind::WaitOpen && step.kind != Kind::WaitClosed) return 0;
+  return std::max(0.0, *stepStart_ + step.seconds - now);
+}
 
 void ScriptRunner::report(bool ok, const ScriptStep& step, double now, const std::string& why) {
   char time[32];

@@ -26,6 +26,10 @@ class ScriptRunner {
   // Called once after each drawn frame with the seconds since the process started; returns
   // the exit code once the script has ended.
   std::optional<int> poll(double now);
+  // Seconds from `now` until poll() can do more than look again: a wait's end; 0 for a step
+  // still to begin. What a waiting step looks for changes only in a frame, and every frame
+  // polls.
+  double nextPoll(double now) const;
 
  private:
   // Empty when the step is done or still waiting (waiting_ set); otherwise why it failed.

@@ -23,8 +23,6 @@ start_service "$service" "$content" "$work/service" || fail "the service did not
 
 lecture=$m/panelVideoLecture
 choice=$practice/practiceChoice
-list=$practice/practiceScrollView/practiceScrollContentView/panelSavedRecording
-cell=$list/savedRecordingCell
 prevr=$m/panelPreVR
 
 # From the table of contents to module 2's practice panel, in the language chosen there.

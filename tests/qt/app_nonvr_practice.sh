@@ -29,35 +29,7 @@ delay=1.0
 feed_microphone "$speech" "$log" "$delay"
 start_service "$service" "$content" "$work/service" || fail "the service did not start"
 
-list=$practice/practiceScrollView/practiceScrollContentView/panelSavedRecording
-cell=$list/savedRecordingCell
-nonvr=$practice/panelNonVR
-
 home=$m/panelModule
-
-# From a sub-panel of the practice panel back to the table of contents.
-back_to_toc() {
-  cat <<SCRIPT
-tap $m/topBar/btnBack
-wait 1
-tap $m/topBar/btnBack
-wait 1
-tap $m/topBar/btnBack
-wait-open $m/panelTOC 5
-wait 1
-SCRIPT
-}
-
-# From the module home to the non-VR practice's ready overlay, the video loaded.
-to_ready() {
-  cat <<SCRIPT
-$(to_practice_panel)
-tap $icons/btnNonVR
-wait-open $nonvr/panelNonVRReady 5
-wait-closed Canvas/panelLoading 15
-wait 1
-SCRIPT
-}
 
 # In one language: the ready overlay, the answers panel's documents, the module home's link
 # controls and both link panels; from the table of contents back to it.

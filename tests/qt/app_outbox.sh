@@ -19,7 +19,6 @@ here=$(dirname "${BASH_SOURCE[0]}")
 source "$here/end_to_end_lib.sh"
 
 kept="Not sent. The recording is kept on this phone and will be sent when the service can be reached."
-list=$practice/practiceScrollView/practiceScrollContentView/panelSavedRecording
 row=$list/outboxRow
 outbox=$work/app/outbox
 
@@ -128,13 +127,7 @@ tap $m/panelTOC/toogleLanguage/$1
 wait 1
 $(to_list)
 screenshot $work/row-$2.png
-tap $m/topBar/btnBack
-wait 1
-tap $m/topBar/btnBack
-wait 1
-tap $m/topBar/btnBack
-wait-open $m/panelTOC 5
-wait 1
+$(back_to_toc)
 SCRIPT
 }
 cat >"$work/delivered.script" <<SCRIPT

@@ -16,8 +16,6 @@ source "$(dirname "${BASH_SOURCE[0]}")/end_to_end_lib.sh"
 
 prepare_work "$content"
 
-list=$practice/practiceScrollView/practiceScrollContentView/panelSavedRecording
-cell=$list/savedRecordingCell
 ok=Canvas/panelNoConnection/panelNoConnectionBG/buttonOK
 slow="Still waiting: this is taking longer than usual."
 

@@ -33,7 +33,6 @@ feed_microphone "$speech" "$work/interpreting.out.err"
 interpreting_feeder=${session_pids[-1]}
 start_service "$service" "$content" "$work/service" || fail "the service did not start"
 
-cell=$practice/practiceScrollView/practiceScrollContentView/panelSavedRecording/savedRecordingCell
 prevr=$m/panelPreVR
 env=Environment
 

@@ -81,6 +81,35 @@ wait 1
 SCRIPT
 }
 
+# The non-VR practice's panels and the saved-recordings list.
+list=$practice/practiceScrollView/practiceScrollContentView/panelSavedRecording
+cell=$list/savedRecordingCell
+nonvr=$practice/panelNonVR
+
+# From a sub-panel of the practice panel back to the table of contents.
+back_to_toc() {
+  cat <<SCRIPT
+tap $m/topBar/btnBack
+wait 1
+tap $m/topBar/btnBack
+wait 1
+tap $m/topBar/btnBack
+wait-open $m/panelTOC 5
+wait 1
+SCRIPT
+}
+
+# From the module home to the non-VR practice's ready overlay, the video loaded.
+to_ready() {
+  cat <<SCRIPT
+$(to_practice_panel)
+tap $icons/btnNonVR
+wait-open $nonvr/panelNonVRReady 5
+wait-closed Canvas/panelLoading 15
+wait 1
+SCRIPT
+}
+
 # A sound server of the test's own: its default source a pipe that the test feeds, its default
 # sink a null sink. Sets $fifo and PULSE_SERVER for the app.
 start_test_microphone() {

@@ -1,9 +1,13 @@
 // The automation mode: its line script and how a run of it reports and ends.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/ui.h"
 #include "platform/keyboard.h"
 #include "runtime/qt/automation_script.h"
+#include "runtime/qt/rest_rule.h"
 #include "runtime/qt/script_host.h"
 #include "runtime/qt/script_runner.h"
 #include "runtime/sim/harness.h"
@@ -174,10 +178,51 @@ class ScriptRunTest : public ::testing::Test {
     return -1;
   }
 
+  // The button opens or closes the overlay a while after the tap, as a panel does after a
+  // reply.
+  void tapSetsOverlayAfter(double seconds, bool open) {
+    auto& button = h.component<Button>("Canvas/panel/button");
+    button.clicked.connect(button, [this, &button, seconds, open] {
+      button.start([](Object& overlay, double seconds, bool open) -> Step<> {
+        co_await wait(seconds);
+        overlay.setActive(open);
+      }(h.object("Canvas/overlay"), seconds, open));
+    });
+  }
+
+  // Runs it as the window's loop does: frames while anything is due, and a sleep (one long
+  // frame) whenever the runtime and the runner may wait. Returns the exit code; the sleeps
+  // taken go to `sleeps`.
+  int runSleeping(const std::string& text, std::vector<double>& sleeps, double limit = 30) {
+    ParsedScript s = parseAutomationScript(text);
+    EXPECT_EQ(s.error, "");
+    ScriptRunner runner(s.steps, h.runtime(), host, [this](const std::string& line) { lines.push_back(line); });
+    RestRule rest;
+    double dt = 1.0 / 60;
+    for (double t = 0; t < limit;) {
+      h.frame(dt);
+      t += dt;
+      if (auto code = runner.poll(t)) return *code;
+      double wait = std::min(h.runtime().restsUntil() - h.runtime().time(), runner.nextPoll(t));
+      double sleep = rest.after(wait, false);
+      if (std::isinf(sleep)) {
+        ADD_FAILURE() << "slept for good with the script still running";
+        return -1;
+      }
+      dt = sleep > 1.0 / 60 ? sleep : 1.0 / 60;
+      if (sleep > 1.0 / 60) sleeps.push_back(sleep);
+    }
+    ADD_FAILURE() << "the script did not end";
+    return -1;
+  }
+
   SimHarness h{std::filesystem::path(QT_TEST_SCENES)};
   FakeHost host;
   std::vector<std::string> lines;
 };
+
+// Seconds of a step's line ("ok      1.500 s  wait 1").
+double secondsOf(const std::string& line) { return std::stod(line.substr(5)); }
 
 TEST_F(ScriptRunTest, EachStepPrintsOneLineAndASuccessfulScriptEndsWithZero) {
   int code = run(
@@ -240,14 +285,7 @@ TEST_F(ScriptRunTest, TheFirstFailedExpectationEndsTheRunWithItsReason) {
 }
 
 TEST_F(ScriptRunTest, WaitOpenWaitsForThePanelOrGivesUpAtItsTimeout) {
-  auto& button = h.component<Button>("Canvas/panel/button");
-  button.clicked.connect(button, [this, &button] {
-    // The overlay opens a while after the tap, as a panel does after a reply.
-    button.start([](Object& overlay) -> Step<> {
-      co_await wait(0.5);
-      overlay.setActive(true);
-    }(h.object("Canvas/overlay")));
-  });
+  tapSetsOverlayAfter(0.5, true);
   EXPECT_EQ(run("tap Canvas/panel/button\nwait-open Canvas/overlay 2\nexpect-open Canvas/overlay\n"), 0);
 
   h.object("Canvas/overlay").setActive(false);
@@ -259,13 +297,7 @@ TEST_F(ScriptRunTest, WaitOpenWaitsForThePanelOrGivesUpAtItsTimeout) {
 
 TEST_F(ScriptRunTest, WaitClosedWaitsUntilThePanelHasGoneOrGivesUp) {
   h.object("Canvas/overlay").setActive(true);
-  auto& button = h.component<Button>("Canvas/panel/button");
-  button.clicked.connect(button, [this, &button] {
-    button.start([](Object& overlay) -> Step<> {
-      co_await wait(0.5);
-      overlay.setActive(false);
-    }(h.object("Canvas/overlay")));
-  });
+  tapSetsOverlayAfter(0.5, false);
   EXPECT_EQ(run("tap Canvas/panel/button\nwait-closed Canvas/overlay 2\n"), 0);
   EXPECT_FALSE(h.object("Canvas/overlay").activeInHierarchy());
 
@@ -276,6 +308,21 @@ TEST_F(ScriptRunTest, WaitClosedWaitsUntilThePanelHasGoneOrGivesUp) {
   EXPECT_TRUE(lines[0].ends_with(": Canvas/overlay is still open")) << lines[0];
   lines.clear();
   EXPECT_EQ(run("wait-closed Canvas/nothing\n"), 1) << "a mistyped path is not a closed panel";
+}
+
+TEST_F(ScriptRunTest, ALoopThatSleepsKeepsTheScriptsTiming) {
+  tapSetsOverlayAfter(0.5, true);
+  std::vector<double> sleeps;
+  EXPECT_EQ(runSleeping("wait 2\ntap Canvas/panel/button\nwait-open Canvas/overlay 3\nwait 1.5\n"
+                        "expect-open Canvas/overlay\nquit\n",
+                        sleeps),
+            0);
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_NEAR(secondsOf(lines[0]), 1.0 / 60 + 2, 0.002) << "from its first frame: " << lines[0];
+  EXPECT_NEAR(secondsOf(lines[2]) - secondsOf(lines[1]), 0.5, 2.0 / 60) << "the overlay's timed step woke the loop";
+  EXPECT_NEAR(secondsOf(lines[3]) - secondsOf(lines[2]), 1.5, 2.0 / 60) << lines[3];
+  ASSERT_FALSE(sleeps.empty());
+  EXPECT_GT(*std::max_element(sleeps.begin(), sleeps.end()), 1.0) << "the waits were slept, not stepped";
 }
 
 // The VR lines on the app's demo scene: the gaze is where the head looks, and a trigger
