@@ -25,7 +25,14 @@ std::string handOffCatalogue() {
          moduleJson(3, "", "", "", "") + "]}";
 }
 
-class VRHandOff : public VRPracticeTest {};
+class VRHandOff : public VRPracticeTest {
+ protected:
+  int scenesNamed(const std::string& name) {
+    int n = 0;
+    for (const auto& scene : h.runtime().scenes()) n += scene->name() == name;
+    return n;
+  }
+};
 
 TEST_F(VRHandOff, AnInterpretingPracticeGoesFromThePreVRPanelToTheUpload) {
   scriptDocuments(handOffCatalogue());
@@ -94,6 +101,29 @@ TEST_F(VRHandOff, AnInterpretingPracticeGoesFromThePreVRPanelToTheUpload) {
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_EQ(reports[0].kind, report::PracticeKind::InterpretingVR);
   EXPECT_FALSE(std::filesystem::exists(sourceSpeech)) << "read once, so no later practice takes it";
+}
+
+// A double tap on the start must not load a second room: the viewer's close would leave it
+// behind, its buttons under the next practice's gaze.
+TEST_F(VRHandOff, ADoubleTapOnTheStartLoadsOneBoothAndTheCloseLeavesNone) {
+  scriptDocuments(handOffCatalogue());
+  h.http().reply(voiceUrl, SimReply::bytes(mp3Of(3)));
+  openModule(2);
+  tapAndWait(at::bottomMenu(4));
+  tapAndWait(at::icon("btnVR"));
+  ASSERT_TRUE(h.isOpen(at::preVR));
+  h.device().orientation = DeviceOrientation::LandscapeLeft;
+  h.tap(at::preVR + "/preVRBG/btnStartVR");
+  h.frame();
+  h.tap(at::preVR + "/preVRBG/btnStartVR");
+  h.frame();
+  h.frame();
+  EXPECT_EQ(scenesNamed(interpretingScene), 1);
+  h.xr().pressClose();
+  h.frame();
+  h.frame();
+  EXPECT_EQ(scenesNamed(interpretingScene), 0);
+  EXPECT_FALSE(h.xr().subsystemsRunning());
 }
 
 // ---- public speaking: from the VR practice page and back to it ---------------------------
@@ -234,6 +264,24 @@ TEST_F(SpeakingHandOff, APracticeGoesFromThePageThroughTheRoomToTheUploadAndBack
   EXPECT_EQ(view().opacity, 1);
   EXPECT_TRUE(view().userInteraction);
   EXPECT_FALSE(h.isOpen(at::loading));
+}
+
+TEST_F(SpeakingHandOff, ADoubleTapOnTheStartLoadsOneRoomAndTheCloseLeavesNone) {
+  createPractice();
+  h.device().orientation = DeviceOrientation::LandscapeLeft;
+  h.tap(psPreVR + "/preVRBG/btnStartVR");
+  h.frame();
+  h.tap(psPreVR + "/preVRBG/btnStartVR");
+  h.frame();
+  h.frame();
+  EXPECT_EQ(scenesNamed("PSVRScene"), 1);
+  h.xr().pressClose();
+  h.frame();
+  h.frame();
+  EXPECT_EQ(scenesNamed("PSVRScene"), 0);
+  // The next practice enters a room again.
+  enterTheRoom();
+  EXPECT_EQ(scenesNamed("PSVRScene"), 1);
 }
 
 // Every way out of the room brings the page back; only save and exit sends the recording. The
