@@ -35,6 +35,13 @@ const std::string missingSlide = "slides/missing";
 
 PrefsStore& storeOf(const Component& c) { return c.runtime().context<PrefsStore>(); }
 
+// A record may plan a fraction of a minute, kept in seconds; settings written before that was
+// kept hold whole minutes only.
+int plannedSeconds(const PrefsStore& store) {
+  int seconds = store.getInt(prefs::recordSeconds);
+  return seconds > 0 ? seconds : store.getInt(prefs::recordLength) * secondsPerMinute;
+}
+
 // World position, world rotation and local scale, as the second room's markers give them.
 void placeAt(Object* object, Object* marker) {
   auto* to = object ? object->getComponent<Transform>() : nullptr;
@@ -80,7 +87,7 @@ void PSVREvents::onStart() {
   setExposure(mainCamera, full);
   noOfSlides = storeOf(*this).getInt(prefs::noOfSlides);
   chooseRoom();
-  recordLength = storeOf(*this).getInt(prefs::recordLength) * secondsPerMinute;
+  recordLength = plannedSeconds(storeOf(*this));
   setPanelActive(btnStop, false);
   changeSlide();
   if (auto* recenter = mainCamera ? mainCamera->getComponent<RecenterVRScene>() : nullptr)

@@ -266,6 +266,35 @@ TEST_F(SpeakingHandOff, APracticeGoesFromThePageThroughTheRoomToTheUploadAndBack
   EXPECT_FALSE(h.isOpen(at::loading));
 }
 
+// The room reads the slide files it finds: a practice whose slides are PNG, or whose slide did
+// not come, must not show the JPG slides of the practice before.
+TEST_F(SpeakingHandOff, APngPracticeAfterAJpgOneShowsItsOwnSlides) {
+  createPractice();
+  enterTheRoom();
+  EXPECT_EQ(shown(vr::monitor1), slideFile(0));
+  h.xr().pressClose();
+  h.frame();
+  h.frame();
+
+  const std::string pngRecordUrl =
+      serviceUrl("api/get_speak_vr_practice_record.php?recordid=8" + identitySuffix);
+  h.http().reply(pngRecordUrl,
+                 SimReply::ok(R"({"resourcesBaseURL":")" + slidesBase +
+                              R"(","galleries":[{"ID":80,"numberOfPages":2,"path":"talk8/page",)"
+                              R"("extension":"png","scene":"business","esttime":"1"}]})"));
+  h.http().reply(slidesBase + "talk8/page0.png", SimReply::bytes(samplePng()));
+  h.http().reply(slidesBase + "talk8/page1.png", SimReply::connectionFailure("reset"));
+  ASSERT_TRUE(view().sendCommand("practice://create?recordid=8"));
+  h.advance(1);
+  enterTheRoom();
+  h.frame();
+  EXPECT_EQ(shown(vr::monitor1), "file://" + (h.dataDir() / "slide0.png").string());
+  gazeAndTrigger(vr::next + "/button");
+  h.frame();
+  h.frame();
+  EXPECT_EQ(materialOf(vr::monitor1).picture, "slides/missing") << "the slide that did not come";
+}
+
 TEST_F(SpeakingHandOff, ADoubleTapOnTheStartLoadsOneRoomAndTheCloseLeavesNone) {
   createPractice();
   h.device().orientation = DeviceOrientation::LandscapeLeft;
