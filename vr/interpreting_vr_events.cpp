@@ -84,6 +84,7 @@ bool looksAtNotes(float pitch) {
 // ---- scene start ---------------------------------------------------------------------------
 
 void InterpretingVREvents::onStart() {
+  logVoiceTrack(*this);
   showPanorama();
   setLabels();
   turnToUser();
@@ -194,6 +195,7 @@ Step<> InterpretingVREvents::startRecord() {
   AudioClipPtr clip = voicePlaybackTrack ? voicePlaybackTrack->clip : nullptr;
   int seconds = clip ? int(clip->length()) : 0;
   if (auto* recorder = getComponent<SoundRecordingManager>()) recorder->startRecording(seconds);
+  setPanelActive(recordingIndicator, true);
 }
 
 void InterpretingVREvents::onUpdate() {
@@ -259,6 +261,7 @@ Step<> InterpretingVREvents::saveWhenWritten() {
     store.save();
   } else {
     log::info("saveAndExit: nothing was recorded in this visit, so nothing is marked for upload");
+    co_await tellNothingWasSaved(*this, text2, saveProblemMsg);
   }
   exit();
 }
@@ -286,7 +289,8 @@ void InterpretingVREvents::describe(ComponentTable<InterpretingVREvents>& t) {
       .field("recordingIndicator", &I::recordingIndicator)
       .field("panelEndRecording", &I::panelEndRecording)
       .field("panelLoading", &I::panelLoading)
-      .field("audioProblemMsg", &I::audioProblemMsg);
+      .field("audioProblemMsg", &I::audioProblemMsg)
+      .field("saveProblemMsg", &I::saveProblemMsg);
   for (const Label& label : labels) t.field(label.name, label.field);
   t.op("startPractice", &I::startPractice)
       .op("stopPractice", &I::stopPractice)

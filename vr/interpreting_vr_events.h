@@ -38,6 +38,8 @@ class InterpretingVREvents : public Component {
   TextMesh* noteTakingShadow = nullptr;
   // Says that the voice track could not be loaded and how to leave; hidden until then.
   TextMesh* audioProblemMsg = nullptr;
+  // Says that a save and exit wrote nothing; hidden until then.
+  TextMesh* saveProblemMsg = nullptr;
 
   bool isRecording = false;
   int currentModule = 0;

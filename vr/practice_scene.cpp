@@ -7,12 +7,15 @@
 #include "core/prefs_store.h"
 #include "engine/material.h"
 #include "engine/nodes3d.h"
+#include "engine/log.h"
 #include "engine/runtime.h"
+#include "entry/panels.h"
 #include "platform/device.h"
 
 namespace rehearse {
 namespace {
 constexpr int handOffSession = 0;
+constexpr double unsavedNoticeSeconds = 3;
 }  // namespace
 
 Skybox* skyboxOf(Object* camera) { return camera ? camera->getComponent<Skybox>() : nullptr; }
@@ -46,10 +49,8 @@ std::filesystem::path handOffRecording(const Component& owner) {
          recordingFileName(handOffSession);
 }
 
-// A transcript is written once its capture has ended; the speaking room's stop saves while the
-// microphone goes on to the planned length, so waiting for that transcript would hold the user
-// in the room for minutes. Leaving then ends the capture, and the panel scene transcribes the
-// file itself.
+// A transcript is written once its capture has ended; a capture that still runs (the user
+// leaves mid-practice) is ended by the leaving, and the panel scene transcribes the file itself.
 Step<> recordingSaved(const Component& owner) {
   const auto* manager = owner.getComponent<SoundRecordingManager>();
   auto transcriptOwed = [manager] {
@@ -57,6 +58,21 @@ Step<> recordingSaved(const Component& owner) {
     return manager->savingTranscript() && !(recorder && recorder->recording());
   };
   while (manager && (manager->saving() || transcriptOwed())) co_await wait(0);
+}
+
+// Only the end panel holds the save; a save and exit from anywhere else has no one to tell.
+Step<> tellNothingWasSaved(const Component& owner, TextMesh* promise, TextMesh* message) {
+  Object* notice = objectOf(message);
+  if (!notice) co_return;
+  message->text = unsavedRecordingText(owner.runtime().context<PrefsStore>().getString(prefs::language));
+  setPanelActive(notice, true);
+  if (!notice->activeInHierarchy()) co_return;
+  setPanelActive(objectOf(promise), false);
+  co_await wait(unsavedNoticeSeconds);
+}
+
+void logVoiceTrack(const Component& owner) {
+  log::info("VRVoiceURL " + owner.runtime().context<PrefsStore>().getString(prefs::VRVoiceURL));
 }
 
 }  // namespace rehearse

@@ -14,6 +14,7 @@ namespace rehearse {
 class Component;
 class Object;
 class Skybox;
+class TextMesh;
 
 Skybox* skyboxOf(Object* camera);
 // The material resource by path becomes the camera's panorama.
@@ -37,5 +38,10 @@ std::filesystem::path handOffRecording(const Component& owner);
 // saves are written away from the frame, and the panel scene reads the file as soon as the VR
 // scene is gone.
 Step<> recordingSaved(const Component& owner);
+// A save and exit whose save wrote nothing: the end panel says so in the user's language, in
+// place of its promise to upload, for a few seconds before the scene leaves.
+Step<> tellNothingWasSaved(const Component& owner, TextMesh* promise, TextMesh* message);
+// The settings' voice track, written to the log as the scene starts.
+void logVoiceTrack(const Component& owner);
 
 }  // namespace rehearse

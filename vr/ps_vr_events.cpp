@@ -83,6 +83,7 @@ std::optional<std::filesystem::path> slideFile(const std::filesystem::path& fold
 // ---- scene start ---------------------------------------------------------------------------
 
 void PSVREvents::onStart() {
+  logVoiceTrack(*this);
   recordingAtStart_ = writtenAt(handOffRecording(*this));
   setExposure(mainCamera, full);
   noOfSlides = storeOf(*this).getInt(prefs::noOfSlides);
@@ -170,19 +171,23 @@ void PSVREvents::startPractice() {
   timeCount = countdownStart;
   setPanelActive(btnStop, true);
   log::info("recording");
-  start(readyPlayAudio());
-  start(startRecord());
+  int practice = ++practice_;
+  start(readyPlayAudio(practice));
+  start(startRecord(practice));
 }
 
-Step<> PSVREvents::readyPlayAudio() {
+Step<> PSVREvents::readyPlayAudio(int practice) {
   co_await wait(recordingArmsAfter);
-  isRecording = true;
+  if (practice == practice_ && timeCount >= 0) isRecording = true;
 }
 
-Step<> PSVREvents::startRecord() {
+// A stop before the capture began leaves nothing to start.
+Step<> PSVREvents::startRecord(int practice) {
   co_await wait(recordingStartsAfter);
+  if (practice != practice_ || timeCount < 0) co_return;
   if (auto* recorder = getComponent<SoundRecordingManager>())
     recorder->startRecording(recordLength);
+  setPanelActive(recordingIndicator, true);
 }
 
 void PSVREvents::onUpdate() {
@@ -208,15 +213,21 @@ void PSVREvents::countDown() {
   stopPractice();
 }
 
+// The talk ends where the user stops it: the countdown and the microphone end here, and the
+// file holds the talk up to this moment.
 void PSVREvents::stopPractice() {
+  timeCount = countdownOff;
   setExposure(mainCamera, dimmed);
   setPanelActive(btnStop, false);
   isRecording = false;
   setPanelActive(recordingIndicator, false);
   setPanelActive(panelEndRecording, true);
   setPanelActive(startPracticeButton, false);
-  if (auto* recorder = getComponent<SoundRecordingManager>())
+  if (auto* recorder = getComponent<SoundRecordingManager>()) {
+    if (const auto* capture = recorder->recorder(); capture && capture->recording())
+      recorder->stopRecordingHere();
     recorder->saveRecording(recordingSession);
+  }
 }
 
 // ---- leaving -------------------------------------------------------------------------------
@@ -233,6 +244,7 @@ Step<> PSVREvents::leaveWhenSaved() {
   co_await recordingSaved(*this);
   if (writtenAt(handOffRecording(*this)) == recordingAtStart_) {
     log::error("saveAndExit: no recording of this visit was saved, so nothing is uploaded");
+    co_await tellNothingWasSaved(*this, text2, saveProblemMsg);
     leaveWith("EXIT");
     co_return;
   }
@@ -278,6 +290,8 @@ void PSVREvents::describe(ComponentTable<PSVREvents>& t) {
       .field("btnLastA", &P::btnLastA)
       .field("btnStopA", &P::btnStopA)
       .field("dummyCube", &P::dummyCube)
+      .field("text2", &P::text2)
+      .field("saveProblemMsg", &P::saveProblemMsg)
       .op("nextSlide", &P::nextSlide)
       .op("lastSlide", &P::lastSlide)
       .op("startPractice", &P::startPractice)

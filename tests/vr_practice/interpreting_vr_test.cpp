@@ -74,6 +74,7 @@ TEST_F(InterpretingVR, TheSceneStartsLoadingWithTheCameraLiveAndEverythingElseHi
        {vr::cameraScreen, vr::indicator, vr::end, vr::start, vr::audioProblem})
     EXPECT_FALSE(h.isOpen(hidden)) << hidden;
   EXPECT_TRUE(h.isOpen(vr::loading));
+  EXPECT_TRUE(h.logged("VRVoiceURL " + voiceUrl));
   ASSERT_NE(liveCamera(), nullptr);
   EXPECT_TRUE(liveCamera()->isPlaying());
   EXPECT_EQ(materialOf(vr::cameraScreen).texture(nullptr), liveCamera()->texture());
@@ -202,8 +203,10 @@ TEST_F(InterpretingVR, APracticeRecordsTheTracksWholeSecondsAndEndsWhenPlaybackE
   EXPECT_TRUE(h.logged("recording"));
   h.advance(0.15);
   EXPECT_TRUE(h.microphone().calls.empty()) << "the recording starts 0.2 s in";
+  EXPECT_FALSE(h.isOpen(vr::indicator));
   h.advance(0.1);
   ASSERT_FALSE(h.microphone().calls.empty());
+  EXPECT_TRUE(h.isOpen(vr::indicator)) << "shown while the capture runs";
   EXPECT_EQ(h.microphone().calls.front(), "start:95:44100");
   EXPECT_FALSE(interpreting().isRecording);
   h.advance(0.3);
@@ -214,6 +217,7 @@ TEST_F(InterpretingVR, APracticeRecordsTheTracksWholeSecondsAndEndsWhenPlaybackE
   h.advance(1.2);
   EXPECT_FALSE(voice().isPlaying());
   EXPECT_FALSE(interpreting().isRecording);
+  EXPECT_FALSE(h.isOpen(vr::indicator));
   EXPECT_TRUE(h.isOpen(vr::end));
   EXPECT_FALSE(h.isOpen(vr::start));
   EXPECT_FLOAT_EQ(exposure(), 0.2f);
