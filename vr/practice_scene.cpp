@@ -49,18 +49,15 @@ std::filesystem::path handOffRecording(const Component& owner) {
          recordingFileName(handOffSession);
 }
 
-// A transcript is written once its capture has ended; a capture that still runs (the user
-// leaves mid-practice) is ended by the leaving, and the panel scene transcribes the file itself.
+// A transcript is written once its capture has ended. Neither scene saves far ahead of that:
+// the speaking room's stop ends the capture, and the booth's capture ends with its source, a
+// fraction of a second after the save; waiting for it lets the panel scene take the transcript
+// instead of decoding the file again.
 Step<> recordingSaved(const Component& owner) {
   const auto* manager = owner.getComponent<SoundRecordingManager>();
-  auto transcriptOwed = [manager] {
-    const auto* recorder = manager->recorder();
-    return manager->savingTranscript() && !(recorder && recorder->recording());
-  };
-  while (manager && (manager->saving() || transcriptOwed())) co_await wait(0);
+  while (manager && (manager->saving() || manager->savingTranscript())) co_await wait(0);
 }
 
-// Only the end panel holds the save; a save and exit from anywhere else has no one to tell.
 Step<> tellNothingWasSaved(const Component& owner, TextMesh* promise, TextMesh* message) {
   Object* notice = objectOf(message);
   if (!notice) co_return;

@@ -33,8 +33,7 @@ ActivityEntry vrEntry(std::string_view category, const PracticeTag& tag);
 
 // "presentation0.mp3" in the persistent data folder: the recording both scenes hand over.
 std::filesystem::path handOffRecording(const Component& owner);
-// Holds while the owner's recording manager is still writing a save (and the transcript of a
-// capture that has ended):
+// Holds while the owner's recording manager is still writing a save and its transcript:
 // saves are written away from the frame, and the panel scene reads the file as soon as the VR
 // scene is gone.
 Step<> recordingSaved(const Component& owner);

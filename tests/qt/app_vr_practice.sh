@@ -10,7 +10,8 @@
 #   panels the recording is transcribed and uploaded, and the saved-recordings list shows it;
 #   then, in a second run, the booth, a practice and its end panel in TC and SC, left without
 #   saving.
-#   Public speaking, against the same service: the VR practice page creates the demo seed's
+#   Public speaking, against the same service: a record the service does not have greys the
+#   pre-VR start, which refuses the tap; the VR practice page creates the demo seed's
 #   practice record -> the pre-VR panel while its slides download -> the room -> the next slide
 #   -> a practice spoken into the microphone, stopped by the stop button (the file ends there)
 #   -> save and exit -> back on the page the recording is transcribed and uploaded with the
@@ -197,8 +198,21 @@ wait 1
 tap $entries/btnVRPractice
 wait-open $ps/panelVRPractice 5
 wait 3
+web-command webview practice://create?recordid=999
+wait-open $psprevr/preVRMessage 10
+wait 2
+expect-open $psprevr/preVRBG/btnStartVR/greyed
+screenshot $work/prevr-unusable.png
+tap $psprevr/preVRBG/btnStartVR
+wait 1
+expect-text $psprevr/preVRMessage The practice could not be prepared. Check your connection and create it again.
+expect-open $psprevr/preVRBG/btnStartVR/greyed
+tap $psprevr/preVRBG/btnClosePreVR
+wait-closed $psprevr 5
+wait 1
 web-command webview practice://create?recordid=1
 wait-open $psprevr 5
+wait-closed $psprevr/preVRBG/btnStartVR/greyed 20
 wait-closed Canvas/panelLoading 20
 wait 1
 look 0 0
@@ -273,7 +287,8 @@ sys.exit(not (prefs.get("PSVRExitAction") == "" and prefs.get("PSVRQuitAction") 
               prefs.get("PSVRID") == 1))
 PY
 
-for png in booth-turned-right booth-start booth-look-down booth-end list monitors monitors-end \
+for png in booth-turned-right booth-start booth-look-down booth-end list prevr-unusable monitors \
+  monitors-end \
   speaking-page-after-upload; do is_png "$work/$png.png"; done
 for code in tc sc; do
   for png in booth-start booth-look-down booth-end; do is_png "$work/$png-$code.png"; done
