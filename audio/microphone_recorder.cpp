@@ -70,6 +70,10 @@ void MicrophoneRecorder::endCapture(bool cut) {
   events().finished.raise(clip_);
 }
 
+bool MicrophoneRecorder::capturing() const {
+  return recording_ && microphone_ && microphone_->isRecording(device_);
+}
+
 std::size_t MicrophoneRecorder::captured() const {
   if (!clip_) return 0;
   if (!recording_ || !microphone_->isRecording(device_)) return clip_->frames();

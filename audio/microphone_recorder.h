@@ -45,6 +45,8 @@ class MicrophoneRecorder {
   // to 44100 Hz.
   FrequencyRange frequencies() const { return frequencies_; }
   bool recording() const { return recording_; }
+  // The microphone is still writing the clip: recording, and not yet at the clip's end.
+  bool capturing() const;
   bool recorded() const { return recorded_; }
   const AudioClipPtr& clip() const { return clip_; }
   // Frames of the current clip that are final: those the capture has written so far, all of

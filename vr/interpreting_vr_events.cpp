@@ -200,6 +200,9 @@ Step<> InterpretingVREvents::startRecord() {
 
 void InterpretingVREvents::onUpdate() {
   if (!voicePlaybackTrack) return;
+  AudioClipPtr clip = voicePlaybackTrack->clip;
+  bool playing = clip && voicePlaybackTrack->isPlaying();
+  showRecordingTime(*this, recordingTime, playing ? clip->length() - voicePlaybackTrack->time() : 0);
   if (isRecording && !voicePlaybackTrack->isPlaying()) stopPractice();
   if (!voicePlaybackTrack->isPlaying()) return;
   auto* view = mainCamera ? mainCamera->getComponent<Transform>() : nullptr;
@@ -213,6 +216,7 @@ void InterpretingVREvents::stopPractice() {
   isRecording = false;
   if (voicePlaybackTrack) voicePlaybackTrack->stop();
   setPanelActive(recordingIndicator, false);
+  setPanelActive(objectOf(recordingTime), false);
   setPanelActive(panelEndRecording, true);
   setPanelActive(startPracticeButton, false);
   auto before = writtenAt(handOffRecording(*this));
@@ -290,7 +294,8 @@ void InterpretingVREvents::describe(ComponentTable<InterpretingVREvents>& t) {
       .field("panelEndRecording", &I::panelEndRecording)
       .field("panelLoading", &I::panelLoading)
       .field("audioProblemMsg", &I::audioProblemMsg)
-      .field("saveProblemMsg", &I::saveProblemMsg);
+      .field("saveProblemMsg", &I::saveProblemMsg)
+      .field("recordingTime", &I::recordingTime);
   for (const Label& label : labels) t.field(label.name, label.field);
   t.op("startPractice", &I::startPractice)
       .op("stopPractice", &I::stopPractice)

@@ -40,6 +40,8 @@ class InterpretingVREvents : public Component {
   TextMesh* audioProblemMsg = nullptr;
   // Says that a save and exit wrote nothing; hidden until then.
   TextMesh* saveProblemMsg = nullptr;
+  // Under the view: recording, and the time left.
+  TextMesh* recordingTime = nullptr;
 
   bool isRecording = false;
   int currentModule = 0;

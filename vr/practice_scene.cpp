@@ -1,5 +1,9 @@
 #include "vr/practice_scene.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
 
 #include "audio/recording_file.h"
 #include "audio/sound_recording_manager.h"
@@ -66,6 +70,26 @@ Step<> tellNothingWasSaved(const Component& owner, TextMesh* promise, TextMesh* 
   if (!notice->activeInHierarchy()) co_return;
   setPanelActive(objectOf(promise), false);
   co_await wait(unsavedNoticeSeconds);
+}
+
+namespace {
+std::string recordingTimeText(const std::string& lang, const std::string& left) {
+  if (lang == "TC") return "● 錄音中　尚餘 " + left;
+  if (lang == "SC") return "● 录音中　剩余 " + left;
+  return "● Recording   " + left + " left";
+}
+}  // namespace
+
+void showRecordingTime(const Component& owner, TextMesh* label, double secondsLeft) {
+  const auto* manager = owner.getComponent<SoundRecordingManager>();
+  const auto* capture = manager ? manager->recorder() : nullptr;
+  bool recording = capture && capture->capturing();
+  setPanelActive(objectOf(label), recording);
+  if (!recording) return;
+  int seconds = int(std::ceil(std::max(0.0, secondsLeft)));
+  char left[16];
+  std::snprintf(left, sizeof left, "%d:%02d", seconds / 60, seconds % 60);
+  label->text = recordingTimeText(owner.runtime().context<PrefsStore>().getString(prefs::language), left);
 }
 
 void logVoiceTrack(const Component& owner) {

@@ -40,6 +40,9 @@ Step<> recordingSaved(const Component& owner);
 // A save and exit whose save wrote nothing: the end panel says so in the user's language, in
 // place of its promise to upload, for a few seconds before the scene leaves.
 Step<> tellNothingWasSaved(const Component& owner, TextMesh* promise, TextMesh* message);
+// The label under the view: while the owner's capture runs, that it records and the time left
+// (in the user's language); hidden otherwise.
+void showRecordingTime(const Component& owner, TextMesh* label, double secondsLeft);
 // The settings' voice track, written to the log as the scene starts.
 void logVoiceTrack(const Component& owner);
 

@@ -193,6 +193,7 @@ Step<> PSVREvents::startRecord(int practice) {
 void PSVREvents::onUpdate() {
   keys();
   countDown();
+  showRecordingTime(*this, recordingTime, recordLength - std::max(0.0f, timeCount));
 }
 
 // The keys page within the slides there are, as the buttons do.
@@ -221,6 +222,7 @@ void PSVREvents::stopPractice() {
   setPanelActive(btnStop, false);
   isRecording = false;
   setPanelActive(recordingIndicator, false);
+  setPanelActive(objectOf(recordingTime), false);
   setPanelActive(panelEndRecording, true);
   setPanelActive(startPracticeButton, false);
   if (auto* recorder = getComponent<SoundRecordingManager>()) {
@@ -292,6 +294,7 @@ void PSVREvents::describe(ComponentTable<PSVREvents>& t) {
       .field("dummyCube", &P::dummyCube)
       .field("text2", &P::text2)
       .field("saveProblemMsg", &P::saveProblemMsg)
+      .field("recordingTime", &P::recordingTime)
       .op("nextSlide", &P::nextSlide)
       .op("lastSlide", &P::lastSlide)
       .op("startPractice", &P::startPractice)

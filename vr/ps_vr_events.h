@@ -37,6 +37,8 @@ class PSVREvents : public Component {
   // The end panel's promise to upload, and the label that says a save wrote nothing.
   TextMesh* text2 = nullptr;
   TextMesh* saveProblemMsg = nullptr;
+  // Under the view: recording, and the time left.
+  TextMesh* recordingTime = nullptr;
 
   int currentSlide = 0;
   int noOfSlides = 0;

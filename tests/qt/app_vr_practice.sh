@@ -236,6 +236,8 @@ expect-gaze $env/startPracticeButton/button
 trigger
 wait 7
 expect-open $env/slideButtons/btnStop
+expect-open $env/recordingIndicator
+screenshot $work/monitors-recording.png
 $(look_at 0 -0.55 2.4)
 wait 0.2
 expect-gaze $env/slideButtons/btnStop/button
@@ -288,7 +290,7 @@ sys.exit(not (prefs.get("PSVRExitAction") == "" and prefs.get("PSVRQuitAction") 
 PY
 
 for png in booth-turned-right booth-start booth-look-down booth-end list prevr-unusable monitors \
-  monitors-end \
+  monitors-recording monitors-end \
   speaking-page-after-upload; do is_png "$work/$png.png"; done
 for code in tc sc; do
   for png in booth-start booth-look-down booth-end; do is_png "$work/$png-$code.png"; done

@@ -212,12 +212,18 @@ TEST_F(InterpretingVR, APracticeRecordsTheTracksWholeSecondsAndEndsWhenPlaybackE
   h.advance(0.3);
   EXPECT_TRUE(interpreting().isRecording);
 
+  EXPECT_TRUE(h.isOpen(vr::recordingTime));
+  EXPECT_EQ(label(vr::recordingTime), "● Recording   1:36 left") << "the track's 95.7 s less 0.55 s";
+  prefs().setString(prefs::language, "SC");
+  h.frame();
+  EXPECT_EQ(label(vr::recordingTime), "● 录音中　剩余 1:36");
   h.advance(94.5);
   EXPECT_FALSE(h.isOpen(vr::end)) << "the track still plays";
   h.advance(1.2);
   EXPECT_FALSE(voice().isPlaying());
   EXPECT_FALSE(interpreting().isRecording);
   EXPECT_FALSE(h.isOpen(vr::indicator));
+  EXPECT_FALSE(h.isOpen(vr::recordingTime));
   EXPECT_TRUE(h.isOpen(vr::end));
   EXPECT_FALSE(h.isOpen(vr::start));
   EXPECT_FLOAT_EQ(exposure(), 0.2f);

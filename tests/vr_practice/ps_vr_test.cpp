@@ -229,9 +229,12 @@ TEST_F(PublicSpeakingVR, StopEndsTheCaptureAndTheCountdownAndTheFileHoldsTheTalk
   h.advance(0.25);
   EXPECT_TRUE(h.isOpen(vr::indicator)) << "shown while the capture runs";
   h.advance(2.75);  // t = 3 s
+  EXPECT_TRUE(h.isOpen(vr::recordingTime));
+  EXPECT_EQ(label(vr::recordingTime), "● Recording   2:57 left");
   h.microphone().calls.clear();
   gazeAndTrigger(vr::stop + "/button");
   EXPECT_FALSE(h.isOpen(vr::indicator));
+  EXPECT_FALSE(h.isOpen(vr::recordingTime));
   EXPECT_EQ(h.microphone().calls, std::vector<std::string>{"end"});
   EXPECT_FALSE(h.microphone().isRecording(""));
   EXPECT_FLOAT_EQ(speaking().timeCount, -1);
