@@ -31,4 +31,7 @@ inline constexpr std::string_view recordLength = "recordLength";  // integer, mi
 // finds none takes "recordLength" minutes.
 inline constexpr std::string_view recordSeconds = "recordSeconds";  // integer
 
+// 1 once the booth has shown its first-visit hint.
+inline constexpr std::string_view boothHintShown = "boothHintShown";  // integer
+
 }  // namespace rehearse::prefs

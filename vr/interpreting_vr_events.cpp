@@ -52,6 +52,8 @@ const Label labels[] = {
     {"btnExit", &I::btnExit, "Exit\nwithout\nsaving", "退出", "退出"},
     {"noteTaking", &I::noteTaking, "Note-taking", "筆記", "笔记"},
     {"noteTakingShadow", &I::noteTakingShadow, "Note-taking", "筆記", "笔记"},
+    {"firstVisitHint", &I::firstVisitHint, "Look at a button and tap to choose",
+     "望向按鈕，然後輕按螢幕選擇", "望向按钮，然后轻按屏幕选择"},
 };
 
 const char* inLanguage(const Label& label, const std::string& lang) {
@@ -89,6 +91,7 @@ void InterpretingVREvents::onStart() {
   setLabels();
   turnToUser();
   hideAtStart();
+  noteFirstVisit();
   showCameraPicture();
   logEntry();
 }
@@ -119,7 +122,17 @@ void InterpretingVREvents::hideAtStart() {
   for (Object* o : {phoneCameraScreen, recordingIndicator, panelEndRecording, startPracticeButton})
     setPanelActive(o, false);
   setPanelActive(objectOf(audioProblemMsg), false);
+  setPanelActive(objectOf(firstVisitHint), false);
   setPanelActive(panelLoading, true);
+}
+
+// The hint shows with the start button.
+void InterpretingVREvents::noteFirstVisit() {
+  PrefsStore& store = storeOf(*this);
+  firstVisit_ = store.getInt(prefs::boothHintShown) == 0;
+  if (!firstVisit_) return;
+  store.setInt(prefs::boothHintShown, 1);
+  store.save();
 }
 
 void InterpretingVREvents::logEntry() {
@@ -161,6 +174,7 @@ Step<> InterpretingVREvents::downloadAudioClip(std::string URL) {
   }
   if (voicePlaybackTrack) voicePlaybackTrack->clip = reply.clip;
   setPanelActive(startPracticeButton, true);
+  setPanelActive(objectOf(firstVisitHint), firstVisit_);
   setPanelActive(panelLoading, false);
   setExposure(mainCamera, full);
 }
@@ -176,6 +190,7 @@ void InterpretingVREvents::showAudioProblem() {
 
 void InterpretingVREvents::startPractice() {
   setPanelActive(startPracticeButton, false);
+  setPanelActive(objectOf(firstVisitHint), false);
   setPanelActive(panelEndRecording, false);
   showCameraPicture();
   log::info("recording");

@@ -146,6 +146,25 @@ TEST_F(InterpretingVR, TheNineLabelsFollowTheLanguageAndAnUnknownOneKeepsTheScen
   }
 }
 
+// How the gaze buttons work, over the start button on the first visit only.
+TEST_F(InterpretingVR, TheFirstVisitShowsHowToChooseInTheUsersLanguage) {
+  const std::string hint = vr::env + "/firstVisitHint";
+  prefs().setString(prefs::language, "TC");
+  enterInterpreting();
+  untilReady();
+  EXPECT_TRUE(h.isOpen(hint));
+  EXPECT_EQ(label(hint), "望向按鈕，然後輕按螢幕選擇");
+  interpreting().startPractice();
+  EXPECT_FALSE(h.isOpen(hint));
+  interpreting().exit();
+  h.frame();
+  EXPECT_EQ(PrefsStore(h.dataDir()).getInt(prefs::boothHintShown), 1);
+  enterInterpreting();
+  untilReady();
+  EXPECT_TRUE(h.isOpen(vr::start));
+  EXPECT_FALSE(h.isOpen(hint)) << "a later visit";
+}
+
 TEST_F(InterpretingVR, TheVoiceTrackArrivesAfterTheFirstRecenteringAndBringsTheStartButton) {
   enterInterpreting();
   h.advance(2.9);

@@ -4,6 +4,9 @@
 #include <gmock/gmock.h>
 
 #include "audio/mp3_decoder.h"
+#include <functional>
+
+#include "engine/gaze_button.h"
 #include "speaking/public_speaking_events.h"
 #include "tests/core/test_images.h"
 #include "vr_practice_fixture.h"
@@ -262,6 +265,35 @@ TEST_F(PublicSpeakingVR, AStopBeforeTheCaptureBeganStartsNoCaptureLater) {
   EXPECT_TRUE(h.microphone().calls.empty());
   EXPECT_FALSE(speaking().isRecording);
   EXPECT_FALSE(h.isOpen(vr::indicator));
+}
+
+// Each gaze button's label stays readable while the button is highlighted: the contrast of
+// their colours (as the web's accessibility guidelines count it) is at least 4.5:1.
+TEST_F(PublicSpeakingVR, HighlightedButtonsKeepTheirLabelsReadable) {
+  auto luminance = [](Color c) {
+    auto channel = [](float v) { return v <= 0.03928f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f); };
+    return 0.2126f * channel(c.r) + 0.7152f * channel(c.g) + 0.0722f * channel(c.b);
+  };
+  auto contrast = [&](Color a, Color b) {
+    float x = luminance(a), y = luminance(b);
+    return (std::max(x, y) + 0.05f) / (std::min(x, y) + 0.05f);
+  };
+  prepare(2);
+  enterInterpreting();
+  enterRoom();
+  int checked = 0;
+  std::function<void(const Object&)> visit = [&](const Object& o) {
+    if (auto* button = o.getComponent<GazeButton>(); button && o.parent())
+      for (const auto& sibling : o.parent()->children())
+        if (auto* text = sibling->getComponent<TextMesh>()) {
+          EXPECT_GE(contrast(button->highlightColor, text->color), 4.5f) << o.path();
+          ++checked;
+        }
+    for (const auto& child : o.children()) visit(*child);
+  };
+  for (const auto& scene : h.runtime().scenes())
+    for (const auto& root : scene->roots()) visit(*root);
+  EXPECT_GE(checked, 8) << "the booth's start and end panel, the room's five buttons and more";
 }
 
 // What the public-speaking panel reads when the user is back in the main scene.
