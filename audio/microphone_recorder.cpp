@@ -55,11 +55,23 @@ void MicrophoneRecorder::startCapture(bool loop, int lengthSeconds, int frequenc
   if (!clip_) events().error.raise("Microphone could not be opened.");
 }
 
-void MicrophoneRecorder::stopCapture() {
+void MicrophoneRecorder::stopCapture() { endCapture(false); }
+
+void MicrophoneRecorder::stopCaptureHere() { endCapture(true); }
+
+// The microphones write the clip on the UI thread and not at all once ended, so the clip can be
+// cut after the end.
+void MicrophoneRecorder::endCapture(bool cut) {
+  std::size_t frames = captured();
   if (microphone_ && !device_.empty()) microphone_->end(device_);
+  if (cut && clip_ && frames < clip_->frames()) clip_->samples.resize(frames * std::size_t(clip_->channels));
   recording_ = false;
   recorded_ = true;
   events().finished.raise(clip_);
+}
+
+bool MicrophoneRecorder::capturing() const {
+  return recording_ && microphone_ && microphone_->isRecording(device_);
 }
 
 std::size_t MicrophoneRecorder::captured() const {

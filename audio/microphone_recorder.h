@@ -34,6 +34,9 @@ class MicrophoneRecorder {
   void startCapture(bool loop, int lengthSeconds, int frequency);
   // The clip keeps the length fixed at start; what the capture did not reach stays silent.
   void stopCapture();
+  // Ends the capture where it has got to: the clip keeps only the frames captured so far, so
+  // it holds the recording up to this moment and no silence after it.
+  void stopCaptureHere();
   void playRecorded(AudioSource& source) const { playClip(clip_, source); }
   static void playClip(const AudioClipPtr& clip, AudioSource& source);
 
@@ -42,6 +45,8 @@ class MicrophoneRecorder {
   // to 44100 Hz.
   FrequencyRange frequencies() const { return frequencies_; }
   bool recording() const { return recording_; }
+  // The microphone is still writing the clip: recording, and not yet at the clip's end.
+  bool capturing() const;
   bool recorded() const { return recorded_; }
   const AudioClipPtr& clip() const { return clip_; }
   // Frames of the current clip that are final: those the capture has written so far, all of
@@ -50,6 +55,7 @@ class MicrophoneRecorder {
 
  private:
   void probe();
+  void endCapture(bool cut);
 
   Microphone* microphone_;
   std::string device_;

@@ -8,5 +8,7 @@
 namespace rehearse {
 
 std::string recordingFileName(int session);
+// What the user is told when a practice's save wrote nothing, in the app's language.
+std::string unsavedRecordingText(const std::string& lang);
 
 }  // namespace rehearse

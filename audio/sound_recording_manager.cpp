@@ -125,6 +125,11 @@ void SoundRecordingManager::stopRecording() {
   logLine("STOP RECORDING");
 }
 
+void SoundRecordingManager::stopRecordingHere() {
+  ensureRecorder().stopCaptureHere();
+  logLine("STOP RECORDING");
+}
+
 // The user hears their own recording at the source's volume even while the listener's is turned
 // down.
 void SoundRecordingManager::listenRecording() {

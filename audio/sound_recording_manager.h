@@ -30,6 +30,9 @@ class SoundRecordingManager : public Component {
 
   void startRecording(int duration);
   void stopRecording();
+  // Ends the capture where it has got to: a save then holds the recording up to now rather
+  // than the planned length with silence after it.
+  void stopRecordingHere();
   void listenRecording();
   // Encodes the current recording at 64 kbps and replaces the session's file. The capture's
   // samples are encoded as they arrive, away from the UI thread, so the save only encodes the

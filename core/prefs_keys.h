@@ -35,5 +35,11 @@ inline constexpr std::string_view PSVRID = "PSVRID";              // integer
 inline constexpr std::string_view PSVRScene = "PSVRScene";        // text
 inline constexpr std::string_view noOfSlides = "noOfSlides";      // integer
 inline constexpr std::string_view recordLength = "recordLength";  // integer, minutes
+// The planned talk in seconds, for a record that plans a fraction of a minute; a scene that
+// finds none takes "recordLength" minutes.
+inline constexpr std::string_view recordSeconds = "recordSeconds";  // integer
+
+// 1 once the booth has shown its first-visit hint.
+inline constexpr std::string_view boothHintShown = "boothHintShown";  // integer
 
 }  // namespace rehearse::prefs

@@ -11,7 +11,8 @@ namespace rehearse {
 
 class GazeButton : public Component {
  public:
-  Color highlightColor{1.0f, 0.85f, 0.3f, 1};
+  // Amber dark enough for the white labels on the buttons to read at 4.5:1 or more.
+  Color highlightColor{0.62f, 0.33f, 0.0f, 1};
   bool interactable = true;
   std::vector<Binding> onClick;
 

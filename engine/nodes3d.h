@@ -69,7 +69,8 @@ void followHead(Runtime& runtime);
 
 // The panorama around the camera it sits on: a material resource by path, drawn as an
 // equirectangular picture, with "_Exposure" (0 dark, 1 full) and "_Rotation" (degrees about
-// the vertical axis).
+// the vertical axis; the picture is turned by a yaw of -"_Rotation", so a room turned by a yaw
+// of y keeps its panorama with it at a "_Rotation" of base - y).
 class Skybox : public Component {
  public:
   std::string materialPath;  // "material" in scenes

@@ -155,10 +155,25 @@ void Runtime::loadScene(std::string name) {
 }
 
 Completion<bool> Runtime::loadSceneAdditive(std::string name) {
+  if (sceneOpenOrLoading(name)) {
+    log::error("The scene " + name + " is loaded or loading already; it is not loaded again");
+    Completion<bool> refused;
+    refused.complete(false);
+    return refused;
+  }
   SceneRequest request{SceneRequest::Kind::Add, std::move(name), {}};
   Completion<bool> done = request.done;
   sceneRequests_.push_back(std::move(request));
   return done;
+}
+
+bool Runtime::sceneOpenOrLoading(std::string_view name) const {
+  bool open = scene(name) != nullptr;
+  for (const auto& request : sceneRequests_) {
+    if (request.kind == SceneRequest::Kind::Replace) open = false;
+    if (request.name == name) open = request.kind != SceneRequest::Kind::Remove;
+  }
+  return open;
 }
 
 void Runtime::unloadScene(std::string name) {

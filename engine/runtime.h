@@ -56,8 +56,11 @@ class Runtime {
   // Replaces every open scene at the end of this frame.
   void loadScene(std::string name);
   // Adds a scene at the end of this frame; the completion (true when it loaded) resumes the
-  // awaiting step in the following frame.
+  // awaiting step in the following frame. A scene that is open or on its way is not loaded a
+  // second time: the request is refused (logged, the completion false).
   Completion<bool> loadSceneAdditive(std::string name);
+  // Open at the end of this frame, as the requests made so far leave it.
+  bool sceneOpenOrLoading(std::string_view name) const;
   // Removes a scene with all its objects at the end of this frame; harmless when it is not
   // open.
   void unloadScene(std::string name);

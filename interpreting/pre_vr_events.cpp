@@ -11,6 +11,15 @@
 namespace rehearse {
 namespace {
 constexpr float fadeOutSeconds = 0.3f;
+const char* const vrScenes[] = {"InterpretationVRScene", "InterpretationVRiOSScene", "PSVRScene"};
+
+// One VR room at a time: a second tap, or a tap on the other pre-VR panel, while a room loads
+// or runs would leave a room behind when the viewer closes the first.
+bool vrSceneUnderWay(const Runtime& runtime) {
+  for (const char* scene : vrScenes)
+    if (runtime.sceneOpenOrLoading(scene)) return true;
+  return false;
+}
 }  // namespace
 
 void showPreVRPanel(Object* panel) {
@@ -25,6 +34,10 @@ Step<> goVRScene(Object* panel, std::string androidScene, std::string otherScene
   Device& device = *runtime.platform().device;
   bool android = device.platformKind() == PlatformKind::Android;
   std::string scene = android ? androidScene : otherScene;
+  if (vrSceneUnderWay(runtime)) {
+    log::info("A VR scene is loading or open already; " + scene + " is not started again");
+    co_return;
+  }
   if (android) {
     device.setScreenOrientation(ScreenOrientation::LandscapeLeft);
     moveOut(panel);

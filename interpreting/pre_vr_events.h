@@ -15,7 +15,8 @@ void showPreVRPanel(Object* panel);
 
 // Starts the VR scene from a pre-VR panel, as `owner`'s step. Android turns the screen and
 // hides the panel before `androidScene` loads; the other platforms do both once `otherScene`
-// has loaded. A scene that does not load leaves the panel usable in portrait.
+// has loaded. A scene that does not load leaves the panel usable in portrait. While a VR scene
+// is loading or open, a second start does nothing.
 Step<> goVRScene(Object* panel, std::string androidScene, std::string otherScene,
                  Runtime& runtime);
 

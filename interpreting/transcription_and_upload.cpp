@@ -88,12 +88,6 @@ bool takeSavedTranscript(InterpretingEvents& events) {
   return true;
 }
 
-std::string unsavedText(const std::string& lang) {
-  if (lang == "TC") return "未能儲存錄音，錄音沒有上載。";
-  if (lang == "SC") return "未能保存录音，录音没有上传。";
-  return "The recording could not be saved, so it was not uploaded.";
-}
-
 std::string problemText(const std::string& lang) {
   if (lang == "TC") return "未能讀取錄音，錄音沒有上載。";
   if (lang == "SC") return "未能读取录音，录音没有上传。";
@@ -263,7 +257,7 @@ void InterpretingEvents::giveUpUnsavedPractice() {
   for (Object* panel : {panelLoading, panelEndNonVR, FSVideo}) setPanelActive(panel, false);
   btnBackDisabled = false;
   backTapped();
-  showProblem(unsavedText(lang));
+  showProblem(unsavedRecordingText(lang));
 }
 
 // The public-speaking controller dimmed its page and blocked it while the save ran; a save

@@ -44,4 +44,9 @@ inline constexpr int jsonDepth = 256;
 // claiming millions of pages would otherwise start millions of requests; a talk has dozens.
 inline constexpr int practiceSlides = 200;
 
+// The longest talk a practice record may plan, in minutes (its shortest is 1). The microphone
+// keeps the whole capture in memory, some 10 MB a minute at 44.1 kHz, and a talk in a viewer
+// is minutes long; a record asking for hours would take the phone's memory.
+inline constexpr int practiceMinutes = 60;
+
 }  // namespace rehearse::limits

@@ -3,6 +3,9 @@
 // left. Everything the VR scene needs travels through the settings store and the slide files.
 #include <cctype>
 #include <charconv>
+#include <cmath>
+#include <optional>
+#include <system_error>
 #include <string>
 
 #include "audio/recording_file.h"
@@ -27,6 +30,7 @@ namespace {
 constexpr double saveHandOverDelay = 0.5;
 constexpr double webviewFade = 0.4;
 constexpr float dimmedOpacity = 0.5f;
+constexpr int secondsPerMinute = 60;
 
 const std::string exitSave = "SAVE";
 const std::string exitExit = "EXIT";
@@ -47,21 +51,46 @@ bool usableExtension(const std::string& extension) {
   return true;
 }
 
-// "esttime" is a whole number in a string; a number is taken as it is.
-int minutesOf(const Json& esttime) {
-  if (esttime.isNumber()) return esttime.integer();
-  std::string text = esttime.string();
-  int minutes = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), minutes);
-  if (error != std::errc() || end != text.data() + text.size()) {
-    log::error("The practice record's esttime \"" + text + "\" is not a whole number");
-    return 0;
+// "esttime": minutes, whole or with a fraction, as a number or in a string, from 1 to the
+// limit; rounded to whole seconds. Nothing for anything else.
+std::optional<int> plannedSeconds(const Json& esttime) {
+  double minutes = 0;
+  if (esttime.isNumber()) {
+    minutes = esttime.number();
+  } else {
+    std::string text = esttime.string();
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), minutes,
+                                        std::chars_format::fixed);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size()) return {};
   }
-  return minutes;
+  if (!(minutes >= 1 && minutes <= limits::practiceMinutes)) return {};
+  return int(std::lround(minutes * secondsPerMinute));
 }
 
 std::string slideFileName(int index, const std::string& extension) {
   return "slide" + std::to_string(index) + "." + extension;
+}
+
+// "slide" + index + "." + an extension a record may name.
+bool isSlideFileName(const std::string& name) {
+  std::size_t dot = name.find('.');
+  if (!name.starts_with("slide") || dot == std::string::npos || dot == 5) return false;
+  for (std::size_t i = 5; i < dot; ++i)
+    if (!std::isdigit(static_cast<unsigned char>(name[i]))) return false;
+  return usableExtension(name.substr(dot + 1));
+}
+
+// The room reads whatever slide files it finds: an earlier practice's must not pass for this
+// one's, whether this one's failed or has another extension.
+void removeSlideFiles(const std::filesystem::path& folder) {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    if (!isSlideFileName(entry.path().filename().string())) continue;
+    std::error_code removal;
+    std::filesystem::remove(entry.path(), removal);
+    if (removal)
+      log::error("The earlier slide " + entry.path().string() + " could not be removed: " + removal.message());
+  }
 }
 
 std::string missingSlidesText(int missing, int all) {
@@ -77,6 +106,7 @@ std::string missingSlidesText(int missing, int all) {
 // requests bring later is dropped, so an old slide can never land over a new one of its index.
 Step<> PublicSpeakingEvents::requestPracticeRecord() {
   int run = ++practiceRun;
+  forgetEarlierPractice();
   auto& service = runtime().context<ServiceClient>();
   // The id comes from a page: encoded, it stays one query value.
   std::string url = service.config().ServiceBaseUrl +
@@ -98,6 +128,7 @@ Step<> PublicSpeakingEvents::requestPracticeRecord() {
     showPreVRMessage(unusableRecordText);
     co_return;
   }
+  setStartUsable(true);
   std::string basePath = VRPracticeJson["resourcesBaseURL"].string() + gallery["path"].string();
   noOfFilesDownloaded = 0;
   noOfFilesMissing = 0;
@@ -105,20 +136,42 @@ Step<> PublicSpeakingEvents::requestPracticeRecord() {
     start(downloadFiles(basePath, index, extension, run));
 }
 
+// Until this practice's record is in, the room cannot be entered and nothing it saves could be
+// filed under the earlier record.
+void PublicSpeakingEvents::forgetEarlierPractice() {
+  setStartUsable(false);
+  PrefsStore& store = storeOf(*this);
+  store.setInt(prefs::PSVRID, 0);
+  store.save();
+  removeSlideFiles(runtime().platform().device->persistentDataPath());
+}
+
+void PublicSpeakingEvents::setStartUsable(bool usable) {
+  if (btnStartVR) btnStartVR->interactable = usable;
+  setPanelActive(startVRGreyed, !usable);
+}
+
 // A record the VR scene could not use writes nothing: the scene would otherwise start with
 // settings that do not match its slides.
 bool PublicSpeakingEvents::storeHandOff(const Json& gallery) {
   Json pages = gallery["numberOfPages"];
+  Json id = gallery["ID"];
   std::string extension = gallery["extension"].string();
+  std::optional<int> seconds = plannedSeconds(gallery["esttime"]);
   std::string why;
   if (!gallery.exists())
     why = "has no gallery";
+  else if (!id.isNumber() || id.integer() <= 0)
+    why = "has no record id";
   else if (!pages.isNumber() || pages.integer() <= 0)
     why = "has no number of pages";
   else if (pages.integer() > limits::practiceSlides)
     why = "asks for more than " + std::to_string(limits::practiceSlides) + " slides";
   else if (!usableExtension(extension))
     why = "has an extension that cannot name a slide file";
+  else if (!seconds)
+    why = "plans a talk (esttime " + gallery["esttime"].text() + ") not of 1 to " +
+          std::to_string(limits::practiceMinutes) + " minutes";
   if (!why.empty()) {
     log::error("The practice record " + VRPracticeID + " " + why + "; nothing is downloaded");
     return false;
@@ -127,8 +180,9 @@ bool PublicSpeakingEvents::storeHandOff(const Json& gallery) {
   PrefsStore& store = storeOf(*this);
   store.setInt(prefs::noOfSlides, noOfFilesToDownload);
   store.setString(prefs::PSVRScene, gallery["scene"].string());
-  store.setInt(prefs::recordLength, minutesOf(gallery["esttime"]));
-  store.setInt(prefs::PSVRID, gallery["ID"].integer());
+  store.setInt(prefs::recordLength, *seconds / secondsPerMinute);
+  store.setInt(prefs::recordSeconds, *seconds);
+  store.setInt(prefs::PSVRID, id.integer());
   store.save();
   return true;
 }
@@ -202,6 +256,11 @@ void PublicSpeakingEvents::exitValuesWork() {
     store.setString(prefs::PSVRQuitAction, "");
     store.save();
     showPage();
+  }
+  if (store.getString(prefs::PSVRExitAction) == exitSave && store.getInt(prefs::PSVRID) <= 0) {
+    log::error("A VR save without a usable practice record is not uploaded");
+    store.setString(prefs::PSVRExitAction, "");
+    store.save();
   }
   if (store.getString(prefs::PSVRExitAction) == exitSave) {
     store.setString(prefs::PSVRExitAction, pendingSave);

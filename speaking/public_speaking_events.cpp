@@ -108,6 +108,8 @@ void PublicSpeakingEvents::describe(ComponentTable<PublicSpeakingEvents>& t) {
       .field("panelForum", &P::panelForum)
       .field("noCatalogueMsg", &P::noCatalogueMsg)
       .field("preVRMessage", &P::preVRMessage)
+      .field("btnStartVR", &P::btnStartVR)
+      .field("startVRGreyed", &P::startVRGreyed)
       .op("startMoveIn", &P::startMoveIn)
       .op("goLanding", &P::goLanding)
       .op("goPSLanding", &P::goPSLanding)

@@ -80,6 +80,9 @@ class PublicSpeakingEvents : public Component {
   Text* noCatalogueMsg = nullptr;
   // On the pre-VR panel: why the practice is not ready (record unusable, slides missing).
   Text* preVRMessage = nullptr;
+  // The pre-VR panel's start, and the grey over it while the practice cannot be entered.
+  Button* btnStartVR = nullptr;
+  Object* startVRGreyed = nullptr;
 
   // ---- state ----
   std::string lang = "EN";
@@ -163,6 +166,8 @@ class PublicSpeakingEvents : public Component {
   Step<> delayHideWebView2();
 
   Step<> requestPracticeRecord();
+  void forgetEarlierPractice();
+  void setStartUsable(bool usable);
   bool storeHandOff(const Json& gallery);
   Step<> downloadFiles(std::string basePath, int index, std::string extension, int run);
   void slideEnded();

@@ -52,6 +52,8 @@ const Label labels[] = {
     {"btnExit", &I::btnExit, "Exit\nwithout\nsaving", "退出", "退出"},
     {"noteTaking", &I::noteTaking, "Note-taking", "筆記", "笔记"},
     {"noteTakingShadow", &I::noteTakingShadow, "Note-taking", "筆記", "笔记"},
+    {"firstVisitHint", &I::firstVisitHint, "Look at a button and tap to choose",
+     "望向按鈕，然後輕按螢幕選擇", "望向按钮，然后轻按屏幕选择"},
 };
 
 const char* inLanguage(const Label& label, const std::string& lang) {
@@ -84,10 +86,12 @@ bool looksAtNotes(float pitch) {
 // ---- scene start ---------------------------------------------------------------------------
 
 void InterpretingVREvents::onStart() {
+  logVoiceTrack(*this);
   showPanorama();
   setLabels();
   turnToUser();
   hideAtStart();
+  noteFirstVisit();
   showCameraPicture();
   logEntry();
 }
@@ -118,7 +122,17 @@ void InterpretingVREvents::hideAtStart() {
   for (Object* o : {phoneCameraScreen, recordingIndicator, panelEndRecording, startPracticeButton})
     setPanelActive(o, false);
   setPanelActive(objectOf(audioProblemMsg), false);
+  setPanelActive(objectOf(firstVisitHint), false);
   setPanelActive(panelLoading, true);
+}
+
+// The hint shows with the start button.
+void InterpretingVREvents::noteFirstVisit() {
+  PrefsStore& store = storeOf(*this);
+  firstVisit_ = store.getInt(prefs::boothHintShown) == 0;
+  if (!firstVisit_) return;
+  store.setInt(prefs::boothHintShown, 1);
+  store.save();
 }
 
 void InterpretingVREvents::logEntry() {
@@ -160,6 +174,7 @@ Step<> InterpretingVREvents::downloadAudioClip(std::string URL) {
   }
   if (voicePlaybackTrack) voicePlaybackTrack->clip = reply.clip;
   setPanelActive(startPracticeButton, true);
+  setPanelActive(objectOf(firstVisitHint), firstVisit_);
   setPanelActive(panelLoading, false);
   setExposure(mainCamera, full);
 }
@@ -175,6 +190,7 @@ void InterpretingVREvents::showAudioProblem() {
 
 void InterpretingVREvents::startPractice() {
   setPanelActive(startPracticeButton, false);
+  setPanelActive(objectOf(firstVisitHint), false);
   setPanelActive(panelEndRecording, false);
   showCameraPicture();
   log::info("recording");
@@ -194,10 +210,14 @@ Step<> InterpretingVREvents::startRecord() {
   AudioClipPtr clip = voicePlaybackTrack ? voicePlaybackTrack->clip : nullptr;
   int seconds = clip ? int(clip->length()) : 0;
   if (auto* recorder = getComponent<SoundRecordingManager>()) recorder->startRecording(seconds);
+  setPanelActive(recordingIndicator, true);
 }
 
 void InterpretingVREvents::onUpdate() {
   if (!voicePlaybackTrack) return;
+  AudioClipPtr clip = voicePlaybackTrack->clip;
+  bool playing = clip && voicePlaybackTrack->isPlaying();
+  showRecordingTime(*this, recordingTime, playing ? clip->length() - voicePlaybackTrack->time() : 0);
   if (isRecording && !voicePlaybackTrack->isPlaying()) stopPractice();
   if (!voicePlaybackTrack->isPlaying()) return;
   auto* view = mainCamera ? mainCamera->getComponent<Transform>() : nullptr;
@@ -211,6 +231,7 @@ void InterpretingVREvents::stopPractice() {
   isRecording = false;
   if (voicePlaybackTrack) voicePlaybackTrack->stop();
   setPanelActive(recordingIndicator, false);
+  setPanelActive(objectOf(recordingTime), false);
   setPanelActive(panelEndRecording, true);
   setPanelActive(startPracticeButton, false);
   auto before = writtenAt(handOffRecording(*this));
@@ -259,6 +280,7 @@ Step<> InterpretingVREvents::saveWhenWritten() {
     store.save();
   } else {
     log::info("saveAndExit: nothing was recorded in this visit, so nothing is marked for upload");
+    co_await tellNothingWasSaved(*this, text2, saveProblemMsg);
   }
   exit();
 }
@@ -286,7 +308,9 @@ void InterpretingVREvents::describe(ComponentTable<InterpretingVREvents>& t) {
       .field("recordingIndicator", &I::recordingIndicator)
       .field("panelEndRecording", &I::panelEndRecording)
       .field("panelLoading", &I::panelLoading)
-      .field("audioProblemMsg", &I::audioProblemMsg);
+      .field("audioProblemMsg", &I::audioProblemMsg)
+      .field("saveProblemMsg", &I::saveProblemMsg)
+      .field("recordingTime", &I::recordingTime);
   for (const Label& label : labels) t.field(label.name, label.field);
   t.op("startPractice", &I::startPractice)
       .op("stopPractice", &I::stopPractice)

@@ -36,8 +36,14 @@ class InterpretingVREvents : public Component {
   TextMesh* btnExit = nullptr;
   TextMesh* noteTaking = nullptr;
   TextMesh* noteTakingShadow = nullptr;
+  // Above the start button on the first visit only: how the gaze buttons work.
+  TextMesh* firstVisitHint = nullptr;
   // Says that the voice track could not be loaded and how to leave; hidden until then.
   TextMesh* audioProblemMsg = nullptr;
+  // Says that a save and exit wrote nothing; hidden until then.
+  TextMesh* saveProblemMsg = nullptr;
+  // Under the view: recording, and the time left.
+  TextMesh* recordingTime = nullptr;
 
   bool isRecording = false;
   int currentModule = 0;
@@ -60,6 +66,7 @@ class InterpretingVREvents : public Component {
   void setLabels();
   void turnToUser();
   void hideAtStart();
+  void noteFirstVisit();
   void showCameraPicture();
   void stopCameraPicture();
   void keepSourceSpeech();
@@ -76,6 +83,7 @@ class InterpretingVREvents : public Component {
   bool savedThisVisit_ = false;
   int savesOwed_ = 0;  // saves asked for whose file is not noted yet
   bool leaving_ = false;
+  bool firstVisit_ = false;  // the booth's first visit on this phone: the hint shows
 };
 
 // Whether a local pitch (degrees about x, any turn) looks down far enough to read notes.

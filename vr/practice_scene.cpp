@@ -1,5 +1,9 @@
 #include "vr/practice_scene.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
 
 #include "audio/recording_file.h"
 #include "audio/sound_recording_manager.h"
@@ -7,12 +11,15 @@
 #include "core/prefs_store.h"
 #include "engine/material.h"
 #include "engine/nodes3d.h"
+#include "engine/log.h"
 #include "engine/runtime.h"
+#include "entry/panels.h"
 #include "platform/device.h"
 
 namespace rehearse {
 namespace {
 constexpr int handOffSession = 0;
+constexpr double unsavedNoticeSeconds = 3;
 }  // namespace
 
 Skybox* skyboxOf(Object* camera) { return camera ? camera->getComponent<Skybox>() : nullptr; }
@@ -46,17 +53,47 @@ std::filesystem::path handOffRecording(const Component& owner) {
          recordingFileName(handOffSession);
 }
 
-// A transcript is written once its capture has ended; the speaking room's stop saves while the
-// microphone goes on to the planned length, so waiting for that transcript would hold the user
-// in the room for minutes. Leaving then ends the capture, and the panel scene transcribes the
-// file itself.
+// A transcript is written once its capture has ended. Neither scene saves far ahead of that:
+// the speaking room's stop ends the capture, and the booth's capture ends with its source, a
+// fraction of a second after the save; waiting for it lets the panel scene take the transcript
+// instead of decoding the file again.
 Step<> recordingSaved(const Component& owner) {
   const auto* manager = owner.getComponent<SoundRecordingManager>();
-  auto transcriptOwed = [manager] {
-    const auto* recorder = manager->recorder();
-    return manager->savingTranscript() && !(recorder && recorder->recording());
-  };
-  while (manager && (manager->saving() || transcriptOwed())) co_await wait(0);
+  while (manager && (manager->saving() || manager->savingTranscript())) co_await wait(0);
+}
+
+Step<> tellNothingWasSaved(const Component& owner, TextMesh* promise, TextMesh* message) {
+  Object* notice = objectOf(message);
+  if (!notice) co_return;
+  message->text = unsavedRecordingText(owner.runtime().context<PrefsStore>().getString(prefs::language));
+  setPanelActive(notice, true);
+  if (!notice->activeInHierarchy()) co_return;
+  setPanelActive(objectOf(promise), false);
+  co_await wait(unsavedNoticeSeconds);
+}
+
+namespace {
+std::string recordingTimeText(const std::string& lang, const std::string& left) {
+  if (lang == "TC") return "● 錄音中　尚餘 " + left;
+  if (lang == "SC") return "● 录音中　剩余 " + left;
+  return "● Recording   " + left + " left";
+}
+}  // namespace
+
+void showRecordingTime(const Component& owner, TextMesh* label, double secondsLeft) {
+  const auto* manager = owner.getComponent<SoundRecordingManager>();
+  const auto* capture = manager ? manager->recorder() : nullptr;
+  bool recording = capture && capture->capturing();
+  setPanelActive(objectOf(label), recording);
+  if (!recording) return;
+  int seconds = int(std::ceil(std::max(0.0, secondsLeft)));
+  char left[16];
+  std::snprintf(left, sizeof left, "%d:%02d", seconds / 60, seconds % 60);
+  label->text = recordingTimeText(owner.runtime().context<PrefsStore>().getString(prefs::language), left);
+}
+
+void logVoiceTrack(const Component& owner) {
+  log::info("VRVoiceURL " + owner.runtime().context<PrefsStore>().getString(prefs::VRVoiceURL));
 }
 
 }  // namespace rehearse

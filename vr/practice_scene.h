@@ -14,6 +14,7 @@ namespace rehearse {
 class Component;
 class Object;
 class Skybox;
+class TextMesh;
 
 Skybox* skyboxOf(Object* camera);
 // The material resource by path becomes the camera's panorama.
@@ -32,10 +33,17 @@ ActivityEntry vrEntry(std::string_view category, const PracticeTag& tag);
 
 // "presentation0.mp3" in the persistent data folder: the recording both scenes hand over.
 std::filesystem::path handOffRecording(const Component& owner);
-// Holds while the owner's recording manager is still writing a save (and the transcript of a
-// capture that has ended):
+// Holds while the owner's recording manager is still writing a save and its transcript:
 // saves are written away from the frame, and the panel scene reads the file as soon as the VR
 // scene is gone.
 Step<> recordingSaved(const Component& owner);
+// A save and exit whose save wrote nothing: the end panel says so in the user's language, in
+// place of its promise to upload, for a few seconds before the scene leaves.
+Step<> tellNothingWasSaved(const Component& owner, TextMesh* promise, TextMesh* message);
+// The label under the view: while the owner's capture runs, that it records and the time left
+// (in the user's language); hidden otherwise.
+void showRecordingTime(const Component& owner, TextMesh* label, double secondsLeft);
+// The settings' voice track, written to the log as the scene starts.
+void logVoiceTrack(const Component& owner);
 
 }  // namespace rehearse

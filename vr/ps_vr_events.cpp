@@ -35,6 +35,13 @@ const std::string missingSlide = "slides/missing";
 
 PrefsStore& storeOf(const Component& c) { return c.runtime().context<PrefsStore>(); }
 
+// A record may plan a fraction of a minute, kept in seconds; settings written before that was
+// kept hold whole minutes only.
+int plannedSeconds(const PrefsStore& store) {
+  int seconds = store.getInt(prefs::recordSeconds);
+  return seconds > 0 ? seconds : store.getInt(prefs::recordLength) * secondsPerMinute;
+}
+
 // World position, world rotation and local scale, as the second room's markers give them.
 void placeAt(Object* object, Object* marker) {
   auto* to = object ? object->getComponent<Transform>() : nullptr;
@@ -76,11 +83,12 @@ std::optional<std::filesystem::path> slideFile(const std::filesystem::path& fold
 // ---- scene start ---------------------------------------------------------------------------
 
 void PSVREvents::onStart() {
+  logVoiceTrack(*this);
   recordingAtStart_ = writtenAt(handOffRecording(*this));
   setExposure(mainCamera, full);
   noOfSlides = storeOf(*this).getInt(prefs::noOfSlides);
   chooseRoom();
-  recordLength = storeOf(*this).getInt(prefs::recordLength) * secondsPerMinute;
+  recordLength = plannedSeconds(storeOf(*this));
   setPanelActive(btnStop, false);
   changeSlide();
   if (auto* recenter = mainCamera ? mainCamera->getComponent<RecenterVRScene>() : nullptr)
@@ -163,24 +171,29 @@ void PSVREvents::startPractice() {
   timeCount = countdownStart;
   setPanelActive(btnStop, true);
   log::info("recording");
-  start(readyPlayAudio());
-  start(startRecord());
+  int practice = ++practice_;
+  start(readyPlayAudio(practice));
+  start(startRecord(practice));
 }
 
-Step<> PSVREvents::readyPlayAudio() {
+Step<> PSVREvents::readyPlayAudio(int practice) {
   co_await wait(recordingArmsAfter);
-  isRecording = true;
+  if (practice == practice_ && timeCount >= 0) isRecording = true;
 }
 
-Step<> PSVREvents::startRecord() {
+// A stop before the capture began leaves nothing to start.
+Step<> PSVREvents::startRecord(int practice) {
   co_await wait(recordingStartsAfter);
+  if (practice != practice_ || timeCount < 0) co_return;
   if (auto* recorder = getComponent<SoundRecordingManager>())
     recorder->startRecording(recordLength);
+  setPanelActive(recordingIndicator, true);
 }
 
 void PSVREvents::onUpdate() {
   keys();
   countDown();
+  showRecordingTime(*this, recordingTime, recordLength - std::max(0.0f, timeCount));
 }
 
 // The keys page within the slides there are, as the buttons do.
@@ -201,15 +214,22 @@ void PSVREvents::countDown() {
   stopPractice();
 }
 
+// The talk ends where the user stops it: the countdown and the microphone end here, and the
+// file holds the talk up to this moment.
 void PSVREvents::stopPractice() {
+  timeCount = countdownOff;
   setExposure(mainCamera, dimmed);
   setPanelActive(btnStop, false);
   isRecording = false;
   setPanelActive(recordingIndicator, false);
+  setPanelActive(objectOf(recordingTime), false);
   setPanelActive(panelEndRecording, true);
   setPanelActive(startPracticeButton, false);
-  if (auto* recorder = getComponent<SoundRecordingManager>())
+  if (auto* recorder = getComponent<SoundRecordingManager>()) {
+    if (const auto* capture = recorder->recorder(); capture && capture->recording())
+      recorder->stopRecordingHere();
     recorder->saveRecording(recordingSession);
+  }
 }
 
 // ---- leaving -------------------------------------------------------------------------------
@@ -226,6 +246,7 @@ Step<> PSVREvents::leaveWhenSaved() {
   co_await recordingSaved(*this);
   if (writtenAt(handOffRecording(*this)) == recordingAtStart_) {
     log::error("saveAndExit: no recording of this visit was saved, so nothing is uploaded");
+    co_await tellNothingWasSaved(*this, text2, saveProblemMsg);
     leaveWith("EXIT");
     co_return;
   }
@@ -271,6 +292,9 @@ void PSVREvents::describe(ComponentTable<PSVREvents>& t) {
       .field("btnLastA", &P::btnLastA)
       .field("btnStopA", &P::btnStopA)
       .field("dummyCube", &P::dummyCube)
+      .field("text2", &P::text2)
+      .field("saveProblemMsg", &P::saveProblemMsg)
+      .field("recordingTime", &P::recordingTime)
       .op("nextSlide", &P::nextSlide)
       .op("lastSlide", &P::lastSlide)
       .op("startPractice", &P::startPractice)

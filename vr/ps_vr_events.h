@@ -14,6 +14,8 @@
 
 namespace rehearse {
 
+class TextMesh;
+
 class PSVREvents : public Component {
  public:
   Object* mainCamera = nullptr;
@@ -32,6 +34,11 @@ class PSVREvents : public Component {
   Object* btnLastA = nullptr;
   Object* btnStopA = nullptr;
   Object* dummyCube = nullptr;
+  // The end panel's promise to upload, and the label that says a save wrote nothing.
+  TextMesh* text2 = nullptr;
+  TextMesh* saveProblemMsg = nullptr;
+  // Under the view: recording, and the time left.
+  TextMesh* recordingTime = nullptr;
 
   int currentSlide = 0;
   int noOfSlides = 0;
@@ -62,11 +69,13 @@ class PSVREvents : public Component {
   void leaveWith(const std::string& exitAction);
   Step<> showSlide(int index);
   void putOnMonitors(const TexturePtr& slide);
-  Step<> readyPlayAudio();
-  Step<> startRecord();
+  Step<> readyPlayAudio(int practice);
+  Step<> startRecord(int practice);
   Step<> leaveWhenSaved();
 
   bool leaving_ = false;
+  // Counts the practices started; a timed step of one that has stopped does nothing.
+  int practice_ = 0;
   // When the recording file was last written as the scene started: a save that left it so
   // (a full disk) has nothing of this visit to hand over.
   std::optional<std::filesystem::file_time_type> recordingAtStart_;

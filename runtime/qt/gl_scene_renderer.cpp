@@ -28,7 +28,9 @@ void main() { ndc = corner; gl_Position = vec4(corner, 0.0, 1.0); }
 )";
 
 // The view ray of each pixel in the scenes' space (z forward), then its longitude and
-// latitude in the equirectangular picture; "_Rotation" turns the picture about the vertical.
+// latitude in the equirectangular picture. "_Rotation" r turns the picture by -r about the
+// vertical (a yaw of -r, as the 3D nodes count yaw): the recentring sets it to the base
+// rotation minus the room's yaw, so the picture turns with the room.
 const char* skyFragment = R"(
 uniform mat3 eyeToWorld;
 uniform vec2 halfExtent;
@@ -38,7 +40,7 @@ uniform sampler2D panorama;
 varying vec2 ndc;
 void main() {
   vec3 d = normalize(eyeToWorld * vec3(ndc * halfExtent, 1.0));
-  float lon = atan(d.x, d.z) - radians(rotation);
+  float lon = atan(d.x, d.z) + radians(rotation);
   float lat = asin(clamp(d.y, -1.0, 1.0));
   vec2 uv = vec2(fract(0.5 + lon / 6.2831853), 0.5 - lat / 3.1415927);
   gl_FragColor = vec4(texture2D(panorama, uv).rgb * exposure, 1.0);

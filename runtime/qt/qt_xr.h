@@ -23,8 +23,16 @@ class QtXr : public XrRuntime {
   bool hasActiveLoader() const override { return active_; }
   bool initializationComplete() const override { return active_; }
   void startSubsystems() override;
-  void stopSubsystems() override { running_ = false; }
-  void deinitializeLoader() override { active_ = running_ = false; }
+  // A new visit starts facing ahead: the head kept from the last one would turn the next
+  // room's recentring away from where the user looks.
+  void stopSubsystems() override {
+    running_ = false;
+    yaw_ = pitch_ = 0;
+  }
+  void deinitializeLoader() override {
+    active_ = false;
+    stopSubsystems();
+  }
   bool subsystemsRunning() const override { return running_; }
 
   bool hasSavedDeviceParameters() const override;

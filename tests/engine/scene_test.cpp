@@ -84,6 +84,33 @@ TEST_F(Scenes, AnAdditiveLoadCompletesInALaterFrameAndItsUnloadRemovesItsObjects
   EXPECT_EQ(h.runtime().scenes().size(), 1u);
 }
 
+// A second request while the scene loads, or once it is open, is refused; after its unload it
+// loads again.
+TEST_F(Scenes, AnAdditiveSceneLoadingOrOpenIsNotLoadedAgain) {
+  ASSERT_EQ(h.load("Base"), "");
+  auto countOverlays = [&] {
+    int n = 0;
+    for (const auto& scene : h.runtime().scenes()) n += scene->name() == "Overlay";
+    return n;
+  };
+  Completion<bool> first = h.runtime().loadSceneAdditive("Overlay");
+  Completion<bool> whileLoading = h.runtime().loadSceneAdditive("Overlay");
+  ASSERT_TRUE(whileLoading.done());
+  EXPECT_FALSE(whileLoading.value());
+  h.frame();
+  EXPECT_TRUE(first.value());
+  Completion<bool> whileOpen = h.runtime().loadSceneAdditive("Overlay");
+  EXPECT_FALSE(whileOpen.value());
+  h.frame();
+  EXPECT_EQ(countOverlays(), 1);
+
+  h.runtime().unloadScene("Overlay");
+  Completion<bool> again = h.runtime().loadSceneAdditive("Overlay");
+  h.frame();
+  EXPECT_TRUE(again.value()) << "an unload asked for first makes way";
+  EXPECT_EQ(countOverlays(), 1);
+}
+
 TEST_F(Scenes, LoadingByNameReplacesEveryOpenSceneAtTheEndOfTheFrame) {
   ASSERT_EQ(h.load("Base"), "");
   h.runtime().loadSceneAdditive("Overlay");

@@ -3,17 +3,19 @@
 # trigger) as a user in a viewer would, with a microphone of the test's own (a pipe source on a
 # sound server the test starts, fed a spoken sentence once the recorder starts).
 #   Interpreting, against a development service with the demo account: module 2, practice, the
-#   VR icon, the pre-VR panel's start -> the booth with its start button -> a practice that
+#   VR icon, the pre-VR panel's start -> the booth, the head turned right, the viewer closed ->
+#   the booth again, its start button ahead -> a practice that
 #   plays the source and records, looking down at the camera surface (which shows the "no
 #   camera" picture on a desktop without one) -> the end panel, save and exit -> back in the
 #   panels the recording is transcribed and uploaded, and the saved-recordings list shows it;
 #   then, in a second run, the booth, a practice and its end panel in TC and SC, left without
 #   saving.
-#   Public speaking, against the same service: the VR practice page creates the demo seed's
+#   Public speaking, against the same service: a record the service does not have greys the
+#   pre-VR start, which refuses the tap; the VR practice page creates the demo seed's
 #   practice record -> the pre-VR panel while its slides download -> the room -> the next slide
-#   -> a practice spoken into the microphone, stopped by the stop button -> save and exit -> back
-#   on the page the recording is transcribed and uploaded with the record's id, and the page
-#   comes back.
+#   -> a practice spoken into the microphone, stopped by the stop button (the file ends there)
+#   -> save and exit -> back on the page the recording is transcribed and uploaded with the
+#   record's id, and the page comes back.
 # Asserts on the service's copies of both recordings and their transcripts; leaves screenshots
 # of the booth, the look down, the end panel, the list, the two monitors, their end panel and
 # the page after the upload.
@@ -100,9 +102,24 @@ wait 1
 SCRIPT
 }
 
+# The booth entered, the head turned 50 degrees right and the viewer closed: the next visit
+# starts facing ahead, so its room turns the start button (and the hall with it) to the front.
 cat >"$work/interpreting.script" <<SCRIPT
 $(to_interpreting_toc)
 $(to_booth)
+look 50 0
+wait 0.3
+screenshot $work/booth-turned-right.png
+xr-close
+wait-open $icons 10
+wait 1
+tap $icons/btnVR
+wait-open $prevr 5
+wait 1
+tap $prevr/preVRBG/btnStartVR
+wait 3.5
+wait-open $env/startPracticeButton 15
+wait 0.5
 screenshot $work/booth-start.png
 $(start_and_look_down)
 expect-open $env/phoneCameraScreen
@@ -195,8 +212,21 @@ wait 1
 tap $entries/btnVRPractice
 wait-open $ps/panelVRPractice 5
 wait 3
+web-command webview practice://create?recordid=999
+wait-open $psprevr/preVRMessage 10
+wait 2
+expect-open $psprevr/preVRBG/btnStartVR/greyed
+screenshot $work/prevr-unusable.png
+tap $psprevr/preVRBG/btnStartVR
+wait 1
+expect-text $psprevr/preVRMessage The practice could not be prepared. Check your connection and create it again.
+expect-open $psprevr/preVRBG/btnStartVR/greyed
+tap $psprevr/preVRBG/btnClosePreVR
+wait-closed $psprevr 5
+wait 1
 web-command webview practice://create?recordid=1
 wait-open $psprevr 5
+wait-closed $psprevr/preVRBG/btnStartVR/greyed 20
 wait-closed Canvas/panelLoading 20
 wait 1
 look 0 0
@@ -220,6 +250,8 @@ expect-gaze $env/startPracticeButton/button
 trigger
 wait 7
 expect-open $env/slideButtons/btnStop
+expect-open $env/recordingIndicator
+screenshot $work/monitors-recording.png
 $(look_at 0 -0.55 2.4)
 wait 0.2
 expect-gaze $env/slideButtons/btnStop/button
@@ -256,6 +288,11 @@ cmp -s "$stored" "$work/app/presentation0.mp3" || fail "the upload is not the ro
 [ "$practice" = 1 ] || fail "the upload names practice record $practice, not 1"
 [ "$(ffprobe -v error -show_entries format=format_name -of csv=p=0 "$stored")" = mp3 ] ||
   fail "the public-speaking upload does not decode as MP3"
+# Stopped some 7 s after the start: the file ends at the stop, not at the planned length.
+seconds=$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$stored")
+echo "public-speaking recording: $seconds s"
+python3 -c 'import sys; sys.exit(not 5.5 <= float(sys.argv[1]) <= 9.5)' "$seconds" ||
+  fail "the public-speaking recording lasts $seconds s, not the talk up to the stop"
 read -r hit total < <(words_heard "${transcript//_/ }" "$sentence")
 echo "public-speaking transcript: ${transcript//_/ } ($hit of $total words of the sentence)"
 [ $((hit * 2)) -ge "$total" ] || fail "the transcript holds $hit of the sentence's $total words"
@@ -266,7 +303,8 @@ sys.exit(not (prefs.get("PSVRExitAction") == "" and prefs.get("PSVRQuitAction") 
               prefs.get("PSVRID") == 1))
 PY
 
-for png in booth-start booth-look-down booth-end list monitors monitors-end \
+for png in booth-turned-right booth-start booth-look-down booth-end list prevr-unusable monitors \
+  monitors-recording monitors-end \
   speaking-page-after-upload; do is_png "$work/$png.png"; done
 for code in tc sc; do
   for png in booth-start booth-look-down booth-end; do is_png "$work/$png-$code.png"; done

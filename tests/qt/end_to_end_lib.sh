@@ -160,7 +160,9 @@ while True:
         out.write(block)
     except BrokenPipeError:
         break
-    t += 0.1
+    # The sound server stops reading the pipe while nothing records, so a write can block for
+    # a long time; catching up afterwards would hand the recorder seconds of sound at once.
+    t = max(t + 0.1, time.monotonic())
     time.sleep(max(0, t - time.monotonic()))
 PY
   session_pids+=($!)

@@ -256,7 +256,10 @@ TEST_F(Navigation, StartVRTurnsAndHidesThePanelBeforeTheLoadOnAndroidAndAfterItE
     bool turnedBeforeTheLoad;
   };
   const Case cases[] = {{PlatformKind::Android, true}, {PlatformKind::Other, false}};
-  h.http().replyPrefix(serviceUrl("api/get_speak_vr_practice_record.php"), SimReply::withStatus(500, ""));
+  h.http().replyPrefix(serviceUrl("api/get_speak_vr_practice_record.php"),
+                       SimReply::ok(R"({"resourcesBaseURL":"https://media.test/","galleries":[{"ID":7,)"
+                                    R"("numberOfPages":1,"path":"p","extension":"jpg","esttime":"5"}]})"));
+  h.http().replyPrefix("https://media.test/", SimReply::withStatus(404, ""));
   openVRPractice();
   for (const Case& c : cases) {
     SCOPED_TRACE(int(c.kind));

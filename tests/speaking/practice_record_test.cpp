@@ -113,6 +113,8 @@ TEST_F(PracticeRecord, ARecordThatCannotBeUsedWritesNothingAndSaysSo) {
       {"extension leaving the folder", SimReply::ok(record("3", "../x"))},
       {"extension with a path", SimReply::ok(record("3", "jpg/../../prefs"))},
       {"empty extension", SimReply::ok(record("3", ""))},
+      {"no record id", SimReply::ok(R"({"resourcesBaseURL":"x","galleries":[{"numberOfPages":1,)"
+                                    R"("path":"p","extension":"jpg","esttime":"5"}]})")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -168,8 +170,8 @@ TEST_F(PracticeRecord, SlidesThatDidNotComeAreCountedAndTheLoadingStillEnds) {
   }
 }
 
-// The slides of the practice before stay whole rather than half replaced, and the log says which
-// file could not be written and why.
+// No slide is left half written, the earlier practice's are gone rather than taken for this
+// one's, and the log says which file could not be written and why.
 TEST_F(PracticeRecord, OnAFullDiskTheEarlierSlidesStayAndTheErrorSaysWhy) {
   const Bytes earlier = samplePng();
   for (int i = 0; i < 2; ++i) ASSERT_TRUE(writeFileReplacing(slide(i), earlier, nullptr));
@@ -186,7 +188,8 @@ TEST_F(PracticeRecord, OnAFullDiskTheEarlierSlidesStayAndTheErrorSaysWhy) {
             "2 of 2 slides could not be downloaded. Check your connection and create the practice "
             "again.");
   for (int i = 0; i < 2; ++i) {
-    EXPECT_EQ(readWholeFile(slide(i)), std::optional(earlier)) << i;
+    EXPECT_FALSE(std::filesystem::exists(slide(i))) << i;
+    EXPECT_FALSE(std::filesystem::exists(slide(i, "png"))) << i;
     const std::string name = "slide" + std::to_string(i) + ".jpg";
     EXPECT_TRUE(h.logContains("The slide " + name + " could not be written: cannot write " +
                               slide(i).string() + ".tmp: File too large"))
@@ -214,22 +217,75 @@ TEST_F(PracticeRecord, APracticeCreatedAgainDropsWhatTheEarlierOneStillBrings) {
   EXPECT_FALSE(h.isOpen(at::loading));
 }
 
-TEST_F(PracticeRecord, EsttimeIsReadAsWholeMinutes) {
+// Minutes, whole or not, from 1 to 60, in a string or as a number; anything else is refused
+// like any record the room could not use.
+TEST_F(PracticeRecord, EsttimeIsOneToSixtyMinutesRoundedToWholeSeconds) {
   struct Case {
     std::string esttime;
-    int minutes;
+    int seconds;  // 0: refused
   };
-  const Case cases[] = {{"\"5\"", 5}, {"12", 12}, {"\"ten\"", 0}, {"\"5 min\"", 0}};
+  const Case cases[] = {{"\"0\"", 0},    {"\"1\"", 60},   {"\"7.5\"", 450}, {"7.5", 450},
+                        {"\"0.999\"", 0}, {"\"2.004\"", 120}, {"\"60\"", 3600}, {"\"61\"", 0},
+                        {"\"1e9\"", 0},   {"1e9", 0},      {"\"x\"", 0},     {"\"-5\"", 0},
+                        {"\"nan\"", 0},   {"\"\"", 0},     {"\" 5\"", 0}};
   h.http().replyPrefix(slidesBase, SimReply::bytes(sampleJpeg()));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.esttime);
+    services.prefs.setInt(prefs::recordSeconds, 1);
     h.http().replyOnce(recordUrl, SimReply::ok(record("1", "jpg", "talk7/page", c.esttime)));
     create();
     settle();
-    EXPECT_EQ(onDisk().getInt(prefs::recordLength), c.minutes);
+    if (c.seconds > 0) {
+      EXPECT_EQ(onDisk().getInt(prefs::recordSeconds), c.seconds);
+      EXPECT_EQ(onDisk().getInt(prefs::recordLength), c.seconds / 60);
+      EXPECT_EQ(message(), "");
+      EXPECT_TRUE(h.component<Button>(at::psStartVR).interactable);
+    } else {
+      EXPECT_EQ(onDisk().getInt(prefs::recordSeconds), 1) << "nothing is written";
+      EXPECT_EQ(message(),
+                "The practice could not be prepared. Check your connection and create it again.");
+      EXPECT_FALSE(h.component<Button>(at::psStartVR).interactable);
+    }
     h.tap(at::psClosePreVR);
     settle();
   }
+  EXPECT_TRUE(h.logContains("plans a talk (esttime \"61\") not of 1 to 60 minutes"));
+}
+
+// Until a usable record is in, the room cannot be entered, and nothing saved in it could be
+// filed under the record before.
+TEST_F(PracticeRecord, AnUnusableRecordGreysTheStartAndLeavesNoRecordToUploadUnder) {
+  h.http().replyPrefix(slidesBase, SimReply::bytes(sampleJpeg()));
+  h.http().replyOnce(recordUrl, SimReply::ok(record("1")));
+  create();
+  settle();
+  EXPECT_TRUE(h.component<Button>(at::psStartVR).interactable);
+  EXPECT_FALSE(h.isOpen(at::psStartVRGreyed));
+  EXPECT_EQ(onDisk().getInt(prefs::PSVRID), 70);
+  h.tap(at::psClosePreVR);
+  settle();
+
+  h.http().replyOnce(recordUrl, SimReply::withStatus(500, "busy"));
+  create();
+  settle();
+  EXPECT_FALSE(h.component<Button>(at::psStartVR).interactable);
+  EXPECT_TRUE(h.isOpen(at::psStartVRGreyed));
+  EXPECT_EQ(onDisk().getInt(prefs::PSVRID), 0);
+  h.device().orientation = DeviceOrientation::LandscapeLeft;
+  h.tap(at::psStartVR);
+  settle();
+  EXPECT_EQ(h.runtime().scene("PSVRScene"), nullptr) << "the start refuses the tap";
+
+  // Even a save left behind (a room entered some other way) is not sent under record 70.
+  AudioClip clip{"tone", 1, 44100, std::vector<float>(44100, 0.1f)};
+  auto bytes = WavToMp3::ConvertWavToMp3(clip, 64);
+  ASSERT_TRUE(bytes && writeFileReplacing(h.dataDir() / "presentation0.mp3", *bytes, nullptr));
+  h.http().reply(speakingUploadUrl, SimReply::ok(R"({"status":"ok"})"));
+  services.prefs.setString(prefs::PSVRExitAction, "SAVE");
+  services.prefs.setString(prefs::PSVRQuitAction, "QUIT");
+  h.advance(3);
+  EXPECT_TRUE(h.http().requestsTo(speakingUploadUrl).empty());
+  EXPECT_EQ(onDisk().getString(prefs::PSVRExitAction), "");
 }
 
 TEST_F(PracticeRecord, TheRecordIdFromThePageStaysOneQueryValue) {

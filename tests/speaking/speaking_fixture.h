@@ -61,6 +61,7 @@ inline const std::string psPreVR = ps + "/panelPreVR";
 inline const std::string psPreVRMessage = psPreVR + "/preVRMessage";
 inline const std::string psStartVR = psPreVR + "/preVRBG/btnStartVR";
 inline const std::string psClosePreVR = psPreVR + "/preVRBG/btnClosePreVR";
+inline const std::string psStartVRGreyed = psStartVR + "/greyed";
 inline const std::string psFullScreen = ps + "/FSVideo";
 inline const std::string psFullScreenSurface = psFullScreen + "/FSVideoRawImage";
 }  // namespace at

@@ -1,6 +1,6 @@
 // Both VR practices saved on a full disk: the recording of an earlier practice stays as it was,
-// the log says why the new one is missing, and nothing marks that earlier recording to be
-// uploaded as this practice's.
+// the log says why the new one is missing, nothing marks that earlier recording to be uploaded
+// as this practice's, and the end panel tells the user in their language before the scene goes.
 #include "speaking/public_speaking_events.h"
 #include "tests/core/full_disk.h"
 #include "tests/core/test_images.h"
@@ -27,10 +27,21 @@ class VRSavesOnAFullDisk : public VRPracticeTest {
     EXPECT_TRUE(h.logContains("The recording could not be saved as presentation0.mp3"));
     EXPECT_TRUE(h.logContains("File too large"));
   }
+  // The save and exit waits with the notice up, in place of the promise to upload.
+  void expectToldBeforeLeaving(const std::string& scene, const std::string& text) {
+    h.advance(0.5);
+    ASSERT_TRUE(loaded(scene)) << "the notice is up before the scene goes";
+    EXPECT_TRUE(h.isOpen(vr::end + "/saveProblemMsg"));
+    EXPECT_EQ(label(vr::end + "/saveProblemMsg"), text);
+    EXPECT_FALSE(h.isOpen(vr::end + "/text2"));
+    h.advance(3);
+    EXPECT_FALSE(loaded(scene));
+  }
   const Bytes earlier = mp3Of(1);
 };
 
 TEST_F(VRSavesOnAFullDisk, TheBoothMarksNothingForUpload) {
+  prefs().setString(prefs::language, "TC");
   enterInterpreting("1", 2);
   untilReady();
   interpreting().startPractice();
@@ -40,9 +51,8 @@ TEST_F(VRSavesOnAFullDisk, TheBoothMarksNothingForUpload) {
     h.advance(2);  // the track ends, and with it the practice and its save
     ASSERT_TRUE(h.isOpen(vr::end));
     interpreting().saveAndExit();
-    h.advance(0.5);
+    expectToldBeforeLeaving(interpretingScene, "未能儲存錄音，錄音沒有上載。");
   }
-  EXPECT_FALSE(loaded(interpretingScene));
   EXPECT_EQ(prefs().getString(prefs::pendingUploadAudio), "NO");
   expectTheEarlierRecordingKept();
 }
@@ -61,10 +71,8 @@ TEST_F(VRSavesOnAFullDisk, TheSpeakingRoomLeavesWithoutASave) {
     FullDisk full;
     speaking().stopPractice();
     speaking().saveAndExit();
-    h.advance(0.5);
-    untilLeft("PSVRScene");
+    expectToldBeforeLeaving("PSVRScene", "The recording could not be saved, so it was not uploaded.");
   }
-  EXPECT_FALSE(loaded("PSVRScene"));
   EXPECT_NE(prefs().getString(prefs::PSVRExitAction), "SAVE");
   expectTheEarlierRecordingKept();
 }

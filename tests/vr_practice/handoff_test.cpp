@@ -25,7 +25,14 @@ std::string handOffCatalogue() {
          moduleJson(3, "", "", "", "") + "]}";
 }
 
-class VRHandOff : public VRPracticeTest {};
+class VRHandOff : public VRPracticeTest {
+ protected:
+  int scenesNamed(const std::string& name) {
+    int n = 0;
+    for (const auto& scene : h.runtime().scenes()) n += scene->name() == name;
+    return n;
+  }
+};
 
 TEST_F(VRHandOff, AnInterpretingPracticeGoesFromThePreVRPanelToTheUpload) {
   scriptDocuments(handOffCatalogue());
@@ -94,6 +101,29 @@ TEST_F(VRHandOff, AnInterpretingPracticeGoesFromThePreVRPanelToTheUpload) {
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_EQ(reports[0].kind, report::PracticeKind::InterpretingVR);
   EXPECT_FALSE(std::filesystem::exists(sourceSpeech)) << "read once, so no later practice takes it";
+}
+
+// A double tap on the start must not load a second room: the viewer's close would leave it
+// behind, its buttons under the next practice's gaze.
+TEST_F(VRHandOff, ADoubleTapOnTheStartLoadsOneBoothAndTheCloseLeavesNone) {
+  scriptDocuments(handOffCatalogue());
+  h.http().reply(voiceUrl, SimReply::bytes(mp3Of(3)));
+  openModule(2);
+  tapAndWait(at::bottomMenu(4));
+  tapAndWait(at::icon("btnVR"));
+  ASSERT_TRUE(h.isOpen(at::preVR));
+  h.device().orientation = DeviceOrientation::LandscapeLeft;
+  h.tap(at::preVR + "/preVRBG/btnStartVR");
+  h.frame();
+  h.tap(at::preVR + "/preVRBG/btnStartVR");
+  h.frame();
+  h.frame();
+  EXPECT_EQ(scenesNamed(interpretingScene), 1);
+  h.xr().pressClose();
+  h.frame();
+  h.frame();
+  EXPECT_EQ(scenesNamed(interpretingScene), 0);
+  EXPECT_FALSE(h.xr().subsystemsRunning());
 }
 
 // ---- public speaking: from the VR practice page and back to it ---------------------------
@@ -234,6 +264,53 @@ TEST_F(SpeakingHandOff, APracticeGoesFromThePageThroughTheRoomToTheUploadAndBack
   EXPECT_EQ(view().opacity, 1);
   EXPECT_TRUE(view().userInteraction);
   EXPECT_FALSE(h.isOpen(at::loading));
+}
+
+// The room reads the slide files it finds: a practice whose slides are PNG, or whose slide did
+// not come, must not show the JPG slides of the practice before.
+TEST_F(SpeakingHandOff, APngPracticeAfterAJpgOneShowsItsOwnSlides) {
+  createPractice();
+  enterTheRoom();
+  EXPECT_EQ(shown(vr::monitor1), slideFile(0));
+  h.xr().pressClose();
+  h.frame();
+  h.frame();
+
+  const std::string pngRecordUrl =
+      serviceUrl("api/get_speak_vr_practice_record.php?recordid=8" + identitySuffix);
+  h.http().reply(pngRecordUrl,
+                 SimReply::ok(R"({"resourcesBaseURL":")" + slidesBase +
+                              R"(","galleries":[{"ID":80,"numberOfPages":2,"path":"talk8/page",)"
+                              R"("extension":"png","scene":"business","esttime":"1"}]})"));
+  h.http().reply(slidesBase + "talk8/page0.png", SimReply::bytes(samplePng()));
+  h.http().reply(slidesBase + "talk8/page1.png", SimReply::connectionFailure("reset"));
+  ASSERT_TRUE(view().sendCommand("practice://create?recordid=8"));
+  h.advance(1);
+  enterTheRoom();
+  h.frame();
+  EXPECT_EQ(shown(vr::monitor1), "file://" + (h.dataDir() / "slide0.png").string());
+  gazeAndTrigger(vr::next + "/button");
+  h.frame();
+  h.frame();
+  EXPECT_EQ(materialOf(vr::monitor1).picture, "slides/missing") << "the slide that did not come";
+}
+
+TEST_F(SpeakingHandOff, ADoubleTapOnTheStartLoadsOneRoomAndTheCloseLeavesNone) {
+  createPractice();
+  h.device().orientation = DeviceOrientation::LandscapeLeft;
+  h.tap(psPreVR + "/preVRBG/btnStartVR");
+  h.frame();
+  h.tap(psPreVR + "/preVRBG/btnStartVR");
+  h.frame();
+  h.frame();
+  EXPECT_EQ(scenesNamed("PSVRScene"), 1);
+  h.xr().pressClose();
+  h.frame();
+  h.frame();
+  EXPECT_EQ(scenesNamed("PSVRScene"), 0);
+  // The next practice enters a room again.
+  enterTheRoom();
+  EXPECT_EQ(scenesNamed("PSVRScene"), 1);
 }
 
 // Every way out of the room brings the page back; only save and exit sends the recording. The

@@ -74,6 +74,7 @@ TEST_F(InterpretingVR, TheSceneStartsLoadingWithTheCameraLiveAndEverythingElseHi
        {vr::cameraScreen, vr::indicator, vr::end, vr::start, vr::audioProblem})
     EXPECT_FALSE(h.isOpen(hidden)) << hidden;
   EXPECT_TRUE(h.isOpen(vr::loading));
+  EXPECT_TRUE(h.logged("VRVoiceURL " + voiceUrl));
   ASSERT_NE(liveCamera(), nullptr);
   EXPECT_TRUE(liveCamera()->isPlaying());
   EXPECT_EQ(materialOf(vr::cameraScreen).texture(nullptr), liveCamera()->texture());
@@ -145,6 +146,25 @@ TEST_F(InterpretingVR, TheNineLabelsFollowTheLanguageAndAnUnknownOneKeepsTheScen
   }
 }
 
+// How the gaze buttons work, over the start button on the first visit only.
+TEST_F(InterpretingVR, TheFirstVisitShowsHowToChooseInTheUsersLanguage) {
+  const std::string hint = vr::env + "/firstVisitHint";
+  prefs().setString(prefs::language, "TC");
+  enterInterpreting();
+  untilReady();
+  EXPECT_TRUE(h.isOpen(hint));
+  EXPECT_EQ(label(hint), "望向按鈕，然後輕按螢幕選擇");
+  interpreting().startPractice();
+  EXPECT_FALSE(h.isOpen(hint));
+  interpreting().exit();
+  h.frame();
+  EXPECT_EQ(PrefsStore(h.dataDir()).getInt(prefs::boothHintShown), 1);
+  enterInterpreting();
+  untilReady();
+  EXPECT_TRUE(h.isOpen(vr::start));
+  EXPECT_FALSE(h.isOpen(hint)) << "a later visit";
+}
+
 TEST_F(InterpretingVR, TheVoiceTrackArrivesAfterTheFirstRecenteringAndBringsTheStartButton) {
   enterInterpreting();
   h.advance(2.9);
@@ -202,18 +222,27 @@ TEST_F(InterpretingVR, APracticeRecordsTheTracksWholeSecondsAndEndsWhenPlaybackE
   EXPECT_TRUE(h.logged("recording"));
   h.advance(0.15);
   EXPECT_TRUE(h.microphone().calls.empty()) << "the recording starts 0.2 s in";
+  EXPECT_FALSE(h.isOpen(vr::indicator));
   h.advance(0.1);
   ASSERT_FALSE(h.microphone().calls.empty());
+  EXPECT_TRUE(h.isOpen(vr::indicator)) << "shown while the capture runs";
   EXPECT_EQ(h.microphone().calls.front(), "start:95:44100");
   EXPECT_FALSE(interpreting().isRecording);
   h.advance(0.3);
   EXPECT_TRUE(interpreting().isRecording);
 
+  EXPECT_TRUE(h.isOpen(vr::recordingTime));
+  EXPECT_EQ(label(vr::recordingTime), "● Recording   1:36 left") << "the track's 95.7 s less 0.55 s";
+  prefs().setString(prefs::language, "SC");
+  h.frame();
+  EXPECT_EQ(label(vr::recordingTime), "● 录音中　剩余 1:36");
   h.advance(94.5);
   EXPECT_FALSE(h.isOpen(vr::end)) << "the track still plays";
   h.advance(1.2);
   EXPECT_FALSE(voice().isPlaying());
   EXPECT_FALSE(interpreting().isRecording);
+  EXPECT_FALSE(h.isOpen(vr::indicator));
+  EXPECT_FALSE(h.isOpen(vr::recordingTime));
   EXPECT_TRUE(h.isOpen(vr::end));
   EXPECT_FALSE(h.isOpen(vr::start));
   EXPECT_FLOAT_EQ(exposure(), 0.2f);

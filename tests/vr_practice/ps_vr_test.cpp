@@ -3,6 +3,10 @@
 // the practice, and the exit values each way out leaves for the public-speaking panel.
 #include <gmock/gmock.h>
 
+#include "audio/mp3_decoder.h"
+#include <functional>
+
+#include "engine/gaze_button.h"
 #include "speaking/public_speaking_events.h"
 #include "tests/core/test_images.h"
 #include "vr_practice_fixture.h"
@@ -85,6 +89,7 @@ TEST_F(PublicSpeakingVR, TheBusinessRoomKeepsItsPlacementsAndEveryOtherMovesToTh
 }
 
 TEST_F(PublicSpeakingVR, TheSceneStartsOnSlideZeroAndTheActivityLogTakesTheLoadingPanel) {
+  prefs().setString(prefs::VRVoiceURL, voiceUrl);
   prepare(3);
   enter("PSVRScene");
   EXPECT_TRUE(h.isOpen(vr::loading));
@@ -92,6 +97,7 @@ TEST_F(PublicSpeakingVR, TheSceneStartsOnSlideZeroAndTheActivityLogTakesTheLoadi
     EXPECT_FALSE(h.isOpen(hidden)) << hidden;
   EXPECT_TRUE(h.isOpen(vr::start));
   EXPECT_EQ(speaking().recordLength, 300);
+  EXPECT_TRUE(h.logged("VRVoiceURL " + voiceUrl)) << "the settings' voice track, as the booth logs it";
   h.frame();
   h.frame();
   EXPECT_FALSE(h.isOpen(vr::loading));
@@ -214,6 +220,80 @@ TEST_F(PublicSpeakingVR, TheStopButtonEndsAPracticeAndARetryBrightensTheRoom) {
   speaking().startPractice();
   EXPECT_FLOAT_EQ(exposure(), 1);
   EXPECT_FALSE(h.isOpen(vr::end));
+}
+
+// A user who presses Stop expects the talk to end there: the microphone goes off, the countdown
+// ends, and the file holds the talk up to Stop, not the planned three minutes.
+TEST_F(PublicSpeakingVR, StopEndsTheCaptureAndTheCountdownAndTheFileHoldsTheTalkUpToIt) {
+  prepare(2, "business", 3);
+  enterRoom();
+  EXPECT_FALSE(h.isOpen(vr::indicator));
+  speaking().startPractice();
+  h.advance(0.25);
+  EXPECT_TRUE(h.isOpen(vr::indicator)) << "shown while the capture runs";
+  h.advance(2.75);  // t = 3 s
+  EXPECT_TRUE(h.isOpen(vr::recordingTime));
+  EXPECT_EQ(label(vr::recordingTime), "● Recording   2:57 left");
+  h.microphone().calls.clear();
+  gazeAndTrigger(vr::stop + "/button");
+  EXPECT_FALSE(h.isOpen(vr::indicator));
+  EXPECT_FALSE(h.isOpen(vr::recordingTime));
+  EXPECT_EQ(h.microphone().calls, std::vector<std::string>{"end"});
+  EXPECT_FALSE(h.microphone().isRecording(""));
+  EXPECT_FLOAT_EQ(speaking().timeCount, -1);
+  h.frame();  // the save is written away from the frame
+  ASSERT_TRUE(std::filesystem::exists(recording()));
+  auto written = std::filesystem::last_write_time(recording());
+  std::string bytes = contentsOf(recording());
+  auto clip = decodeMp3(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+  ASSERT_TRUE(clip.has_value());
+  EXPECT_NEAR(clip->length(), 2.8, 0.15) << "from the capture's start at 0.2 s to the stop";
+
+  h.advance(180);
+  EXPECT_EQ(std::filesystem::last_write_time(recording()), written) << "not saved again at the planned end";
+  EXPECT_TRUE(h.isOpen(vr::end));
+}
+
+// A stop before the capture began leaves nothing recording behind it.
+TEST_F(PublicSpeakingVR, AStopBeforeTheCaptureBeganStartsNoCaptureLater) {
+  prepare(2);
+  enterRoom();
+  h.microphone().calls.clear();
+  speaking().startPractice();
+  speaking().stopPractice();
+  h.advance(1);
+  EXPECT_TRUE(h.microphone().calls.empty());
+  EXPECT_FALSE(speaking().isRecording);
+  EXPECT_FALSE(h.isOpen(vr::indicator));
+}
+
+// Each gaze button's label stays readable while the button is highlighted: the contrast of
+// their colours (as the web's accessibility guidelines count it) is at least 4.5:1.
+TEST_F(PublicSpeakingVR, HighlightedButtonsKeepTheirLabelsReadable) {
+  auto luminance = [](Color c) {
+    auto channel = [](float v) { return v <= 0.03928f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f); };
+    return 0.2126f * channel(c.r) + 0.7152f * channel(c.g) + 0.0722f * channel(c.b);
+  };
+  auto contrast = [&](Color a, Color b) {
+    float x = luminance(a), y = luminance(b);
+    return (std::max(x, y) + 0.05f) / (std::min(x, y) + 0.05f);
+  };
+  prepare(2);
+  enterInterpreting();
+  enterRoom();
+  int checked = 0;
+  std::function<void(const Object&)> visit = [&](const Object& o) {
+    if (auto* button = o.getComponent<GazeButton>(); button && o.parent())
+      for (const auto& sibling : o.parent()->children())
+        if (auto* text = sibling->getComponent<TextMesh>()) {
+          EXPECT_GE(contrast(button->highlightColor, text->color), 4.5f) << o.path();
+          ++checked;
+        }
+    for (const auto& child : o.children()) visit(*child);
+  };
+  for (const auto& scene : h.runtime().scenes())
+    for (const auto& root : scene->roots()) visit(*root);
+  EXPECT_GE(checked, 8) << "the booth's start and end panel, the room's five buttons and more";
 }
 
 // What the public-speaking panel reads when the user is back in the main scene.

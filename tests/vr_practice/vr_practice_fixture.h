@@ -24,6 +24,7 @@ inline const std::string interpretingScene = "InterpretationVRiOSScene";
 namespace vr {
 inline const std::string events = "EventSystems";
 inline const std::string camera = "Main Camera";
+inline const std::string recordingTime = camera + "/recordingTime";
 inline const std::string env = "Environment";
 inline const std::string loading = env + "/panelLoading";
 inline const std::string start = env + "/startPracticeButton";

@@ -117,8 +117,8 @@ void paintRoom(QImage& image, RoomKind kind, QColor wall, QColor accent, const Q
       box(p, image, 0, 0.8, 2.6, 0.75, 0, QColor(90, 70, 50));
       break;
   }
-  // Above a booth's window, whose top stands higher than the other rooms' front sign.
-  sign(p, image, 0, kind == RoomKind::Booth ? 52 : 28, label, accent.lighter(160), text);
+  // The room's name stands on a side wall only: above the front wall, where the scenes put
+  // their monitors and panels, it runs across the ceiling over them.
   sign(p, image, 90, 12, "EXIT", QColor(40, 170, 80), text / 2);
-  sign(p, image, -90, 12, label, accent.lighter(140), text / 2);
+  sign(p, image, -90, 12, label, accent.lighter(160), text / 2);
 }
