@@ -26,6 +26,7 @@ const std::map<std::string, Command>& commands() {
       {"wait", {Kind::Wait, 1, false, false}},
       {"wait-open", {Kind::WaitOpen, 1, false, true}},
       {"wait-closed", {Kind::WaitClosed, 1, false, true}},
+      {"wait-file", {Kind::WaitFile, 1, false, true}},
       {"expect-open", {Kind::ExpectOpen, 1, false, false}},
       {"expect-text", {Kind::ExpectText, 1, true, false}},
       {"web-command", {Kind::WebCommand, 2, false, false}},

@@ -1,6 +1,7 @@
 #include "runtime/qt/script_runner.h"
 
 #include <cstdio>
+#include <filesystem>
 
 #include "engine/runtime.h"
 #include "engine/nodes3d.h"
@@ -92,6 +93,12 @@ std::string ScriptRunner::run(const ScriptStep& step, double now) {
       if (!object->activeInHierarchy()) return {};
       waiting_ = elapsed < step.seconds;
       return step.target + " is still open";
+    case Kind::WaitFile: {
+      std::error_code error;
+      if (std::filesystem::exists(step.target, error)) return {};
+      waiting_ = elapsed < step.seconds;
+      return "no file " + step.target;
+    }
     case Kind::ExpectOpen:
       if (auto e = find(object); !e.empty()) return e;
       return object->activeInHierarchy() ? "" : step.target + " is not open";

@@ -12,14 +12,14 @@ fail() {
   exit 1
 }
 
-# A fresh work folder with the app's data folder and a runtime folder for the display and
-# sound servers.
+# A fresh work folder with the app's data folder, and everything else of the test's own under
+# it (home, caches, runtime folder, virtual display), so that tests run side by side.
 prepare_work() {  # [CONTENT]
   [ $# -eq 0 ] || [ -d "$1" ] || fail "no sample content in $1 (./dev setup makes it)"
   rm -rf "$work"
-  mkdir -p "$work/app" "$work/xdg"
-  chmod 700 "$work/xdg"
-  export XDG_RUNTIME_DIR=$work/xdg
+  mkdir -p "$work/app"
+  own_session "$work"
+  start_display || fail "no virtual display"
 }
 
 run_script() {  # NAME [APP OPTIONS...]: runs $work/NAME.script; output in NAME.out, NAME.out.err
@@ -75,8 +75,9 @@ start_test_microphone() {
     -L "module-null-sink sink_name=nullout" \
     >"$work/pulse.log" 2>&1 &
   session_pids+=($!)
-  for _ in $(seq 1 100); do
-    [ -S "$work/pulse/native" ] && [ -p "$fifo" ] && break
+  # A loaded machine can take long to start it; only its end stops the wait.
+  until [ -S "$work/pulse/native" ] && [ -p "$fifo" ]; do
+    kill -0 "${session_pids[-1]}" 2>/dev/null || break
     sleep 0.05
   done
   [ -S "$work/pulse/native" ] || fail "the sound server did not start: $(cat "$work/pulse.log")"
