@@ -22,20 +22,25 @@
 #                                          OUT.err, its peak resident memory in kB in
 #                                          OUT.rss; returns the app's status
 #   start_display                          that display, now; sets DISPLAY and XAUTHORITY
+#   start_sound_server                     a sound server of the session's own whose default
+#                                          sink is a null sink; sets PULSE_SERVER
 #   sign_in_script                         the script lines that sign in as the demo user
 #   content_with CONTENT OUT FILE          a copy of CONTENT (links to its files) in OUT with
 #                                          FILE (a relative path) replaced by standard input
 
 session_pids=()
 display_pid=
+sound_pid=
 stop_services() {
   local pid
   for pid in "${session_pids[@]}"; do kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done
 }
-# The display outlives stop_services: a script may stop its services and go on with others.
+# The display and the sound server outlive stop_services: a script may stop its services and
+# go on with others.
 end_session() {
+  local pid
   stop_services
-  if [ -n "$display_pid" ]; then kill "$display_pid" 2>/dev/null || true; wait "$display_pid" 2>/dev/null || true; fi
+  for pid in $display_pid $sound_pid; do kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done
 }
 trap end_session EXIT
 
@@ -128,6 +133,28 @@ run_app() {
   [ -n "$display_pid" ] || start_display || return 99
   /usr/bin/time -f %M -o "$out.rss" "$app" --data "$data" "${service[@]}" "$@" \
     --script "$script" >"$out" 2>"$out.err"
+}
+
+# Without a sound server a video's sound has nowhere to go, and whether the picture still plays
+# is down to timing; a null sink takes it. The server's cookie and runtime files stay in the
+# session's runtime folder.
+start_sound_server() {
+  local dir=$XDG_RUNTIME_DIR/pulse
+  mkdir -p "$dir"
+  HOME=$dir XDG_RUNTIME_DIR=$dir pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no \
+    -L "module-native-protocol-unix auth-anonymous=1 socket=$dir/native" \
+    -L "module-null-sink sink_name=nullout" >"$dir/pulse.log" 2>&1 &
+  sound_pid=$!
+  until [ -S "$dir/native" ]; do
+    kill -0 "$sound_pid" 2>/dev/null || { echo "the sound server did not start: $(cat "$dir/pulse.log")" >&2; return 1; }
+    sleep 0.05
+  done
+  export PULSE_SERVER=unix:$dir/native
+  # The socket is there a moment before the server answers on it.
+  until pactl set-default-sink nullout 2>/dev/null; do
+    kill -0 "$sound_pid" 2>/dev/null || { echo "the sound server ended: $(cat "$dir/pulse.log")" >&2; return 1; }
+    sleep 0.05
+  done
 }
 
 sign_in_script() {

@@ -102,12 +102,15 @@ std::string ScriptRunner::run(const ScriptStep& step, double now) {
     case Kind::ExpectOpen:
       if (auto e = find(object); !e.empty()) return e;
       return object->activeInHierarchy() ? "" : step.target + " is not open";
-    case Kind::ExpectText: {
+    case Kind::ExpectText:
+    case Kind::WaitText: {
       if (auto e = find(object); !e.empty()) return e;
       bool found = false;
       std::string text = textOf(*object, found);
       if (!found) return step.target + " has no text";
-      return text == step.text ? "" : "the text is \"" + text + "\"";
+      if (text == step.text) return {};
+      waiting_ = step.kind == Kind::WaitText && elapsed < step.seconds;
+      return "the text is \"" + text + "\"";
     }
     case Kind::WebCommand: return host_.webCommand(step.target, step.text);
     case Kind::Orientation: return host_.orientation(step.target);

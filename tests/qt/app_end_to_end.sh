@@ -28,16 +28,14 @@ expect-text Canvas/panelSignIn/message
 type Canvas/panelSignIn/inputEmail demo@rehearse.test
 type Canvas/panelSignIn/inputPassword not-the-password
 tap Canvas/panelSignIn/buttonSignIn
-wait 2
+wait-text Canvas/panelSignIn/message The e-mail address or the password is not correct.
 expect-open Canvas/panelSignIn
-expect-text Canvas/panelSignIn/message The e-mail address or the password is not correct.
 type Canvas/panelSignIn/inputPassword rehearse-demo
 expect-text Canvas/panelSignIn/message
 screenshot $work/signin.png
 tap Canvas/panelSignIn/buttonSignIn
 wait-open Canvas/panelLanding 10
-wait 2
-expect-text Canvas/panelLanding/greetings Hi Demo Student
+wait-text Canvas/panelLanding/greetings Hi Demo Student
 screenshot $work/landing.png
 tap Canvas/panelLanding/topBar/btnMenu
 wait 3
@@ -60,8 +58,7 @@ for png in signin landing menu menu-closed; do is_png "$work/$png.png"; done
 before=$(wc -l <"$work/service/service.log")
 cat >"$work/second.script" <<SCRIPT
 wait-open Canvas/panelLanding 30
-wait 2
-expect-text Canvas/panelLanding/greetings Hi Demo Student
+wait-text Canvas/panelLanding/greetings Hi Demo Student
 tap Canvas/panelLanding/topBar/btnMenu
 wait 3
 web-command webview signout://

@@ -20,6 +20,7 @@ prepare_work() {  # [CONTENT]
   mkdir -p "$work/app"
   own_session "$work"
   start_display || fail "no virtual display"
+  start_sound_server || fail "no sound server"
 }
 
 run_script() {  # NAME [APP OPTIONS...]: runs $work/NAME.script; output in NAME.out, NAME.out.err
@@ -63,27 +64,12 @@ wait 1
 SCRIPT
 }
 
-# A sound server of the test's own: its default source a pipe that the test feeds, its default
-# sink a null sink. Sets $fifo and PULSE_SERVER for the app.
+# The test's sound server gets a default source: a pipe that the test feeds. Sets $fifo.
 start_test_microphone() {
-  mkdir -p "$work/pulse"
-  fifo=$work/pulse/testmic.fifo
-  HOME=$work/pulse XDG_RUNTIME_DIR=$work/pulse pulseaudio -n --daemonize=no --exit-idle-time=-1 \
-    --use-pid-file=no \
-    -L "module-native-protocol-unix auth-anonymous=1 socket=$work/pulse/native" \
-    -L "module-pipe-source source_name=testmic file=$fifo format=s16le rate=44100 channels=1" \
-    -L "module-null-sink sink_name=nullout" \
-    >"$work/pulse.log" 2>&1 &
-  session_pids+=($!)
-  # A loaded machine can take long to start it; only its end stops the wait.
-  until [ -S "$work/pulse/native" ] && [ -p "$fifo" ]; do
-    kill -0 "${session_pids[-1]}" 2>/dev/null || break
-    sleep 0.05
-  done
-  [ -S "$work/pulse/native" ] || fail "the sound server did not start: $(cat "$work/pulse.log")"
-  export PULSE_SERVER=unix:$work/pulse/native
+  fifo=$XDG_RUNTIME_DIR/pulse/testmic.fifo
+  pactl load-module module-pipe-source source_name=testmic file="$fifo" format=s16le rate=44100 \
+    channels=1 >/dev/null || fail "the test microphone did not start: $(cat "$XDG_RUNTIME_DIR/pulse/pulse.log")"
   pactl set-default-source testmic
-  pactl set-default-sink nullout
 }
 
 # Feeds the pipe in real time: silence until LOG (the app's log) says the recorder started,

@@ -135,7 +135,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "qt_audio_tests: pulseaudio is not installed; skipping\n");
     return 77;
   }
-  for (int i = 0; i < 100 && !QFile::exists(socket); ++i) usleep(50000);
+  // A loaded machine can take long to start it; only its end stops the wait.
+  while (!QFile::exists(socket) && server.state() != QProcess::NotRunning) server.waitForFinished(50);
   qputenv("PULSE_SERVER", ("unix:" + socket).toUtf8());
   qputenv("QT_QPA_PLATFORM", "offscreen");
   int result = 0;

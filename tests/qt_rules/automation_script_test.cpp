@@ -30,6 +30,7 @@ TEST(AutomationScript, ReadsEveryCommand) {
       "wait-open Canvas/panel 2.5\n"
       "wait-closed Canvas/loading 30\n"
       "wait-file /tmp/service-gone\n"
+      "wait-text Canvas/panel/label Welcome back\n"
       "expect-open Canvas/panel\n"
       "expect-text Canvas/panel/label Hi 你好\n"
       "web-command webview close://menu?x=1\n"
@@ -60,6 +61,7 @@ TEST(AutomationScript, ReadsEveryCommand) {
       {Kind::WaitOpen, "Canvas/panel", "", 2.5},
       {Kind::WaitClosed, "Canvas/loading", "", 30},
       {Kind::WaitFile, "/tmp/service-gone", "", 10},
+      {Kind::WaitText, "Canvas/panel/label", "Welcome back", 10},
       {Kind::ExpectOpen, "Canvas/panel", "", 0},
       {Kind::ExpectText, "Canvas/panel/label", "Hi 你好", 0},
       {Kind::WebCommand, "webview", "close://menu?x=1", 0},
@@ -265,6 +267,26 @@ TEST_F(ScriptRunTest, WaitClosedWaitsUntilThePanelHasGoneOrGivesUp) {
   EXPECT_TRUE(lines[0].ends_with(": Canvas/overlay is still open")) << lines[0];
   lines.clear();
   EXPECT_EQ(run("wait-closed Canvas/nothing\n"), 1) << "a mistyped path is not a closed panel";
+}
+
+TEST_F(ScriptRunTest, WaitTextWaitsForTheTextThatComesWithAReplyOrGivesUp) {
+  auto& button = h.component<Button>("Canvas/panel/button");
+  button.clicked.connect(button, [this, &button] {
+    button.start([](Text& label) -> Step<> {
+      co_await wait(0.5);
+      label.text = "Welcome back";
+    }(h.component<Text>("Canvas/panel/button/label")));
+  });
+  EXPECT_EQ(run("tap Canvas/panel/button\nwait-text Canvas/panel/button/label Welcome back\n"), 0);
+
+  lines.clear();
+  EXPECT_EQ(run("wait-text Canvas/panel/button/label Goodbye\n"), 1);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_TRUE(lines[0].ends_with(": the text is \"Welcome back\"")) << lines[0];
+  lines.clear();
+  EXPECT_EQ(run("wait-text Canvas/panel Hi\n"), 1);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_TRUE(lines[0].ends_with(": Canvas/panel has no text")) << lines[0];
 }
 
 // What a test does to the app from outside shows as a file; the script waits for it, and for
