@@ -11,6 +11,9 @@
 #                                          side share nothing
 #   fixed_port                             a free loopback port that no other process is handed
 #                                          by the system, for a service started again on it
+#   refuse_port                            a loopback port that refuses every connection, held
+#                                          by the session so that no service is given it;
+#                                          sets $refused_port
 #   start_service SERVICE CONTENT DATA [OPTION…]
 #                                          a service on a free loopback port serving CONTENT,
 #                                          with the demo account and its data in DATA (its
@@ -80,6 +83,24 @@ for port in random.sample(range(max(1024, low - 8192), low), 200):
     print(port)
     break
 PY
+}
+
+# A port bound without listening refuses connections, and no other process can bind it while
+# it is held; a stopped service's port may be given to a service of a test running beside.
+refuse_port() {
+  local file=$XDG_RUNTIME_DIR/refused.port
+  rm -f "$file"
+  python3 -c '
+import os, signal, socket, sys
+s = socket.socket()
+s.bind(("127.0.0.1", 0))
+with open(sys.argv[1] + ".tmp", "w") as f:
+    f.write(str(s.getsockname()[1]))
+os.rename(sys.argv[1] + ".tmp", sys.argv[1])
+signal.pause()' "$file" &
+  session_pids+=($!)
+  until [ -s "$file" ]; do kill -0 "${session_pids[-1]}" 2>/dev/null || return 1; sleep 0.05; done
+  refused_port=$(cat "$file")
 }
 
 # A virtual display of the session's own. Xvfb takes the first free display number itself and

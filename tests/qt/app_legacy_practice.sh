@@ -37,10 +37,11 @@ wait 7
 screenshot $work/recording.png
 wait-open Canvas/startPracticeButton 60
 tap Canvas/buttonUpload
-wait 2
+wait-file $work/uploaded 30
 screenshot $work/uploaded.png
 quit
 SCRIPT
+when_requested "POST /legacy/uploadRecording.php" "$work/uploaded"
 run_script legacy --scene LegacyPracticeScene --legacy-user-id=$user
 
 log=$work/legacy.out.err

@@ -33,6 +33,21 @@ run_script() {  # NAME [APP OPTIONS...]: runs $work/NAME.script; output in NAME.
 }
 
 requests() { grep -c "^$1 " "$work/service/service.log" || true; }  # "POST /service/api/login.php"
+
+# Makes FILE once the service's request log has COUNT (default 1) more lines starting with
+# REQUEST (a pattern) than now, for a script's `wait-file FILE`: a request the service has
+# answered is then certain, however long the app took to make it. The service writes a line
+# before its answer leaves, with what the request changed already stored.
+when_requested() {  # REQUEST FILE [COUNT]
+  local log=$work/service/service.log
+  local from=$(($(wc -l <"$log") + 1))
+  rm -f "$2"
+  (
+    until [ "$(tail -n +"$from" "$log" | grep -c "^$1")" -ge "${3:-1}" ]; do sleep 0.05; done
+    touch "$2"
+  ) &
+  session_pids+=($!)
+}
 is_png() {
   [ "$(head -c 8 "$1" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] || fail "$1 is not a PNG"
 }
