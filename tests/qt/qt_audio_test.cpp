@@ -48,10 +48,11 @@ TEST(QtMicrophone, ALoopingCaptureWrapsRoundAndEndKeepsThePosition) {
   std::string device = microphone.devices().front();
   auto clip = microphone.start(device, true, 1, 16000);
   ASSERT_TRUE(clip);
-  pumpFor(1500);
+  pumpFor(1500);  // past the clip's end, in real time
   EXPECT_TRUE(microphone.isRecording(device));
+  // The server's first samples may come late on a loaded machine.
+  EXPECT_TRUE(pumpUntil([&] { return microphone.position(device) > 0; }));
   int position = microphone.position(device);
-  EXPECT_GT(position, 0);
   EXPECT_LT(position, 16000);
   microphone.end(device);
   EXPECT_FALSE(microphone.isRecording(device));

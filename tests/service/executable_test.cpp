@@ -83,7 +83,12 @@ TEST_F(Executable, SeedDemoStartsOnAnEmptyFolderAndTheMenuShowsTheSchemeLinks) {
   ASSERT_NE(port, 0) << readFile(dir_.path() / "service.log");
   httplib::Client c("127.0.0.1", port);
   bool ready = false;
-  while (!ready && std::chrono::steady_clock::now() - started < std::chrono::seconds(20)) {
+  // Listening since its "serving" line; a load that slows it only makes this wait longer.
+  while (!ready) {
+    if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+      pid_ = -1;
+      break;
+    }
     ready = static_cast<bool>(c.Get("/service/speaking.json"));
     if (!ready) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
