@@ -60,7 +60,11 @@ bench_session() {
 # Everything a session's processes write outside their data folder lands under DIR: the web
 # engine's profile and caches, the sound server's cookie, dconf, fontconfig's and GStreamer's
 # caches (a GStreamer registry rebuilt by several processes at once is no longer shared).
+# Compiled shaders are the exception: Mesa's cache takes writers side by side, and with a cold
+# one the first frames of each session JIT-compile in the window's thread, long enough on a
+# loaded machine for Qt's video sink to give up on a frame ("Internal data stream error").
 own_session() {  # DIR
+  export MESA_SHADER_CACHE_DIR=${MESA_SHADER_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/mesa_shader_cache}
   export HOME=$1/home
   export XDG_CONFIG_HOME=$HOME/.config XDG_CACHE_HOME=$HOME/.cache XDG_DATA_HOME=$HOME/.local/share
   export XDG_RUNTIME_DIR=$1/xdg
