@@ -54,7 +54,10 @@ bench_session() {
   [ -x "$app" ] && [ -x "$service" ] || { echo "$1: build $app and $service first"; exit 1; }
   work=$(mktemp -d)
   trap 'end_session; rm -rf "$work"' EXIT
-  own_session "$work"
+  # Benchmarks run one at a time and keep the user's caches: a figure such as the start-up
+  # time must not include a GStreamer registry built afresh.
+  mkdir -p "$work/xdg" && chmod 700 "$work/xdg"
+  export XDG_RUNTIME_DIR=$work/xdg
 }
 
 # Everything a session's processes write outside their data folder lands under DIR: the web
