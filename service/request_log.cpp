@@ -8,7 +8,7 @@
 namespace rehearse::service {
 namespace {
 
-// cpp-httplib runs routing and the logger for one request on the same worker thread.
+// cpp-httplib runs the pre- and post-routing steps of one request on the same worker thread.
 thread_local std::chrono::steady_clock::time_point requestStart;
 
 }  // namespace
@@ -38,8 +38,11 @@ std::string withoutToken(std::string_view target) {
 void startRequestClock() { requestStart = std::chrono::steady_clock::now(); }
 
 void installRequestLog(httplib::Server& server, std::function<void(const std::string&)> sink) {
-  server.set_logger(
-      [sink = std::move(sink)](const httplib::Request& req, const httplib::Response& res) {
+  // The library's logger runs after the answer is sent, when the client may already have sent
+  // its next request and another worker logged that one first; its post-routing step runs
+  // before the status line is written.
+  server.set_post_routing_handler(
+      [sink = std::move(sink)](const httplib::Request& req, httplib::Response& res) {
         auto micros = std::chrono::duration_cast<std::chrono::microseconds>(
                           std::chrono::steady_clock::now() - requestStart)
                           .count();

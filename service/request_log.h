@@ -12,7 +12,10 @@ namespace rehearse::service {
 // One line per request: method, target, status, duration. Pages carry the user's identity in
 // their query, so the target is logged with the token's value blanked; nothing from a body is
 // ever logged.
-// The duration runs from startRequestClock(), which the server's pre-routing step calls.
+// A line is written once its answer is decided and before any of it is sent, so a client that
+// has an answer finds its line in the log, and a request made after an answer arrived comes
+// after it in the log. The duration runs from startRequestClock(), which the server's
+// pre-routing step calls, to that moment: it leaves out the sending of a large body.
 void installRequestLog(httplib::Server& server, std::function<void(const std::string&)> sink);
 void startRequestClock();
 

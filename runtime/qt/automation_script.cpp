@@ -26,8 +26,10 @@ const std::map<std::string, Command>& commands() {
       {"wait", {Kind::Wait, 1, false, false}},
       {"wait-open", {Kind::WaitOpen, 1, false, true}},
       {"wait-closed", {Kind::WaitClosed, 1, false, true}},
+      {"wait-file", {Kind::WaitFile, 1, false, true}},
       {"expect-open", {Kind::ExpectOpen, 1, false, false}},
       {"expect-text", {Kind::ExpectText, 1, true, false}},
+      {"wait-text", {Kind::WaitText, 1, true, false}},
       {"web-command", {Kind::WebCommand, 2, false, false}},
       {"orientation", {Kind::Orientation, 1, false, false}},
       {"key", {Kind::Key, 1, false, false}},
@@ -127,6 +129,7 @@ ParsedScript parseAutomationScript(const std::string& text) {
       return fail("wait needs a number of seconds, not " + step.target);
     if (command.kind == Kind::Key && !parseKey(step.target, step.key))
       return fail("key needs a letter A to Z or Escape, not " + step.target);
+    if (command.kind == Kind::WaitText) step.seconds = 10;  // the text takes the rest of the line
     if (command.optionalSeconds) {
       step.seconds = 10;
       std::string timeout = nextWord(rest);

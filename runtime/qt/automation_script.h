@@ -7,8 +7,11 @@
 //   wait SECONDS
 //   wait-open OBJECT-PATH [TIMEOUT]  until the object is open (default 10 s)
 //   wait-closed OBJECT-PATH [TIMEOUT] until it is not open (a loading panel has gone)
+//   wait-file PATH [TIMEOUT]         until the file exists (default 10 s): what a test driving
+//                                    the app from outside has done, such as stopping a service
 //   expect-open OBJECT-PATH
 //   expect-text OBJECT-PATH TEXT     a label's or an input's text equals TEXT exactly
+//   wait-text OBJECT-PATH TEXT       until it does (10 s at most), e.g. a reply's message
 //   web-command VIEW URL             as if the page in the web view VIEW navigated to URL
 //   orientation NAME                 turn the phone: portrait, landscape-left, ...
 //   key NAME                         a key down for one frame: a letter A-Z, or Escape
@@ -26,7 +29,7 @@ namespace rehearse {
 
 struct ScriptStep {
   enum class Kind {
-    Tap, Type, Wait, WaitOpen, WaitClosed, ExpectOpen, ExpectText, WebCommand, Orientation, Key,
+    Tap, Type, Wait, WaitOpen, WaitClosed, WaitFile, ExpectOpen, ExpectText, WaitText, WebCommand, Orientation, Key,
     Screenshot, Look, Trigger, XrClose, XrGear, ExpectGaze, ExpectPicture, Quit
   };
   Kind kind = Kind::Quit;
@@ -34,7 +37,7 @@ struct ScriptStep {
   std::string source;  // the line as written, for the report
   std::string target;  // object path, view name, orientation or file
   std::string text;    // typed text, expected text or URL
-  double seconds = 0;  // wait, or the wait-open / wait-closed timeout
+  double seconds = 0;  // wait, or the timeout of the wait-… steps
   double yaw = 0, pitch = 0;  // look
   int key = 0;         // as the engine's keyboard names it: 'A' to 'Z', Keyboard::Escape
 };

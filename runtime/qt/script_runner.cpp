@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 
 #include "engine/runtime.h"
 #include "engine/nodes3d.h"
@@ -123,15 +124,24 @@ std::string ScriptRunner::run(const ScriptStep& step, double now) {
       if (!object->activeInHierarchy()) return {};
       waiting_ = elapsed < step.seconds;
       return step.target + " is still open";
+    case Kind::WaitFile: {
+      std::error_code error;
+      if (std::filesystem::exists(step.target, error)) return {};
+      waiting_ = elapsed < step.seconds;
+      return "no file " + step.target;
+    }
     case Kind::ExpectOpen:
       if (auto e = find(object); !e.empty()) return e;
       return object->activeInHierarchy() ? "" : step.target + " is not open";
-    case Kind::ExpectText: {
+    case Kind::ExpectText:
+    case Kind::WaitText: {
       if (auto e = find(object); !e.empty()) return e;
       bool found = false;
       std::string text = textOf(*object, found);
       if (!found) return step.target + " has no text";
-      return text == step.text ? "" : "the text is \"" + text + "\"";
+      if (text == step.text) return {};
+      waiting_ = step.kind == Kind::WaitText && elapsed < step.seconds;
+      return "the text is \"" + text + "\"";
     }
     case Kind::WebCommand: return host_.webCommand(step.target, step.text);
     case Kind::Orientation: return host_.orientation(step.target);

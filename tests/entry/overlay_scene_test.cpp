@@ -1,5 +1,7 @@
 // A scene loaded over HomeScene whose components listen to HomeScene's objects, as the VR
 // scenes do: unloading it leaves no connection behind.
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -27,7 +29,7 @@ class PanelListener : public Component {
 
 // The app's scenes beside one of the test's own.
 std::filesystem::path scenesWithOverlay() {
-  auto folder = std::filesystem::temp_directory_path() / "rehearse-overlay-scenes";
+  auto folder = std::filesystem::temp_directory_path() / ("rehearse-overlay-scenes-" + std::to_string(::getpid()));
   std::filesystem::remove_all(folder);
   std::filesystem::copy(SimHarness::defaultSceneFolder(), folder, std::filesystem::copy_options::recursive);
   std::ofstream(folder / "Overlay.json") << R"({"objects": [{"name": "Listener",

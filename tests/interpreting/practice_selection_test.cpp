@@ -1,5 +1,7 @@
 // The practice panel: the exercise, level and icon buttons follow the catalogue, the VR choice
 // goes to the settings store, and the pre-VR panel opens, closes and starts the VR scene.
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -186,8 +188,9 @@ TEST_F(PracticeSelection, ThePreVRPanelOpensWithItsFadeAndCloses) {
 
 // The app's own scenes with the VR scenes taken out, or replaced by stand-ins.
 std::filesystem::path scenesWithVR(bool standIns) {
+  // A folder of this process's own: other checkouts may run the same suite beside it.
   auto dir = std::filesystem::temp_directory_path() /
-             (standIns ? "rehearse-vr-scene-test" : "rehearse-no-vr-scene-test");
+             ((standIns ? "rehearse-vr-scene-test-" : "rehearse-no-vr-scene-test-") + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::copy(SimHarness::defaultSceneFolder(), dir,
                         std::filesystem::copy_options::recursive);

@@ -28,19 +28,20 @@ expect-text Canvas/panelSignIn/message
 type Canvas/panelSignIn/inputEmail demo@rehearse.test
 type Canvas/panelSignIn/inputPassword not-the-password
 tap Canvas/panelSignIn/buttonSignIn
-wait 2
+wait-text Canvas/panelSignIn/message The e-mail address or the password is not correct.
 expect-open Canvas/panelSignIn
-expect-text Canvas/panelSignIn/message The e-mail address or the password is not correct.
 type Canvas/panelSignIn/inputPassword rehearse-demo
 expect-text Canvas/panelSignIn/message
 screenshot $work/signin.png
 tap Canvas/panelSignIn/buttonSignIn
 wait-open Canvas/panelLanding 10
+# the panel's move in
 wait 2
-expect-text Canvas/panelLanding/greetings Hi Demo Student
+wait-text Canvas/panelLanding/greetings Hi Demo Student
 screenshot $work/landing.png
 tap Canvas/panelLanding/topBar/btnMenu
-wait 3
+wait-file $work/menu-loaded 30
+wait 1
 screenshot $work/menu.png
 web-command webview close://menu
 wait 1
@@ -48,6 +49,7 @@ screenshot $work/menu-closed.png
 expect-open Canvas/panelLanding
 quit
 SCRIPT
+when_requested "GET /service/menu.php?" "$work/menu-loaded"
 run_script first
 [ "$(requests "POST /service/api/login.php")" = 2 ] || fail "expected one refused and one accepted sign-in"
 grep -q "^POST /service/api/login.php 401" "$work/service/service.log" || fail "the wrong password was not refused"
@@ -60,8 +62,9 @@ for png in signin landing menu menu-closed; do is_png "$work/$png.png"; done
 before=$(wc -l <"$work/service/service.log")
 cat >"$work/second.script" <<SCRIPT
 wait-open Canvas/panelLanding 30
+# the panel's move in
 wait 2
-expect-text Canvas/panelLanding/greetings Hi Demo Student
+wait-text Canvas/panelLanding/greetings Hi Demo Student
 tap Canvas/panelLanding/topBar/btnMenu
 wait 3
 web-command webview signout://
@@ -99,15 +102,18 @@ expect-open $m/panelModule
 expect-open $m/mainMenu
 screenshot $work/module.png
 tap $m/mainMenu/mainMenuButton2
-wait 3
+wait-file $work/content-loaded 30
+wait 1
 expect-open $lc/LCWebviewBorder
 screenshot $work/learning-content.png
 tap $lc/btnExample2
-wait 3
+wait-file $work/example-loaded 30
+wait 1
 expect-open $lc/exampleWebviewBorder
 screenshot $work/example.png
 tap $m/topBar/btnBack
-wait 2
+wait-file $work/content-again 30
+wait 1
 expect-open $lc/LCWebviewBorder
 tap $m/topBar/btnBack
 wait 1
@@ -124,7 +130,8 @@ wait 1
 tap $modules/btnModule2
 wait 1
 tap $m/mainMenu/mainMenuButton5
-wait 3
+wait-file $work/forum-loaded 30
+wait 1
 expect-open $m/panelForum
 screenshot $work/forum.png
 tap $m/topBar/btnBack
@@ -142,6 +149,11 @@ tap $m/panelTOC/toogleLanguage/btnEnglish
 wait 1
 quit
 SCRIPT
+page="GET /service/interpreting/page.php?id="
+when_requested "${page}m2-content&" "$work/content-loaded"
+when_requested "${page}m2-example2&" "$work/example-loaded"
+when_requested "${page}m2-content&" "$work/content-again" 2
+when_requested "GET /service/interpreting/forum.php?module=2&" "$work/forum-loaded"
 run_script interpreting
 third=$(tail -n +"$((before + 1))" "$work/service/service.log")
 for document in interpreting_new.json interpreting_questionnaire.php interpreting_survey.php; do

@@ -16,19 +16,8 @@ source "$(dirname "${BASH_SOURCE[0]}")/end_to_end_lib.sh"
 user=5f2b9c0d41a7e
 
 prepare_work "$content"
-mkdir -p "$work/pulse"
-HOME=$work/pulse XDG_RUNTIME_DIR=$work/pulse pulseaudio -n --daemonize=no --exit-idle-time=-1 \
-  --use-pid-file=no -L "module-null-sink sink_name=rehearse_test" \
-  -L "module-null-source source_name=rehearse_test_input" \
-  -L "module-native-protocol-unix auth-anonymous=1 socket=$work/pulse/native" \
-  >"$work/pulse.log" 2>&1 &
-session_pids+=($!)
-for _ in $(seq 1 100); do
-  [ -S "$work/pulse/native" ] && break
-  sleep 0.05
-done
-[ -S "$work/pulse/native" ] || fail "the sound server did not start: $(cat "$work/pulse.log")"
-export PULSE_SERVER=unix:$work/pulse/native
+pactl load-module module-null-source source_name=rehearse_test_input >/dev/null
+pactl set-default-source rehearse_test_input
 start_service "$service" "$content" "$work/service" || fail "the service did not start"
 
 # What the service will send: one whole-seconds length per segment.
@@ -48,10 +37,11 @@ wait 7
 screenshot $work/recording.png
 wait-open Canvas/startPracticeButton 60
 tap Canvas/buttonUpload
-wait 2
+wait-file $work/uploaded 30
 screenshot $work/uploaded.png
 quit
 SCRIPT
+when_requested "POST /legacy/uploadRecording.php" "$work/uploaded"
 run_script legacy --scene LegacyPracticeScene --legacy-user-id=$user
 
 log=$work/legacy.out.err

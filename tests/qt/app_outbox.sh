@@ -53,7 +53,7 @@ run_script signin
 python3 "$here/cut_off_proxy.py" "${service_origin##*:}" "$service_pid" \
   "POST /service/api/upload_audio.php" "$work/proxy.port" >"$work/proxy.out" 2>&1 &
 session_pids+=($!)
-for _ in $(seq 1 100); do [ -s "$work/proxy.port" ] && break; sleep 0.05; done
+until [ -s "$work/proxy.port" ]; do kill -0 "${session_pids[-1]}" 2>/dev/null || break; sleep 0.05; done
 [ -s "$work/proxy.port" ] || fail "the proxy did not start"
 origin=http://127.0.0.1:$(cat "$work/proxy.port")
 
@@ -164,6 +164,8 @@ listed() {  # MODULE EX: how many recordings the service lists under them
 
 # ---- no service at all: the message in the other languages -------------------------------
 kill "${session_pids[-1]}"
+refuse_port || fail "no refusing port"
+origin=http://127.0.0.1:$refused_port
 declare -A message=([TC]="未能傳送。錄音已保存在這部手機上，可以連接服務時便會傳送。"
   [SC]="未能发送。录音已保存在这部手机上，可以连接服务时便会发送。")
 for lang in TC SC; do

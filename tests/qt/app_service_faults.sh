@@ -39,9 +39,10 @@ reached() {  # OUT FILE
 }
 
 # ---- gone and back ---------------------------------------------------------------------------
-start_service "$service" "$content" "$work/service" || fail "the service did not start"
+# The service comes back on its port: one that no other process is handed in between.
+port=$(fixed_port)
+start_service "$service" "$content" "$work/service" --port "$port" || fail "the service did not start"
 first=${session_pids[-1]}
-port=${origin##*:}
 
 cat >"$work/gone.script" <<SCRIPT
 $(to_interpreting_toc)
@@ -49,8 +50,7 @@ tap $modules/btnModule2
 wait 1
 $(to_saved_list)
 screenshot $work/list-before.png
-# the service is killed here
-wait 2
+wait-file $work/service-gone 60
 tap $m/mainMenu/mainMenuButton5
 wait-open Canvas/panelNoConnection 15
 wait 1
@@ -70,8 +70,7 @@ tap $practice/panelNonVR/panelNonVRReady/nonVRInstruction/btnCancelReady
 wait-open $icons 5
 wait 1
 screenshot $work/practice-gone.png
-# the service is started again here
-wait 3
+wait-file $work/service-again.ready 60
 tap $m/mainMenu/mainMenuButton5
 wait 4
 expect-open $m/panelForum
@@ -83,15 +82,23 @@ quit
 SCRIPT
 
 # The service's part, beside the app: killed when the list is shown, started again on the same
-# port and data once the app has been seen without it.
+# port and data once the app has been seen without it; the app's script waits for each.
 (
   reached "$work/gone.out" "$work/list-before.png" || exit 1
   kill -KILL "$first"
+  # Gone once its port refuses connections (the process may linger unreaped a while).
+  while (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; do sleep 0.05; done
+  touch "$work/service-gone"
   reached "$work/gone.out" "$work/practice-gone.png" || exit 1
   wc -l <"$work/service/service.log" >"$work/service-again.line"
   "$service" --data "$work/service" --content "$content" --host 127.0.0.1 --port "$port" \
     --seed-demo >"$work/service/again.out" 2>>"$work/service/service.log" &
   echo $! >"$work/service-again.pid"
+  until grep -q "serving" "$work/service/again.out" 2>/dev/null; do
+    kill -0 "$(cat "$work/service-again.pid")" 2>/dev/null || exit 1
+    sleep 0.05
+  done
+  touch "$work/service-again.ready"
   wait
 ) &
 session_pids+=($!)

@@ -12,14 +12,15 @@ fail() {
   exit 1
 }
 
-# A fresh work folder with the app's data folder and a runtime folder for the display and
-# sound servers.
+# A fresh work folder with the app's data folder, and everything else of the test's own under
+# it (home, caches, runtime folder, virtual display), so that tests run side by side.
 prepare_work() {  # [CONTENT]
   [ $# -eq 0 ] || [ -d "$1" ] || fail "no sample content in $1 (./dev setup makes it)"
   rm -rf "$work"
-  mkdir -p "$work/app" "$work/xdg"
-  chmod 700 "$work/xdg"
-  export XDG_RUNTIME_DIR=$work/xdg
+  mkdir -p "$work/app"
+  own_session "$work"
+  start_display || fail "no virtual display"
+  start_sound_server || fail "no sound server"
 }
 
 run_script() {  # NAME [APP OPTIONS...]: runs $work/NAME.script; output in NAME.out, NAME.out.err
@@ -32,6 +33,21 @@ run_script() {  # NAME [APP OPTIONS...]: runs $work/NAME.script; output in NAME.
 }
 
 requests() { grep -c "^$1 " "$work/service/service.log" || true; }  # "POST /service/api/login.php"
+
+# Makes FILE once the service's request log has COUNT (default 1) more lines starting with
+# REQUEST (a pattern) than now, for a script's `wait-file FILE`: a request the service has
+# answered is then certain, however long the app took to make it. The service writes a line
+# before its answer leaves, with what the request changed already stored.
+when_requested() {  # REQUEST FILE [COUNT]
+  local log=$work/service/service.log
+  local from=$(($(wc -l <"$log") + 1))
+  rm -f "$2"
+  (
+    until [ "$(tail -n +"$from" "$log" | grep -c "^$1")" -ge "${3:-1}" ]; do sleep 0.05; done
+    touch "$2"
+  ) &
+  session_pids+=($!)
+}
 is_png() {
   [ "$(head -c 8 "$1" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] || fail "$1 is not a PNG"
 }
@@ -110,26 +126,12 @@ wait 1
 SCRIPT
 }
 
-# A sound server of the test's own: its default source a pipe that the test feeds, its default
-# sink a null sink. Sets $fifo and PULSE_SERVER for the app.
+# The test's sound server gets a default source: a pipe that the test feeds. Sets $fifo.
 start_test_microphone() {
-  mkdir -p "$work/pulse"
-  fifo=$work/pulse/testmic.fifo
-  HOME=$work/pulse XDG_RUNTIME_DIR=$work/pulse pulseaudio -n --daemonize=no --exit-idle-time=-1 \
-    --use-pid-file=no \
-    -L "module-native-protocol-unix auth-anonymous=1 socket=$work/pulse/native" \
-    -L "module-pipe-source source_name=testmic file=$fifo format=s16le rate=44100 channels=1" \
-    -L "module-null-sink sink_name=nullout" \
-    >"$work/pulse.log" 2>&1 &
-  session_pids+=($!)
-  for _ in $(seq 1 100); do
-    [ -S "$work/pulse/native" ] && [ -p "$fifo" ] && break
-    sleep 0.05
-  done
-  [ -S "$work/pulse/native" ] || fail "the sound server did not start: $(cat "$work/pulse.log")"
-  export PULSE_SERVER=unix:$work/pulse/native
+  fifo=$XDG_RUNTIME_DIR/pulse/testmic.fifo
+  pactl load-module module-pipe-source source_name=testmic file="$fifo" format=s16le rate=44100 \
+    channels=1 >/dev/null || fail "the test microphone did not start: $(cat "$XDG_RUNTIME_DIR/pulse/pulse.log")"
   pactl set-default-source testmic
-  pactl set-default-sink nullout
 }
 
 # Feeds the pipe in real time: silence until LOG (the app's log) says the recorder started,

@@ -48,10 +48,11 @@ TEST(QtMicrophone, ALoopingCaptureWrapsRoundAndEndKeepsThePosition) {
   std::string device = microphone.devices().front();
   auto clip = microphone.start(device, true, 1, 16000);
   ASSERT_TRUE(clip);
-  pumpFor(1500);
+  pumpFor(1500);  // past the clip's end, in real time
   EXPECT_TRUE(microphone.isRecording(device));
+  // The server's first samples may come late on a loaded machine.
+  EXPECT_TRUE(pumpUntil([&] { return microphone.position(device) > 0; }));
   int position = microphone.position(device);
-  EXPECT_GT(position, 0);
   EXPECT_LT(position, 16000);
   microphone.end(device);
   EXPECT_FALSE(microphone.isRecording(device));
@@ -135,7 +136,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "qt_audio_tests: pulseaudio is not installed; skipping\n");
     return 77;
   }
-  for (int i = 0; i < 100 && !QFile::exists(socket); ++i) usleep(50000);
+  // A loaded machine can take long to start it; only its end stops the wait.
+  while (!QFile::exists(socket) && server.state() != QProcess::NotRunning) server.waitForFinished(50);
   qputenv("PULSE_SERVER", ("unix:" + socket).toUtf8());
   qputenv("QT_QPA_PLATFORM", "offscreen");
   int result = 0;

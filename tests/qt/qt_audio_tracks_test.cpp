@@ -2,6 +2,8 @@
 // sample practice video speaks from near its start, and a file that is not media fails with a
 // reason instead of a clip; decoding after a video player has played (the non-VR practice's
 // order) works as well as before any player.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -74,7 +76,7 @@ TEST(QtAudioTracks, DecodesAfterAVideoPlayerHasPlayed) {
 }
 
 TEST(QtAudioTracks, AFileThatIsNotMediaFailsWithAReason) {
-  auto file = std::filesystem::temp_directory_path() / "rehearse-not-media.mp4";
+  auto file = std::filesystem::temp_directory_path() / ("rehearse-not-media-" + std::to_string(::getpid()) + ".mp4");
   std::ofstream(file) << "not a video";
   auto track = decodeNow("file://" + file.string());
   std::filesystem::remove(file);

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 
 #include "engine/ui.h"
 #include "platform/keyboard.h"
@@ -29,6 +31,8 @@ TEST(AutomationScript, ReadsEveryCommand) {
       "wait-open Canvas/panel\n"
       "wait-open Canvas/panel 2.5\n"
       "wait-closed Canvas/loading 30\n"
+      "wait-file /tmp/service-gone\n"
+      "wait-text Canvas/panel/label Welcome back\n"
       "expect-open Canvas/panel\n"
       "expect-text Canvas/panel/label Hi 你好\n"
       "web-command webview close://menu?x=1\n"
@@ -58,6 +62,8 @@ TEST(AutomationScript, ReadsEveryCommand) {
       {Kind::WaitOpen, "Canvas/panel", "", 10},
       {Kind::WaitOpen, "Canvas/panel", "", 2.5},
       {Kind::WaitClosed, "Canvas/loading", "", 30},
+      {Kind::WaitFile, "/tmp/service-gone", "", 10},
+      {Kind::WaitText, "Canvas/panel/label", "Welcome back", 10},
       {Kind::ExpectOpen, "Canvas/panel", "", 0},
       {Kind::ExpectText, "Canvas/panel/label", "Hi 你好", 0},
       {Kind::WebCommand, "webview", "close://menu?x=1", 0},
@@ -83,8 +89,10 @@ TEST(AutomationScript, ReadsEveryCommand) {
     EXPECT_EQ(s.steps[i].key, expected[i].key);
   }
   EXPECT_EQ(s.steps[0].line, 3);
-  EXPECT_DOUBLE_EQ(s.steps[14].yaw, -12.5);
-  EXPECT_DOUBLE_EQ(s.steps[14].pitch, 30);
+  auto look = std::find_if(s.steps.begin(), s.steps.end(), [](auto& step) { return step.kind == Kind::Look; });
+  ASSERT_NE(look, s.steps.end());
+  EXPECT_DOUBLE_EQ(look->yaw, -12.5);
+  EXPECT_DOUBLE_EQ(look->pitch, 30);
 }
 
 TEST(AutomationScript, RefusesAScriptWithAnUnusableLine) {
@@ -323,6 +331,50 @@ TEST_F(ScriptRunTest, ALoopThatSleepsKeepsTheScriptsTiming) {
   EXPECT_NEAR(secondsOf(lines[3]) - secondsOf(lines[2]), 1.5, 2.0 / 60) << lines[3];
   ASSERT_FALSE(sleeps.empty());
   EXPECT_GT(*std::max_element(sleeps.begin(), sleeps.end()), 1.0) << "the waits were slept, not stepped";
+}
+
+TEST_F(ScriptRunTest, WaitTextWaitsForTheTextThatComesWithAReplyOrGivesUp) {
+  auto& button = h.component<Button>("Canvas/panel/button");
+  button.clicked.connect(button, [this, &button] {
+    button.start([](Text& label) -> Step<> {
+      co_await wait(0.5);
+      label.text = "Welcome back";
+    }(h.component<Text>("Canvas/panel/button/label")));
+  });
+  EXPECT_EQ(run("tap Canvas/panel/button\nwait-text Canvas/panel/button/label Welcome back\n"), 0);
+
+  lines.clear();
+  EXPECT_EQ(run("wait-text Canvas/panel/button/label Goodbye\n"), 1);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_TRUE(lines[0].ends_with(": the text is \"Welcome back\"")) << lines[0];
+  lines.clear();
+  EXPECT_EQ(run("wait-text Canvas/panel Hi\n"), 1);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_TRUE(lines[0].ends_with(": Canvas/panel has no text")) << lines[0];
+}
+
+// What a test does to the app from outside shows as a file; the script waits for it, and for
+// no longer than its timeout.
+TEST_F(ScriptRunTest, WaitFileWaitsUntilTheFileIsThereOrGivesUp) {
+  auto folder = std::filesystem::path(::testing::TempDir()) / "wait-file";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  auto signal = (folder / "done").string();
+  auto& button = h.component<Button>("Canvas/panel/button");
+  button.clicked.connect(button, [this, &button, signal] {
+    button.start([](std::string path) -> Step<> {
+      co_await wait(0.5);
+      std::ofstream(path) << "done\n";
+    }(signal));
+  });
+  EXPECT_EQ(run("tap Canvas/panel/button\nwait-file " + signal + " 2\n"), 0);
+
+  lines.clear();
+  auto missing = (folder / "never").string();
+  EXPECT_EQ(run("wait-file " + missing + " 0.3\n"), 1);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_TRUE(lines[0].ends_with(": no file " + missing)) << lines[0];
+  std::filesystem::remove_all(folder);
 }
 
 // The VR lines on the app's demo scene: the gaze is where the head looks, and a trigger

@@ -1,5 +1,7 @@
 // The simulated phone's orientation, the rotation sensor's head angles and the desktop's
 // device id.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -102,7 +104,7 @@ class DeviceIdTest : public ::testing::Test {
  protected:
   void SetUp() override {
     folder = std::filesystem::temp_directory_path() /
-             ("rehearse-device-id-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+             ("rehearse-device-id-" + std::to_string(::getpid()) + "-" +
               ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder / "a");

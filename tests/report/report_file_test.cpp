@@ -1,5 +1,7 @@
 // Reports on disk: written whole and read back the same, listed newest first, and a file that
 // is not a report (cut short, another version, a strange name) skipped rather than trusted.
+#include <unistd.h>
+
 #include "report/report_file.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +16,7 @@ class ReportFiles : public ::testing::Test {
  protected:
   void SetUp() override {
     folder = std::filesystem::temp_directory_path() /
-             ("report-files-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+             ("report-files-" + std::to_string(::getpid()) +
               "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(folder);
   }

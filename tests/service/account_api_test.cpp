@@ -143,12 +143,13 @@ TEST_F(AccountApi, ActivityLogRefusesMissingFieldsAndBadTokens) {
 namespace rehearse::service::testing {
 namespace {
 
-// Page addresses are logged with the identity they carried, the token's value blanked.
+// Page addresses are logged with the identity they carried, the token's value blanked. Each
+// line is in the log by the time its answer arrives, so requests made one after the other
+// are logged in that order, on whichever workers they ran.
 TEST_F(AccountApi, RequestLogHasOneLinePerRequestWithoutCredentials) {
   auto ann = signUp("Ann", "ann@example.org");
   client().Get("/service/menu.php?" + ann.identity());
   post("/service/api/profile.php", ann.credentials());
-  service_->stop();  // a line is written after its answer is sent; stopping waits for them all
   auto lines = logLines();
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_TRUE(lines[0].starts_with("POST /service/api/login.php 200 ")) << lines[0];

@@ -1,11 +1,8 @@
 // The rehearse-service program as an operator starts it, on the content ./dev setup made.
 #include "service_fixture.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,18 +13,6 @@ extern char** environ;
 
 namespace rehearse::service::testing {
 namespace {
-
-int freePort() {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  socklen_t len = sizeof addr;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  close(fd);
-  return ntohs(addr.sin_port);
-}
 
 class Executable : public ::testing::Test {
  protected:
@@ -42,7 +27,9 @@ class Executable : public ::testing::Test {
     }
   }
 
-  void launch(int port) {
+  // The service takes a free port itself (port 0) and names it on its "serving" line: a port
+  // found free here first could be taken by a test running beside this one before it binds.
+  void launch(int port = 0) {
     std::vector<std::string> args = {REHEARSE_SERVICE_EXECUTABLE,
                                      "--data",
                                      (dir_.path() / "data").string(),
@@ -70,17 +57,38 @@ class Executable : public ::testing::Test {
     posix_spawn_file_actions_destroy(&actions);
   }
 
+  // The port on the launched service's "serving" line, once it is there; 0 if it ended first.
+  int servedPort() {
+    const std::string prefix = "serving http://127.0.0.1:";
+    while (true) {
+      std::string log = readFile(dir_.path() / "service.log");
+      if (auto at = log.find(prefix); at != std::string::npos && log.find('/', at + prefix.size()) != std::string::npos)
+        return std::stoi(log.substr(at + prefix.size()));
+      if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+        pid_ = -1;
+        return 0;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+
   TempDir dir_;
   pid_t pid_ = -1;
 };
 
 TEST_F(Executable, SeedDemoStartsOnAnEmptyFolderAndTheMenuShowsTheSchemeLinks) {
-  int port = freePort();
   auto started = std::chrono::steady_clock::now();
-  launch(port);
+  launch();
+  int port = servedPort();
+  ASSERT_NE(port, 0) << readFile(dir_.path() / "service.log");
   httplib::Client c("127.0.0.1", port);
   bool ready = false;
-  while (!ready && std::chrono::steady_clock::now() - started < std::chrono::seconds(20)) {
+  // Listening since its "serving" line; a load that slows it only makes this wait longer.
+  while (!ready) {
+    if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+      pid_ = -1;
+      break;
+    }
     ready = static_cast<bool>(c.Get("/service/speaking.json"));
     if (!ready) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }

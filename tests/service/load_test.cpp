@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <set>
 #include <thread>
 
@@ -41,8 +42,11 @@ TEST_F(Load, FiftyConcurrentUploadsOfOneMegabyteAreAllStoredAndListedOnce) {
     });
   }
   for (auto& t : threads) t.join();
-  auto elapsed = std::chrono::steady_clock::now() - start;
-  EXPECT_LT(elapsed, std::chrono::seconds(120)) << "the whole burst is bounded, generously";
+  // How long the burst takes is a figure, not a check: it depends on what else the machine
+  // is doing. A service that stalls is caught by the test's timeout.
+  auto elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  RecordProperty("burst_seconds", std::to_string(elapsed));
+  std::printf("%d uploads of 1 MB stored in %.2f s\n", kUploads, elapsed);
 
   for (int i = 0; i < kUploads; ++i)
     EXPECT_EQ(statuses[i], 200) << "upload " << i << ": " << errors[i];

@@ -3,8 +3,9 @@
 // continuous decoder finds, at the batch decoder's accuracy, whether the clip holds the
 // 16 kHz file itself or a 44.1 kHz version of it as a capture would, and whether it is
 // transcribed while it records or after the save.
-#include <gtest/gtest.h>
 #include <unistd.h>
+
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
@@ -65,7 +66,7 @@ TEST(RecognizerAgreement, LongRecordingSplitsIntoTheContinuousDecodersUtterances
   std::vector<AudioClipPtr> parts;
   for (const auto& file : test_audio::recordingFiles()) parts.push_back(test_audio::readRecording(file));
   auto clip = test_audio::joined(parts, 1.0);
-  // The process's own name: other checkouts run this suite at the same time.
+  // A name of this process's own: another checkout may run the same test beside this one.
   auto path = std::filesystem::temp_directory_path() / ("rehearse-speech-joined-" + std::to_string(::getpid()) + ".wav");
   test_audio::writeWav(path.string(), *clip);
   auto expected = commandLineResults(path.string());
