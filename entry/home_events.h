@@ -66,6 +66,9 @@ class HomeEvents : public Component {
   void onPageFinished(WebView& view, const std::string& url);
   void onPageFailed(WebView& view, int code, const std::string& text, const std::string& url);
   void downloadFileAndShare(const std::string& url);
+  // The back key over a full-screen page (the menu, the news, the account pages): the page goes
+  // as its own close link would take it. False when no such page is shown.
+  bool closeFullScreenPage();
 
   static void describe(ComponentTable<HomeEvents>& t);
 
@@ -91,6 +94,8 @@ class HomeEvents : public Component {
   Step<> hideWebview4();
   Step<> hideAfterDelay(WebView* view, Edge edge);
   Step<> delayHideLoading();
+
+  bool closedElementsLaidOut_ = false;
 };
 
 }  // namespace rehearse

@@ -13,6 +13,16 @@ std::string slowLoadingText(const std::string& lang) {
   return "Still waiting: this is taking longer than usual.";
 }
 
+std::string stillWaitingText(const std::string& lang) {
+  if (lang == "TC") return "仍在等待…";
+  if (lang == "SC") return "仍在等待…";
+  return "Still waiting…";
+}
+
+void LoadingNotice::sayStillWaiting() {
+  if (label) label->text = stillWaitingText(runtime().context<PrefsStore>().getString(prefs::language));
+}
+
 void LoadingNotice::onStart() {
   if (label) sceneText_ = label->text;
 }

@@ -21,6 +21,8 @@ class LoadingNotice : public Component {
   void onStart() override;
   void onEnable() override;
   void onUpdate() override;
+  // The back key pressed under the panel: it stays, and says that the app is still waiting.
+  void sayStillWaiting();
 
   static void describe(ComponentTable<LoadingNotice>& t);
 
@@ -32,5 +34,6 @@ class LoadingNotice : public Component {
 
 // The label's text for a language code ("EN", "TC", "SC"; English for any other).
 std::string slowLoadingText(const std::string& lang);
+std::string stillWaitingText(const std::string& lang);
 
 }  // namespace rehearse

@@ -115,6 +115,19 @@ void HomeEvents::signOutAndReload() {
   runtime().loadScene("HomeScene");
 }
 
+bool HomeEvents::closeFullScreenPage() {
+  for (WebView* view : {webview2, webview}) {
+    if (!view || !view->visible() || view->referenceRectTransform != fullscreenWebviewRefRect) continue;
+    bool menu = contains(view->url(), "menu.php");
+    if (view == webview)
+      start(menu ? hideWebview2() : hideWebview());
+    else
+      start(menu ? hideWebview4() : hideWebview3());
+    return true;
+  }
+  return false;
+}
+
 // ---- page events ---------------------------------------------------------------------------
 
 // Pages on "localhost" are blank placeholders: the view never shows them. A page opening in the

@@ -174,6 +174,7 @@ void InterpretingEvents::describe(ComponentTable<InterpretingEvents>& t) {
       .op("onSliderEndDrag", &I::onSliderEndDrag)
       .op("onSliderEndDrag2", &I::onSliderEndDrag2)
       .op("setFullScreenVideo", &I::setFullScreenVideo)
+      .op("leaveFullScreenVideo", &I::leaveFullScreenVideo)
       .op("goPractice", &I::goPractice)
       .op("setLevel", &I::setLevel)
       .op("setEx", &I::setEx)

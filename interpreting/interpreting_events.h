@@ -238,6 +238,7 @@ class InterpretingEvents : public Component {
   void onSliderEndDrag();
   void onSliderEndDrag2();
   void setFullScreenVideo();
+  void leaveFullScreenVideo();
 
   void goPractice();
   void setLevel(const std::string& level);

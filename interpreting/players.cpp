@@ -133,6 +133,9 @@ void InterpretingEvents::setFullScreenVideo() {
   setRotation(FSVideoRawImage, 270);
 }
 
+// A tap on the full-screen video, or the back key, leaves it; the phone may stay turned.
+void InterpretingEvents::leaveFullScreenVideo() { setPanelActive(FSVideo, false); }
+
 // ---- every frame ---------------------------------------------------------------------------
 
 void InterpretingEvents::onUpdate() {

@@ -89,6 +89,9 @@ void PublicSpeakingEvents::setFullScreenVideo() {
   setRotation(FSVideoRawImage, 270);
 }
 
+// A tap on the full-screen video, or the back key, leaves it; the phone may stay turned.
+void PublicSpeakingEvents::leaveFullScreenVideo() { setPanelActive(FSVideo, false); }
+
 // ---- every frame ---------------------------------------------------------------------------
 
 void PublicSpeakingEvents::videoPlayerWork() {

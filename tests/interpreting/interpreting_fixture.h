@@ -149,6 +149,19 @@ class InterpretingTest : public EntryTest {
     openTheModule();
     tapAndWait(at::moduleButton(m));
   }
+  // As openModule, on a canvas of another size from the first frame on.
+  void openModuleOnACanvasOf(float width, float height, int m) {
+    ASSERT_EQ(h.load("HomeScene"), "");
+    auto& canvas = h.component<Canvas>("Canvas");
+    canvas.pixelWidth = int(width);
+    canvas.pixelHeight = int(height);
+    h.frame();
+    h.frame();
+    settle();
+    h.tap(at::interpretingTile);
+    settle();
+    tapAndWait(at::moduleButton(m));
+  }
   bool hiddenAtOnceLast() {
     auto& t = view().transitions;
     return !t.empty() && !t.back().show && t.back().fade == Fade::No &&
