@@ -2,8 +2,10 @@
 
 #include "core/prefs_keys.h"
 #include "core/prefs_store.h"
+#include "core/stoppable_waits.h"
 #include "engine/runtime.h"
 #include "engine/ui.h"
+#include "entry/panels.h"
 
 namespace rehearse {
 
@@ -19,6 +21,12 @@ std::string stillWaitingText(const std::string& lang) {
   return "Still waiting…";
 }
 
+std::string stopWaitingText(const std::string& lang) {
+  if (lang == "TC") return "停止等待";
+  if (lang == "SC") return "停止等待";
+  return "Stop waiting";
+}
+
 void LoadingNotice::sayStillWaiting() {
   if (label) label->text = stillWaitingText(runtime().context<PrefsStore>().getString(prefs::language));
 }
@@ -31,16 +39,37 @@ void LoadingNotice::onEnable() {
   openedAt_ = runtime().time();
   noticeShown_ = false;
   if (label && !sceneText_.empty()) label->text = sceneText_;
+  offerStop(false);
 }
 
 void LoadingNotice::onUpdate() {
-  if (noticeShown_ || !label || runtime().time() - openedAt_ < noticeAfter) return;
+  double stood = runtime().time() - openedAt_;
+  auto* waits = runtime().findContext<StoppableWaits>();
+  bool stoppable = waits && stood >= stopAfter && waits->any();
+  if (stopButton && stoppable != isOpen(&stopButton->object())) offerStop(stoppable);
+  if (noticeShown_ || !label || stood < noticeAfter) return;
   label->text = slowLoadingText(runtime().context<PrefsStore>().getString(prefs::language));
   noticeShown_ = true;
 }
 
+void LoadingNotice::offerStop(bool offered) {
+  if (!stopButton) return;
+  stopButton->object().setActive(offered);
+  if (auto* text = stopButton->object().getComponentInChildren<Text>(); text && offered)
+    text->text = stopWaitingText(runtime().context<PrefsStore>().getString(prefs::language));
+}
+
+void LoadingNotice::stopWaiting() {
+  if (auto* waits = runtime().findContext<StoppableWaits>()) waits->stopAll();
+  offerStop(false);
+}
+
 void LoadingNotice::describe(ComponentTable<LoadingNotice>& t) {
-  t.field("label", &LoadingNotice::label).field("noticeAfter", &LoadingNotice::noticeAfter);
+  t.field("label", &LoadingNotice::label)
+      .field("noticeAfter", &LoadingNotice::noticeAfter)
+      .field("stopButton", &LoadingNotice::stopButton)
+      .field("stopAfter", &LoadingNotice::stopAfter)
+      .op("stopWaiting", &LoadingNotice::stopWaiting);
 }
 
 }  // namespace rehearse

@@ -63,26 +63,13 @@ wait 1
 SCRIPT
 }
 
-# A sound server of the test's own: its default source a pipe that the test feeds, its default
-# sink a null sink. Sets $fifo and PULSE_SERVER for the app.
+# shellcheck source=../../tools/pipe-microphone.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../../tools/pipe-microphone.sh"
+
+# A sound server of the test's own (tools/pipe-microphone.sh): its default source a pipe that
+# the test feeds, its default sink a null sink. Sets $fifo and PULSE_SERVER for the app.
 start_test_microphone() {
-  mkdir -p "$work/pulse"
-  fifo=$work/pulse/testmic.fifo
-  HOME=$work/pulse XDG_RUNTIME_DIR=$work/pulse pulseaudio -n --daemonize=no --exit-idle-time=-1 \
-    --use-pid-file=no \
-    -L "module-native-protocol-unix auth-anonymous=1 socket=$work/pulse/native" \
-    -L "module-pipe-source source_name=testmic file=$fifo format=s16le rate=44100 channels=1" \
-    -L "module-null-sink sink_name=nullout" \
-    >"$work/pulse.log" 2>&1 &
-  session_pids+=($!)
-  for _ in $(seq 1 100); do
-    [ -S "$work/pulse/native" ] && [ -p "$fifo" ] && break
-    sleep 0.05
-  done
-  [ -S "$work/pulse/native" ] || fail "the sound server did not start: $(cat "$work/pulse.log")"
-  export PULSE_SERVER=unix:$work/pulse/native
-  pactl set-default-source testmic
-  pactl set-default-sink nullout
+  start_pipe_microphone "$work/pulse" || fail "no pipe microphone"
 }
 
 # Feeds the pipe in real time: silence until LOG (the app's log) says the recorder started,
