@@ -132,6 +132,12 @@ class InterpretingEvents : public Component {
   Object* panelNonVR = nullptr;
   Object* panelNonVRReady = nullptr;
   Object* panelEndNonVR = nullptr;
+  // Over the ready overlay while the practice cannot start (no source video, no microphone):
+  // what is wrong, Retry and Cancel.
+  Object* panelNonVRProblem = nullptr;
+  Text* nonVRProblemText = nullptr;
+  Text* nonVRRetryLabel = nullptr;
+  Text* nonVRCancelLabel = nullptr;
   Object* FSVideo = nullptr;
   Slider* VLSliderPlayTime = nullptr;
   Slider* introSliderPlayTime = nullptr;
@@ -263,6 +269,8 @@ class InterpretingEvents : public Component {
   void nonVRStart();
   void nonVRCanel();
   void nonVRRetry();
+  void nonVRProblemRetry();
+  void nonVRProblemCancel();
   void nonVRSave();
   // The public-speaking controller asks for its VR recording to be transcribed and uploaded.
   void PSVRSave();
@@ -340,6 +348,8 @@ class InterpretingEvents : public Component {
   void showProblem(const std::string& text);
   Step<> hideProblem(int shown);
   void videoFailed(const std::string& reason);
+  void showNonVRProblem(const std::string& text);
+  bool microphoneUsable();
   void keepUnsentUpload(const UploadForm& upload, const Reply& reply);
   void resendWhenListOpens(bool wasOpen);
   Step<> sendOutboxAgain(ResendScope scope);

@@ -15,6 +15,7 @@
 #include "engine/video_player.h"
 #include "entry/panels.h"
 #include "interpreting/interpreting_events.h"
+#include "interpreting/practice_problem_texts.h"
 #include "interpreting/practice_timing.h"
 #include "platform/device.h"
 
@@ -28,6 +29,7 @@ constexpr int blinkOffAt = 250;
 constexpr int blinkCycle = 300;
 // A video stopped before this frame has not been played through: the practice is not over.
 constexpr std::int64_t endAfterFrame = 200;
+const std::string recordAudioPermission = "android.permission.RECORD_AUDIO";
 
 // Whole seconds of the video, halves to the even neighbour (12.5 s records 12 s).
 int recordingSeconds(std::uint64_t frameCount, double frameRate) {
@@ -48,11 +50,15 @@ void InterpretingEvents::goNonVR() {
   setPicture(imageRecording, lang + "/btn_recording");
   if (nonVRRawImage)
     if (auto* rect = nonVRRawImage->getComponent<RectTransform>()) rect->sizeDelta.y = 0;
+  setPanelActive(panelNonVRProblem, false);
   startVideo(exerciseItem(nonVRVideoItem));
+  if (!microphoneUsable()) showNonVRProblem(microphoneProblemText(lang));
   armBackGuard();
 }
 
 void InterpretingEvents::nonVRStart() {
+  // The problem overlay covers Start; a tap that gets through must not pretend to record.
+  if (isOpen(panelNonVRProblem) || !microphoneUsable()) return;
   int duration =
       videoPlayer ? recordingSeconds(videoPlayer->frameCount(), videoPlayer->frameRate()) : 0;
   if (auto* recorder = getComponent<SoundRecordingManager>()) recorder->startRecording(duration);
@@ -110,6 +116,44 @@ void InterpretingEvents::nonVRSave() {
       writtenAt(runtime().platform().device->persistentDataPath() / recordingFileName(0));
   if (auto* recorder = getComponent<SoundRecordingManager>()) recorder->saveRecording(0);
   startSpeechReconigition();
+}
+
+// ---- when the practice cannot start ---------------------------------------------------------
+
+// None present, or (on a phone) the permission refused: a practice would record nothing.
+bool InterpretingEvents::microphoneUsable() {
+  Platform& platform = runtime().platform();
+  if (platform.device->platformKind() == PlatformKind::Android &&
+      !platform.device->hasPermission(recordAudioPermission))
+    return false;
+  return platform.microphone && !platform.microphone->devices().empty();
+}
+
+// Stays until Retry or Cancel; a recording under way ends, since it has nothing to follow.
+void InterpretingEvents::showNonVRProblem(const std::string& text) {
+  if (voiceRecording) {
+    voiceRecording = false;
+    if (auto* recorder = getComponent<SoundRecordingManager>()) recorder->stopRecording();
+  }
+  if (nonVRProblemText) nonVRProblemText->text = text;
+  if (nonVRRetryLabel) nonVRRetryLabel->text = retryText(lang);
+  if (nonVRCancelLabel) nonVRCancelLabel->text = cancelText(lang);
+  setPanelActive(panelNonVRReady, true);
+  setPanelActive(panelEndNonVR, false);
+  setPanelActive(panelNonVRProblem, true);
+}
+
+// On a phone that refused the microphone, the retry asks for it again.
+void InterpretingEvents::nonVRProblemRetry() {
+  Device& device = *runtime().platform().device;
+  if (device.platformKind() == PlatformKind::Android && !device.hasPermission(recordAudioPermission))
+    device.requestPermission(recordAudioPermission);
+  goNonVR();
+}
+
+void InterpretingEvents::nonVRProblemCancel() {
+  setPanelActive(panelNonVRProblem, false);
+  nonVRCanel();
 }
 
 }  // namespace rehearse

@@ -14,16 +14,11 @@
 #include "entry/panels.h"
 #include "entry/video_surfaces.h"
 #include "interpreting/interpreting_events.h"
+#include "interpreting/practice_problem_texts.h"
 #include "platform/device.h"
 
 namespace rehearse {
 namespace {
-
-std::string videoProblemText(const std::string& lang) {
-  if (lang == "TC") return "影片未能載入。請檢查網絡連線，然後再試。";
-  if (lang == "SC") return "视频未能加载。请检查网络连接，然后再试。";
-  return "The video could not be loaded. Check your connection and try again.";
-}
 
 Image* imageOf(Component* component) {
   return component ? component->getComponent<Image>() : nullptr;
@@ -92,7 +87,11 @@ void InterpretingEvents::videoFailed(const std::string& reason) {
   log::error("The video could not be played: " + reason);
   if (!isOpen(panelVideoLecture) && !isOpen(panelIntro) && !isOpen(panelNonVR)) return;
   setPanelActive(panelLoading, false);
-  showVideoProblem();
+  // The practice cannot go on without its source: the message stays until the user chooses.
+  if (isOpen(panelNonVR))
+    showNonVRProblem(videoProblemText(lang));
+  else
+    showVideoProblem();
 }
 
 void InterpretingEvents::showVideoProblem() { showProblem(videoProblemText(lang)); }
