@@ -9,6 +9,8 @@
 //   wait-closed OBJECT-PATH [TIMEOUT] until it is not open (a loading panel has gone)
 //   expect-open OBJECT-PATH
 //   expect-text OBJECT-PATH TEXT     a label's or an input's text equals TEXT exactly
+//   expect-visible OBJECT-PATH       open, wholly on the screen, and on top at its middle (no
+//                                    panel or web view over it)
 //   web-command VIEW URL             as if the page in the web view VIEW navigated to URL
 //   orientation NAME                 turn the phone: portrait, landscape-left, ...
 //   key NAME                         a key down for one frame: a letter A-Z, or Escape
@@ -26,7 +28,7 @@ namespace rehearse {
 
 struct ScriptStep {
   enum class Kind {
-    Tap, Type, Wait, WaitOpen, WaitClosed, ExpectOpen, ExpectText, WebCommand, Orientation, Key,
+    Tap, Type, Wait, WaitOpen, WaitClosed, ExpectOpen, ExpectText, ExpectVisible, WebCommand, Orientation, Key,
     Screenshot, Look, Trigger, XrClose, XrGear, ExpectGaze, ExpectPicture, Quit
   };
   Kind kind = Kind::Quit;

@@ -123,12 +123,7 @@ TEST_P(BackOverAPanel, DoesWhatItsControlDoes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryPanelWithAControl, BackOverAPanel, testing::ValuesIn(cases),
-                         [](const auto& info) {
-                           std::string name;
-                           for (char ch : info.param.name)
-                             if (std::isalnum(static_cast<unsigned char>(ch))) name += ch;
-                           return name;
-                         });
+                         [](const auto& info) { return caseNameOf(info); });
 
 // Landing: nothing to go back to in the app, so the app leaves the screen; it stays as it was.
 TEST_F(BackKeyTest, OnTheLandingPanelTheAppGoesToTheBackground) {

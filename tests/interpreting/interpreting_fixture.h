@@ -2,6 +2,7 @@
 // The interpreting module in the real main scene on the simulated phone: a signed-in user, a
 // small catalogue of three modules whose every item names where it comes from, and the paths
 // of the module's panels.
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,15 @@ inline const std::string cellRect = savedList + "/cellRefRect";
 inline const std::string removeOverlay = practice + "/panelRemoveRecording";
 inline const std::string preVR = root + "/panelPreVR";
 }  // namespace at
+
+// A parameterised case's name as GoogleTest takes it: its letters and digits.
+template <class Info>
+std::string caseNameOf(const Info& info) {
+  std::string name;
+  for (char ch : info.param.name)
+    if (std::isalnum(static_cast<unsigned char>(ch))) name += ch;
+  return name;
+}
 
 class InterpretingTest : public EntryTest {
  protected:

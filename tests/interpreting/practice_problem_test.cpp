@@ -141,12 +141,7 @@ TEST_P(PracticeProblem, SaysItInChinese) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryReason, PracticeProblem, testing::ValuesIn(cases),
-                         [](const auto& info) {
-                           std::string name;
-                           for (char ch : info.param.name)
-                             if (std::isalnum(static_cast<unsigned char>(ch))) name += ch;
-                           return name;
-                         });
+                         [](const auto& info) { return caseNameOf(info); });
 
 // The back key over the message does what its Cancel does.
 TEST_F(InterpretingTest, TheBackKeyOverThePracticeProblemCancelsIt) {
