@@ -164,6 +164,8 @@ void HomeEvents::awaitPage(WebView& view) {
                auto w = weak.lock();
                if (!w) return;
                *w = PageWait{false, true};
+               // A load left running would swallow the start of the next one.
+               view.stopLoading();
                hideAtOnce(view);
                setPanelActive(panelLoading, false);
              });

@@ -63,6 +63,7 @@ TEST_F(StopWaiting, AStalledPageCanBeLeftAndItsLateFinishShowsNothing) {
   EXPECT_FALSE(h.isOpen(at::loading));
   EXPECT_TRUE(h.isOpen(at::learning)) << "the panel the page was opened from";
   EXPECT_FALSE(view().visible());
+  EXPECT_EQ(view().stops, 1) << "the load is given up, so the next one starts afresh";
   view().pageFinished(200, page);
   h.advance(1);
   EXPECT_FALSE(view().visible()) << "the late page stays hidden";
