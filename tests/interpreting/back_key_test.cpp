@@ -4,6 +4,7 @@
 #include "entry/back_key.h"
 #include "interpreting_fixture.h"
 #include "platform/keyboard.h"
+#include "report/report_file.h"
 #include "runtime/sim/sim_media.h"
 
 namespace rehearse::test {
@@ -14,6 +15,7 @@ const std::string nonVRUrl = "https://media.test/m2-ex1-2";
 const std::string checkUrl = serviceUrl("api/get_saved_record.php");
 const std::string nonVRReady = at::practice + "/panelNonVR/panelNonVRReady";
 const std::string reportList = "Canvas/panelReports/panelReportList";
+const std::string reportPanel = "Canvas/panelReports/panelReport";
 const std::string speakingTOC = at::speaking + "/panelTOC";
 const std::string speakingLanding = at::speaking + "/panelPSLanding";
 
@@ -97,6 +99,17 @@ const Case cases[] = {
        t.openPractice();
        t.tapAndWait(at::practiceIcons + "/btnMyReports");
      }, reportList, at::practiceIcons},
+    {"a practice report", [](BackKeyTest& t, SimHarness& h) {
+       report::Report r;
+       r.id = "20260301T100000Z";
+       r.length = 10;
+       ASSERT_EQ(report::saveReport(h.dataDir(), r), std::nullopt);
+       t.openPractice();
+       t.tapAndWait(at::practiceIcons + "/btnMyReports");
+       for (const auto& row : h.object(reportList + "/reportListView/reportListContent").children())
+         if (row->activeInHierarchy() && row->name() == "reportRow") row->getComponent<Button>()->click();
+       h.advance(0.7);
+     }, reportPanel, reportList},
     {"no-connection notice", [](BackKeyTest& t, SimHarness& h) {
        t.openTheModule();
        h.webView("webview").pageFailed(-2, "net::ERR_INTERNET_DISCONNECTED", "https://site.test/x");
