@@ -349,7 +349,6 @@ class InterpretingEvents : public Component {
   Step<> hideProblem(int shown);
   void videoFailed(const std::string& reason);
   void showNonVRProblem(const std::string& text);
-  bool microphoneUsable();
   void keepUnsentUpload(const UploadForm& upload, const Reply& reply);
   void resendWhenListOpens(bool wasOpen);
   Step<> sendOutboxAgain(ResendScope scope);

@@ -15,6 +15,7 @@
 #include "engine/video_player.h"
 #include "entry/panels.h"
 #include "interpreting/interpreting_events.h"
+#include "interpreting/microphone_check.h"
 #include "interpreting/practice_problem_texts.h"
 #include "interpreting/practice_timing.h"
 #include "platform/device.h"
@@ -29,7 +30,6 @@ constexpr int blinkOffAt = 250;
 constexpr int blinkCycle = 300;
 // A video stopped before this frame has not been played through: the practice is not over.
 constexpr std::int64_t endAfterFrame = 200;
-const std::string recordAudioPermission = "android.permission.RECORD_AUDIO";
 
 // Whole seconds of the video, halves to the even neighbour (12.5 s records 12 s).
 int recordingSeconds(std::uint64_t frameCount, double frameRate) {
@@ -52,13 +52,13 @@ void InterpretingEvents::goNonVR() {
     if (auto* rect = nonVRRawImage->getComponent<RectTransform>()) rect->sizeDelta.y = 0;
   setPanelActive(panelNonVRProblem, false);
   startVideo(exerciseItem(nonVRVideoItem));
-  if (!microphoneUsable()) showNonVRProblem(microphoneProblemText(lang));
+  if (!microphoneUsable(runtime().platform())) showNonVRProblem(microphoneProblemText(lang));
   armBackGuard();
 }
 
 void InterpretingEvents::nonVRStart() {
   // The problem overlay covers Start; a tap that gets through must not pretend to record.
-  if (isOpen(panelNonVRProblem) || !microphoneUsable()) return;
+  if (isOpen(panelNonVRProblem) || !microphoneUsable(runtime().platform())) return;
   int duration =
       videoPlayer ? recordingSeconds(videoPlayer->frameCount(), videoPlayer->frameRate()) : 0;
   if (auto* recorder = getComponent<SoundRecordingManager>()) recorder->startRecording(duration);
@@ -120,15 +120,6 @@ void InterpretingEvents::nonVRSave() {
 
 // ---- when the practice cannot start ---------------------------------------------------------
 
-// None present, or (on a phone) the permission refused: a practice would record nothing.
-bool InterpretingEvents::microphoneUsable() {
-  Platform& platform = runtime().platform();
-  if (platform.device->platformKind() == PlatformKind::Android &&
-      !platform.device->hasPermission(recordAudioPermission))
-    return false;
-  return platform.microphone && !platform.microphone->devices().empty();
-}
-
 // Stays until Retry or Cancel; a recording under way ends, since it has nothing to follow.
 void InterpretingEvents::showNonVRProblem(const std::string& text) {
   if (voiceRecording) {
@@ -143,11 +134,8 @@ void InterpretingEvents::showNonVRProblem(const std::string& text) {
   setPanelActive(panelNonVRProblem, true);
 }
 
-// On a phone that refused the microphone, the retry asks for it again.
 void InterpretingEvents::nonVRProblemRetry() {
-  Device& device = *runtime().platform().device;
-  if (device.platformKind() == PlatformKind::Android && !device.hasPermission(recordAudioPermission))
-    device.requestPermission(recordAudioPermission);
+  askForMicrophoneAgain(runtime().platform());
   goNonVR();
 }
 

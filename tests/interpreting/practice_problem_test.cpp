@@ -159,5 +159,25 @@ TEST_F(InterpretingTest, TheBackKeyOverThePracticeProblemCancelsIt) {
   EXPECT_TRUE(h.isOpen(at::practiceIcons));
 }
 
+// The VR rooms record too: without a microphone the pre-VR panel's start says so in the user's
+// language and loads no room; once there is one, the same start is the retry.
+TEST_F(InterpretingTest, WithoutAMicrophoneThePreVRStartSaysSoAndLoadsNoRoom) {
+  scriptDocuments();
+  h.http().replyPrefix(serviceUrl("api/"), SimReply::ok(R"({"status_message":"ok"})"));
+  services.prefs.setString(prefs::language, "TC");
+  h.microphone().deviceNames.clear();
+  openModule(2);
+  tapAndWait(at::bottomMenu(4));
+  tapAndWait(at::icon("btnVR"));
+  const std::string message = at::preVR + "/preVRMessage";
+  EXPECT_FALSE(h.isOpen(message));
+  tapAndWait(at::preVR + "/preVRBG/btnStartVR");
+  EXPECT_TRUE(h.isOpen(message));
+  EXPECT_EQ(h.component<Text>(message).text,
+            "無法使用麥克風，所以不能錄音。請連接麥克風，或允許本應用程式使用麥克風，然後再試。");
+  EXPECT_TRUE(h.isOpen(at::preVR)) << "the panel stays for the retry";
+  EXPECT_EQ(h.runtime().scenes().size(), 1u) << "no room was loaded";
+}
+
 }  // namespace
 }  // namespace rehearse::test
