@@ -3,7 +3,9 @@
 // written once the recording's own transcription (made while it was captured) has finished.
 // It names the recording it belongs to by length and by a checksum of the MP3 file's bytes,
 // so that whoever uploads the recording later can take the transcript instead of decoding and
-// transcribing the file again, and can tell a transcript left by an earlier recording.
+// transcribing the file again, and can tell a transcript left by an earlier recording. The
+// recogniser's words travel with it, with their timings, for the practice report; a file of
+// the first version has none.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -13,12 +15,16 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/speech_recognizer.h"
+
 namespace rehearse {
 
 struct RecordingTranscript {
   std::size_t frames = 0;            // the recording's length in samples per channel
   std::uint64_t checksum = 0;        // recordingChecksum of the MP3 file
   std::vector<std::string> results;  // the recogniser's final results, in order
+  // Every result's words in order; none when the file did not keep them.
+  std::optional<std::vector<WordTiming>> words = std::nullopt;
   bool operator==(const RecordingTranscript&) const = default;
 };
 

@@ -105,8 +105,12 @@ void SoundRecordingManager::keepTranscript() {
       (!transcript_->checksum && !transcript_->failed))
     return;
   if (state == SpeechToText::CaptureState::Finished && transcript_->checksum) {
-    RecordingTranscript kept{transcript_->clip->frames(), *transcript_->checksum, {}};
-    for (const auto& result : speech->results()) kept.results.push_back(result.text);
+    RecordingTranscript kept{transcript_->clip->frames(), *transcript_->checksum, {},
+                             std::vector<WordTiming>{}};
+    for (const auto& result : speech->results()) {
+      kept.results.push_back(result.text);
+      kept.words->insert(kept.words->end(), result.words.begin(), result.words.end());
+    }
     std::string error;
     const auto folder = runtime().platform().device->persistentDataPath();
     if (!writeTranscript(folder, transcript_->session, kept, &error))
@@ -160,6 +164,13 @@ void SoundRecordingManager::saveRecording(int session) {
     if (transcript && saved.error.empty()) transcript->checksum = saved.checksum;
     if (transcript) transcript->failed = !saved.error.empty();
   });
+}
+
+void SoundRecordingManager::abandonRecording() {
+  if (ensureRecorder().recording()) stopRecording();
+  auto* speech = getComponent<SpeechToText>();
+  if (speech && recorder_->clip() && speech->abandonCapture(recorder_->clip()))
+    logLine("The recording was left unsaved; its transcription stopped");
 }
 
 void SoundRecordingManager::uploadRecording(int session) { start(Upload(session)); }

@@ -42,6 +42,9 @@ class SoundRecordingManager : public Component {
   // The transcript of the last save is still to be written; a scene that goes away after its
   // save waits for this too, so the transcript travels with the recording.
   bool savingTranscript() const { return transcript_ != nullptr; }
+  // A practice left before its save (back, cancel, the menu): the microphone stops, and so does
+  // the capture's transcription, which no save will take.
+  void abandonRecording();
   // Sends the session's file to the legacy practice server.
   void uploadRecording(int session);
 

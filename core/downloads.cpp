@@ -1,5 +1,8 @@
 #include "core/downloads.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include "core/request_outcome.h"
 #include "core/service_client.h"
@@ -70,10 +73,8 @@ std::string bounded(const std::string& name) {
          extension;
 }
 
-// Where a download is written while it arrives: hidden, and never the name the user looks for.
-std::filesystem::path partFile(const std::filesystem::path& folder, const std::string& name) {
-  return folder / ("." + name + ".part");
-}
+// Most part files of one name at a time; more means the folder is not what it should be.
+constexpr int maxPartFiles = 1000;
 
 }  // namespace
 
@@ -90,6 +91,9 @@ std::filesystem::path downloadsFolder(const std::filesystem::path& dataFolder) {
   return dataFolder / "downloads";
 }
 
+// A part file is hidden, never the name the user looks for, and made here for one transfer
+// alone (created exclusively, so neither a transfer under way nor a file a killed app left is
+// taken over): two downloads of one name never write into each other.
 std::optional<std::filesystem::path> startDownload(const std::filesystem::path& folder, const std::string& name,
                                                    std::string& error) {
   std::error_code ec;
@@ -98,25 +102,38 @@ std::optional<std::filesystem::path> startDownload(const std::filesystem::path& 
     error = "Cannot make the folder " + folder.string() + ": " + ec.message();
     return std::nullopt;
   }
-  return partFile(folder, name);
+  for (int n = 1; n <= maxPartFiles; ++n) {
+    std::filesystem::path part = folder / ("." + name + "." + std::to_string(n) + ".part");
+    if (std::FILE* file = std::fopen(part.c_str(), "wx")) {
+      std::fclose(file);
+      return part;
+    }
+    if (errno != EEXIST) {
+      error = "Cannot write " + part.string() + ": " + std::strerror(errno);
+      return std::nullopt;
+    }
+  }
+  error = "Cannot write a part file for " + (folder / name).string() + ": too many under way";
+  return std::nullopt;
 }
 
-std::optional<std::filesystem::path> keepDownload(const std::filesystem::path& folder, const std::string& name,
-                                                  std::string& error) {
+// The rename replaces whatever holds the name, so of two transfers the last to finish wins.
+std::optional<std::filesystem::path> keepDownload(const std::filesystem::path& part, const std::filesystem::path& folder,
+                                                  const std::string& name, std::string& error) {
   std::filesystem::path target = folder / name;
   std::error_code ec;
-  std::filesystem::rename(partFile(folder, name), target, ec);
+  std::filesystem::rename(part, target, ec);
   if (ec) {
     error = "Cannot save " + target.string() + ": " + ec.message();
-    dropDownload(folder, name);
+    dropDownload(part);
     return std::nullopt;
   }
   return target;
 }
 
-void dropDownload(const std::filesystem::path& folder, const std::string& name) {
+void dropDownload(const std::filesystem::path& part) {
   std::error_code ignored;
-  std::filesystem::remove(partFile(folder, name), ignored);
+  std::filesystem::remove(part, ignored);
 }
 
 Step<> downloadFileAndShare(Component& owner, Object* panelLoading, std::string url) {
@@ -135,11 +152,11 @@ Step<> downloadFileAndShare(Component& owner, Object* panelLoading, std::string 
   if (panelLoading) panelLoading->setActive(false);
   if (bytesGetFailed(reply)) {
     logFailure(reply);
-    dropDownload(folder, name);
+    dropDownload(*part);
     co_return;
   }
   log::info(name);
-  auto file = keepDownload(folder, name, error);
+  auto file = keepDownload(*part, folder, name, error);
   if (!file) {
     log::error(error);
     co_return;

@@ -8,7 +8,7 @@
 // leave the downloads folder or hide control characters. The folder of their own keeps a
 // chosen name such as "prefs.json", "device-id" or "presentation0.mp3" from replacing the
 // app's settings, its device id, a recording awaiting upload or a slide. The body goes to a
-// hidden part file as it arrives (never held whole: a download may be up to
+// hidden part file of its own as it arrives (never held whole: a download may be up to
 // limits::downloadReplyBytes) and is renamed over the target once it is complete, so a failed
 // transfer or write never leaves half a document behind under the name the user will look for.
 #include <filesystem>
@@ -36,15 +36,16 @@ std::string downloadFileName(std::string_view url);
 std::filesystem::path downloadsFolder(const std::filesystem::path& dataFolder);
 
 // The three stages of a download named `name` (from downloadFileName) in `folder`:
-// startDownload makes the folder when missing and gives the part file to write the body to;
-// keepDownload renames the part file over folder / name and returns that path; dropDownload
-// removes the part file after a failed transfer. A failure gives nothing, with the reason in
-// `error`, and leaves no part file behind.
+// startDownload makes the folder when missing and gives a part file of this transfer's own to
+// write the body to; keepDownload renames that part file over folder / name and returns that
+// path; dropDownload removes it after a failed transfer. A failure gives nothing, with the
+// reason in `error`, and leaves no part file behind. Two transfers of one name each write their
+// own part file, and the last to be kept holds the name.
 std::optional<std::filesystem::path> startDownload(const std::filesystem::path& folder, const std::string& name,
                                                    std::string& error);
-std::optional<std::filesystem::path> keepDownload(const std::filesystem::path& folder, const std::string& name,
-                                                  std::string& error);
-void dropDownload(const std::filesystem::path& folder, const std::string& name);
+std::optional<std::filesystem::path> keepDownload(const std::filesystem::path& part, const std::filesystem::path& folder,
+                                                  const std::string& name, std::string& error);
+void dropDownload(const std::filesystem::path& part);
 
 // The download-and-share step: a GET of the URL to its file with the owner's loading panel
 // shown, the file named from the requested URL (the name is logged), kept in the downloads

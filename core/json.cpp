@@ -4,12 +4,23 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "platform/limits.h"
+
 namespace rehearse {
 
 Json Json::parse(std::string_view text) {
+  // The parser itself keeps its own stack; it only tells how deep each value starts, and a
+  // container past the limit is dropped at once, so nothing of it is built.
+  bool tooDeep = false;
+  auto depthLimit = [&tooDeep](int depth, nlohmann::json::parse_event_t event, nlohmann::json&) {
+    bool opens = event == nlohmann::json::parse_event_t::object_start ||
+                 event == nlohmann::json::parse_event_t::array_start;
+    if (opens && depth >= limits::jsonDepth) tooDeep = true;
+    return !tooDeep;
+  };
   auto tree = std::make_shared<nlohmann::json>(nlohmann::json::parse(
-      text.begin(), text.end(), nullptr, /*allow_exceptions=*/false, /*ignore_comments=*/true));
-  if (tree->is_discarded()) return {};
+      text.begin(), text.end(), depthLimit, /*allow_exceptions=*/false, /*ignore_comments=*/true));
+  if (tooDeep || tree->is_discarded()) return {};
   const nlohmann::json* root = tree.get();
   return Json(std::move(tree), root);
 }

@@ -20,7 +20,8 @@ class Json {
  public:
   Json() = default;  // nothing
 
-  // Comments are allowed; anything else that is not JSON gives an empty tree.
+  // Comments are allowed; anything else that is not JSON gives an empty tree, and so does a
+  // document nested deeper than limits::jsonDepth.
   static Json parse(std::string_view text);
 
   // Nothing unless this is an object with that key.

@@ -1,11 +1,14 @@
 #include "core/service_client.h"
 
+#include "core/url_origin.h"
+
 #include <fstream>
 #include <iterator>
 
 #include "core/form_encoding.h"
 #include "core/image_decoding.h"
 #include "core/tls_trust.h"
+#include "core/url_origin.h"
 #include "engine/log.h"
 #include "platform/limits.h"
 
@@ -102,6 +105,7 @@ Completion<Reply> ServiceClient::postForm(std::string url, std::vector<FormField
   }
   request.fields = std::move(fields);
   request.file = std::move(file);
+  request.redirectCheck = [from = request.url](const std::string& target) { return formRedirectRefusal(from, target); };
   return send(std::move(request), {});
 }
 

@@ -100,40 +100,11 @@ std::optional<std::filesystem::path> namedConfigFile(const ConfigSources& source
   return std::nullopt;
 }
 
-// One part of a dotted IPv4 address, written plainly: one to three digits, no leading zero.
-std::optional<int> octet(std::string_view digits) {
-  auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
-  if (digits.empty() || digits.size() > 3) return std::nullopt;
-  if (!std::all_of(digits.begin(), digits.end(), isDigit)) return std::nullopt;
-  if (digits.size() > 1 && digits.front() == '0') return std::nullopt;
-  int value = 0;
-  std::from_chars(digits.data(), digits.data() + digits.size(), value);
-  return value <= 255 ? std::optional(value) : std::nullopt;
-}
-
-// Only the plain dotted form: "127.1", "0177.0.0.1" and other spellings that some resolvers
-// read as loopback are refused rather than guessed at.
-bool isIpv4Loopback(std::string_view host) {
-  // Split by hand: clang 14, which builds the fuzzing tree, cannot compile libstdc++ 12's views.
-  std::vector<std::optional<int>> parts;
-  for (std::size_t from = 0;;) {
-    auto dot = host.find('.', from);
-    parts.push_back(octet(host.substr(from, dot == std::string_view::npos ? dot : dot - from)));
-    if (dot == std::string_view::npos) break;
-    from = dot + 1;
-  }
-  auto written = [](const std::optional<int>& part) { return part.has_value(); };
-  return parts.size() == 4 && parts[0] == 127 && std::all_of(parts.begin(), parts.end(), written);
-}
-
-bool isLoopbackHost(std::string_view host) { return host == "[::1]" || isIpv4Loopback(host); }
-
 // The legacy practice server speaks plain HTTP only, so its base URL may be http:// anywhere.
 std::optional<std::string> refusal(std::string_view name, const std::string& url, bool plainHttpAnywhere) {
   auto origin = originOf(url);
   std::string scheme = origin ? origin->scheme : "";
-  if (scheme == "https" || (scheme == "http" && (plainHttpAnywhere || isLoopbackHost(origin->host))))
-    return std::nullopt;
+  if (isPrivateTransport(url) || (scheme == "http" && plainHttpAnywhere)) return std::nullopt;
   std::string refused = std::string(name) + " \"" + url + "\" is refused: ";
   if (scheme == "http")
     return refused + "plain http is allowed only for 127.0.0.1 and ::1; use https://";

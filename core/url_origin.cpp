@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <optional>
+#include <vector>
 
 #include "core/service_config.h"
 
@@ -13,6 +15,32 @@ std::string lowerCase(std::string_view text) {
   std::string out(text);
   std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return char(std::tolower(c)); });
   return out;
+}
+
+// One part of a dotted IPv4 address, written plainly: one to three digits, no leading zero.
+std::optional<int> octet(std::string_view digits) {
+  auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+  if (digits.empty() || digits.size() > 3) return std::nullopt;
+  if (!std::all_of(digits.begin(), digits.end(), isDigit)) return std::nullopt;
+  if (digits.size() > 1 && digits.front() == '0') return std::nullopt;
+  int value = 0;
+  std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  return value <= 255 ? std::optional(value) : std::nullopt;
+}
+
+// Only the plain dotted form: "127.1", "0177.0.0.1" and other spellings that some resolvers
+// read as loopback are refused rather than guessed at.
+bool isIpv4Loopback(std::string_view host) {
+  // Split by hand: clang 14, which builds the fuzzing tree, cannot compile libstdc++ 12's views.
+  std::vector<std::optional<int>> parts;
+  for (std::size_t from = 0;;) {
+    auto dot = host.find('.', from);
+    parts.push_back(octet(host.substr(from, dot == std::string_view::npos ? dot : dot - from)));
+    if (dot == std::string_view::npos) break;
+    from = dot + 1;
+  }
+  auto written = [](const std::optional<int>& part) { return part.has_value(); };
+  return parts.size() == 4 && parts[0] == 127 && std::all_of(parts.begin(), parts.end(), written);
 }
 
 int defaultPort(std::string_view scheme) {
@@ -47,10 +75,31 @@ std::optional<Origin> originOf(std::string_view url) {
   return origin;
 }
 
+bool isLoopbackHost(std::string_view host) { return host == "[::1]" || isIpv4Loopback(host); }
+
+bool isPrivateTransport(std::string_view url) {
+  auto origin = originOf(url);
+  return origin && (origin->scheme == "https" || (origin->scheme == "http" && isLoopbackHost(origin->host)));
+}
+
 bool isServicePage(std::string_view pageUrl, const ServiceConfig& config) {
   auto page = originOf(pageUrl);
   if (!page) return false;
   return page == originOf(config.ServiceBaseUrl) || page == originOf(config.SiteBaseUrl);
+}
+
+namespace {
+std::string originText(std::string_view url) {
+  auto origin = originOf(url);
+  if (!origin) return "an address without an origin";
+  return origin->scheme + "://" + origin->host + ":" + std::to_string(origin->port);
+}
+}  // namespace
+
+std::string formRedirectRefusal(std::string_view requestUrl, std::string_view target) {
+  auto from = originOf(requestUrl);
+  if (from && from == originOf(target)) return {};
+  return "Redirect refused: a form sent to " + originText(requestUrl) + " is not sent on to " + originText(target);
 }
 
 }  // namespace rehearse

@@ -2,6 +2,9 @@
 
 #include "core/prefs_keys.h"
 #include "core/prefs_store.h"
+#include "core/redaction.h"
+#include "core/url_origin.h"
+#include "engine/log.h"
 
 namespace rehearse {
 namespace {
@@ -41,6 +44,10 @@ std::string percentEncode(std::string_view text) {
 }
 
 std::string withIdentity(std::string_view url, const Identity& identity) {
+  if (!isPrivateTransport(url)) {
+    log::info("Opening " + redactCredentials(url) + " without the identity: it is neither https nor this device");
+    return std::string(url);
+  }
   auto fragmentAt = url.find('#');
   auto beforeFragment = url.substr(0, fragmentAt);
   auto fragment = fragmentAt == std::string_view::npos ? std::string_view() : url.substr(fragmentAt);

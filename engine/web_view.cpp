@@ -30,8 +30,14 @@ void WebView::load(const std::string& url) { native().load(url); }
 void WebView::reload() { native().reload(); }
 void WebView::stopLoading() { native().stopLoading(); }
 std::string WebView::url() { return native().url(); }
-void WebView::show(Fade fade, Edge edge, double duration) { native().show(fade, edge, duration); }
-void WebView::hide(Fade fade, Edge edge, double duration) { native().hide(fade, edge, duration); }
+void WebView::show(Fade fade, Edge edge, double duration) {
+  ++transitions_;
+  native().show(fade, edge, duration);
+}
+void WebView::hide(Fade fade, Edge edge, double duration) {
+  ++transitions_;
+  native().hide(fade, edge, duration);
+}
 bool WebView::visible() { return native().visible(); }
 void WebView::addUrlScheme(const std::string& scheme) { native().addUrlScheme(scheme); }
 void WebView::setHorizontalScrollBarEnabled(bool e) { native().setHorizontalScrollBarEnabled(e); }

@@ -30,6 +30,9 @@ class WebView : public Component {
   void show(Fade fade, Edge edge, double duration);
   void hide(Fade fade, Edge edge, double duration);
   bool visible();
+  // Shows and hides asked for so far: who set the view aside for a moment can tell whether
+  // anyone has moved it since.
+  int transitions() const { return transitions_; }
   void addUrlScheme(const std::string& scheme);
   void setHorizontalScrollBarEnabled(bool enabled);
   void setVerticalScrollBarEnabled(bool enabled);
@@ -50,6 +53,7 @@ class WebView : public Component {
 
  private:
   std::unique_ptr<NativeWebView> native_;
+  int transitions_ = 0;
 };
 
 // Splits a command URL as pages send it: "close://menu?x=1" has scheme "close", path "menu"

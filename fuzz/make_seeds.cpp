@@ -58,6 +58,16 @@ void textSeeds(const std::filesystem::path& source, const std::filesystem::path&
         read(content / "speaking.json") + "\n%%\n" + read(content / "speaking_questionnaire.json") +
             "\n%%\n" + read(content / "speaking_survey.json") + "\n%%\n\x01\x04\x02\x06\x03");
   write(out / "legacy_timing" / "sample-content", read(content / "practice_scene.json") + "\n%%\n\x01\x02");
+  // A reply nested far past the reader's limit, as a hostile service would send it: such a
+  // reply once overflowed the stack when its tree was written back for the log.
+  std::string deep;
+  for (int i = 0; i < 30000; ++i) deep += "[";
+  for (int i = 0; i < 30000; ++i) deep += "]";
+  write(out / "json_reader" / "deep-arrays", deep);
+  const std::string deepReply = R"({"status_message": "ok", "timeCode": )" + deep + "}";
+  for (auto target : {"sign_in", "profile", "interpreting_catalogue", "speaking_catalogue", "legacy_timing",
+                      "practice_record", "saved_records"})
+    write(out / target / "deep-reply", deepReply);
   for (auto& entry : std::filesystem::directory_iterator(source / "assets" / "scenes"))
     if (entry.path().extension() == ".json") write(out / "scene_loader" / entry.path().filename(), read(entry.path()));
 }

@@ -201,10 +201,15 @@ class InterpretingEvents : public Component {
   std::string speechText;
   // The last reply of the saved-record check, kept until the next one.
   Json savedRecordingJson;
+  // Checks started so far, and the one whose reply `savedRecordingJson` holds.
+  int savedRecordChecks = 0;
+  int savedRecordsShown = 0;
   // The record that the delete confirmation is about.
   std::string recordID;
   // Upload messages shown so far; only the last one's timer hides the message.
   int uploadMessagesShown = 0;
+  // The page hidden for the message to be seen, as the web view's transitions stood then.
+  std::optional<int> pageAsideAt;
   // When "presentation0.mp3" was last written as the non-VR save began: a save that leaves it
   // so wrote nothing (a full disk), and the file is an earlier practice's.
   std::optional<std::filesystem::file_time_type> recordingBeforeSave;
@@ -362,6 +367,7 @@ class InterpretingEvents : public Component {
   Step<> doPostRecordingToForum(std::string id);
   Step<> fetchAndPlay(std::string url);
   std::vector<FormField> recordForm(const std::string& id) const;
+  std::string savedRecordsOf() const;
 
   void setImages();
   void setUI();

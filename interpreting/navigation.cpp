@@ -22,8 +22,6 @@
 namespace rehearse {
 namespace {
 
-const std::string recordAudioPermission = "android.permission.RECORD_AUDIO";
-
 std::string moduleTitlePicture(const std::string& lang, int module) {
   return lang + "/interpretingTitleM" + std::to_string(module);
 }
@@ -308,13 +306,11 @@ void InterpretingEvents::backToModuleHome() {
   moveIn(panelModule);
 }
 
-// Whatever the row, the practice audio stops and no loading panel is left behind.
+// Whatever the row, the practice audio stops and no loading panel is left behind. A practice
+// left this way is not saved, on any platform: the microphone and the transcription that
+// follows it stop now, not when the video's length has passed.
 void InterpretingEvents::afterBack() {
-  if (auto* source = getComponent<AudioSource>()) source->stop();
-  voiceRecording = false;
-  Device& device = *runtime().platform().device;
-  if (device.platformKind() == PlatformKind::Android && device.hasPermission(recordAudioPermission))
-    if (auto* recorder = getComponent<SoundRecordingManager>()) recorder->stopRecording();
+  stopPracticeAudio();
   setPanelActive(panelLoading, false);
 }
 
@@ -335,7 +331,7 @@ Step<> InterpretingEvents::delayEnableBtnBack() {
 void InterpretingEvents::stopPracticeAudio() {
   if (auto* source = getComponent<AudioSource>()) source->stop();
   voiceRecording = false;
-  if (auto* recorder = getComponent<SoundRecordingManager>()) recorder->stopRecording();
+  if (auto* recorder = getComponent<SoundRecordingManager>()) recorder->abandonRecording();
 }
 
 void InterpretingEvents::destroyCells() {

@@ -1,5 +1,12 @@
 #include "interpreting/practice_report_events.h"
 
+#include <utility>
+
+#include "audio/mp3_decoder.h"
+#include "audio/recording_file.h"
+#include "core/activity_log.h"
+#include "core/prefs_keys.h"
+#include "core/prefs_store.h"
 #include "core/utc_time.h"
 #include "engine/audio_source.h"
 #include "engine/log.h"
@@ -27,6 +34,8 @@ using report::ReportInput;
 // What the report's work shares with the callbacks of the platform: a callback that comes
 // after the component has gone finds the job expired and does nothing.
 struct PracticeReportEvents::Job {
+  // The recording's file, when the report is not given its clip: decoded with the report.
+  std::shared_ptr<const std::vector<std::uint8_t>> mp3;
   std::optional<Report> done;  // worked out and saved, waiting for the upload step to end
 };
 
@@ -58,21 +67,41 @@ std::string PracticeReportEvents::lang() const {
 
 // ---- working the report out ----------------------------------------------------------------
 
+void PracticeReportEvents::transcriptTaken(std::shared_ptr<const std::vector<std::uint8_t>> mp3,
+                                           std::optional<std::vector<WordTiming>> words) {
+  taken_ = TakenTranscript{std::move(mp3), std::move(words)};
+}
+
+// A talk is given in English whatever language the interpreting module shows; an
+// interpretation is in the module's language.
 void PracticeReportEvents::practiceTranscribed(PracticeKind kind) {
+  std::optional<TakenTranscript> taken = std::exchange(taken_, std::nullopt);
   if (!enabled()) return;
   auto* interpreting = getComponent<InterpretingEvents>();
   auto* source = getComponent<AudioSource>();
   ReportInput input;
   input.id = utcTimeText("%Y%m%dT%H%M%SZ");
   input.kind = kind;
-  input.recording = source ? source->clip : nullptr;
-  input.words = wordsOf(getComponent<SpeechToText>());
-  input.english = lang() == "EN";
-  if (interpreting && kind != PracticeKind::SpeakingVR) {
+  if (taken) {
+    input.wordsKnown = taken->words.has_value();
+    input.words = taken->words.value_or(std::vector<WordTiming>{});
+  } else {
+    input.recording = source ? source->clip : nullptr;
+    input.words = wordsOf(getComponent<SpeechToText>());
+  }
+  input.english = kind == PracticeKind::SpeakingVR || lang() == "EN";
+  const PrefsStore& store = runtime().context<PrefsStore>();
+  input.owner = store.getString(prefs::userid);
+  // A VR practice's exercise is the one it was started for, which the panels may have left.
+  if (kind == PracticeKind::InterpretingVR) {
+    input.module = store.getInt(prefs::module);
+    input.exercise = exerciseTag(store.getString(prefs::ex), store.getString(prefs::level));
+  } else if (interpreting && kind == PracticeKind::NonVR) {
     input.module = interpreting->currentModule;
     input.exercise = interpreting->exerciseTag();
   }
   job_ = std::make_shared<Job>();
+  job_->mp3 = taken ? taken->mp3 : nullptr;
   startSource(std::move(input), kind);
 }
 
@@ -106,14 +135,18 @@ void PracticeReportEvents::startSource(ReportInput input, PracticeKind kind) {
 // sound) could take a frame.
 void PracticeReportEvents::compute(ReportInput input, AudioClipPtr sourceTrack) {
   auto result = std::make_shared<Report>();
+  auto undecoded = std::make_shared<std::string>();  // logged on the UI thread, like every line
   std::weak_ptr<Job> job = job_;
   auto folder = dataFolderOf(*this);
   runtime().platform().background->run(
-      [result, sourceTrack, input = std::move(input)]() mutable {
+      [result, undecoded, sourceTrack, mp3 = job_->mp3, input = std::move(input)]() mutable {
         if (sourceTrack) input.source = report::detectSpeech(*sourceTrack);
+        if (mp3) input.recording = decodeMp3Clip(*mp3, recordingFileName(0), undecoded.get());
         *result = report::computeReport(input);
       },
-      [job, result, folder] {
+      [job, result, undecoded, folder] {
+        if (!undecoded->empty())
+          log::error("Practice report: the recording does not decode: " + *undecoded);
         auto alive = job.lock();
         if (!alive) return;
         if (auto failure = report::saveReport(folder, *result))
@@ -170,7 +203,11 @@ void PracticeReportEvents::setLabels() {
 // screen); the content grows to hold the last one, so the list scrolls however long it is.
 void PracticeReportEvents::goMyReports() {
   destroyRows();
-  std::vector<Report> reports = report::listReports(dataFolderOf(*this));
+  const std::string user = runtime().context<PrefsStore>().getString(prefs::userid);
+  if (std::size_t adopted = report::adoptOwnerlessReports(dataFolderOf(*this), user))
+    log::info("Practice reports from before they had owners: " + std::to_string(adopted) +
+              " now belong to the user signed in");
+  std::vector<Report> reports = report::listReports(dataFolderOf(*this), user);
   setPanelActive(objectOf(noReportsMsg), reports.empty());
   if (reportRow && reportRowRef && reportListContent) {
     Vec2 at = reportRowRef->anchoredPosition;

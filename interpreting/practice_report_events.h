@@ -2,6 +2,7 @@
 // The practice report on the phone: worked out when a practice's transcription has finished,
 // beside the upload and never in its way, kept in the reports folder, shown once the upload
 // step is over, and listed under "My reports" on the practice panel.
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -41,6 +42,12 @@ class PracticeReportEvents : public Component {
   // The one call of the transcription path: the clip just transcribed and its words are
   // taken now; the source's speech follows when the platform has it.
   void practiceTranscribed(report::PracticeKind kind);
+  // The transcription about to finish took its results from the transcript kept beside the
+  // recording, so neither the audio source's clip nor the recogniser's words are this
+  // recording's: the report decodes these bytes (the file that is uploaded) and counts these
+  // words, and says so when the transcript kept none.
+  void transcriptTaken(std::shared_ptr<const std::vector<std::uint8_t>> mp3,
+                       std::optional<std::vector<WordTiming>> words);
 
   void closeReport();
   void goMyReports();
@@ -57,11 +64,16 @@ class PracticeReportEvents : public Component {
  private:
   void startSource(report::ReportInput input, report::PracticeKind kind);
   void compute(report::ReportInput input, AudioClipPtr sourceTrack = nullptr);
+  struct TakenTranscript {
+    std::shared_ptr<const std::vector<std::uint8_t>> mp3;
+    std::optional<std::vector<WordTiming>> words;
+  };
   void show(const report::Report& report);
   void setLabels();
   void destroyRows();
   std::string lang() const;
 
+  std::optional<TakenTranscript> taken_;
   std::shared_ptr<Job> job_;
   std::optional<report::Report> shown_;
   std::vector<Object*> rows_;

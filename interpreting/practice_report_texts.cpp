@@ -39,6 +39,9 @@ const Phrases english{
     {{report::missing::noSpeech, "No speech was heard in the recording."},
      {report::missing::noWords, "No words were recognised, so pace and fillers are not shown."},
      {report::missing::notEnglish, "Pace and fillers are counted for English recordings only."},
+     {report::missing::noWordTimings,
+      "The recognised words were not kept with this recording, so pace and fillers are not "
+      "shown."},
      {report::missing::noSource,
       "The source's speech could not be read, so there is no ear-voice span."}}};
 
@@ -57,6 +60,7 @@ const Phrases traditional{
     {{report::missing::noSpeech, "錄音中沒有聽到說話。"},
      {report::missing::noWords, "未能辨認任何詞語，所以沒有語速和填充詞。"},
      {report::missing::notEnglish, "語速和填充詞只計算英語錄音。"},
+     {report::missing::noWordTimings, "這個錄音沒有保存辨認到的詞語，所以沒有語速和填充詞。"},
      {report::missing::noSource, "未能讀取原文的說話，所以沒有聽說時差。"}}};
 
 const Phrases simplified{
@@ -74,6 +78,7 @@ const Phrases simplified{
     {{report::missing::noSpeech, "录音中没有听到说话。"},
      {report::missing::noWords, "未能识别任何词语，所以没有语速和填充词。"},
      {report::missing::notEnglish, "语速和填充词只计算英语录音。"},
+     {report::missing::noWordTimings, "这个录音没有保存识别到的词语，所以没有语速和填充词。"},
      {report::missing::noSource, "未能读取原文的说话，所以没有听说时差。"}}};
 
 const Phrases& phrases(const std::string& lang) {

@@ -44,17 +44,38 @@ std::vector<FormField> InterpretingEvents::recordForm(const std::string& id) con
   return fields;
 }
 
+// Whose recordings of which exercise a check asks for.
+std::string InterpretingEvents::savedRecordsOf() const {
+  return std::to_string(currentModule) + "/" + exerciseTag() + "/" +
+         runtime().context<PrefsStore>().getString(prefs::userid);
+}
+
 // The icon starts disabled on every recomputation of the practice buttons; only a reply that
-// lists a recording enables it.
+// lists a recording enables it. A reply is of the exercise it was asked for: once the user has
+// chosen another, it would put one exercise's records in another's list, whose delete and share
+// would then send this exercise's tag with that one's record id. Of two checks of the same
+// exercise the later reply counts; an earlier one that comes after it is only as good as
+// its wish to show the list.
 Step<> InterpretingEvents::checkSavedRecording(bool show) {
+  const int check = ++savedRecordChecks;
+  const std::string asked = savedRecordsOf();
   setPanelActive(panelLoading, true);
   Reply reply = co_await serviceOf(*this).postForm(
       serviceOf(*this).config().ServiceBaseUrl + "api/get_saved_record.php", recordForm(""));
   setPanelActive(panelLoading, false);
+  if (savedRecordsOf() != asked) {
+    log::info("A saved-recordings reply came after the choice of exercise moved on; not shown");
+    co_return;
+  }
   if (formPostFailed(reply)) {
     logFailure(reply);
     co_return;
   }
+  if (check < savedRecordsShown) {
+    if (show) goSavedRecording();
+    co_return;
+  }
+  savedRecordsShown = check;
   savedRecordingJson = Json::parse(reply.text());
   if (savedRecordingJson["status_message"].string() == "ok") {
     if (savedRecordingJson["data"].count() > 0 && btnSavedRecording) {

@@ -79,6 +79,9 @@ bool takeSavedTranscript(InterpretingEvents& events) {
             recordingFileName(uploadSession) + "; it is not transcribed again");
   events.speechText.clear();
   for (const auto& result : transcript->results) events.OnResult(result);
+  if (auto* reports = events.getComponent<PracticeReportEvents>())
+    reports->transcriptTaken(std::make_shared<const Bytes>(std::move(*bytes)),
+                             std::move(transcript->words));
   events.OnFinished();
   return true;
 }
@@ -261,17 +264,27 @@ void InterpretingEvents::pendingUploadWork() {
   start(loadMP3toClip());
 }
 
+// A page lies over every panel, so it steps aside while the message is up.
 void InterpretingEvents::showProblem(const std::string& text) {
   if (!uploadProblemMsg) return;
   uploadProblemMsg->text = text;
   setPanelActive(objectOf(uploadProblemMsg), true);
+  if (webview && webview->visible() && !pageAsideAt) {
+    webview->hide(Fade::No, Edge::None, 0);
+    pageAsideAt = webview->transitions();
+  }
   start(hideProblem(++uploadMessagesShown));
 }
 
-// A newer message keeps its own few seconds.
+// A newer message keeps its own few seconds. The page comes back unless it was shown or hidden
+// meanwhile (closed, or another page opened).
 Step<> InterpretingEvents::hideProblem(int shown) {
   co_await wait(problemMessageSeconds);
-  if (shown == uploadMessagesShown) setPanelActive(objectOf(uploadProblemMsg), false);
+  if (shown != uploadMessagesShown) co_return;
+  setPanelActive(objectOf(uploadProblemMsg), false);
+  if (pageAsideAt && webview && webview->transitions() == *pageAsideAt)
+    webview->show(Fade::No, Edge::None, 0);
+  pageAsideAt.reset();
 }
 
 }  // namespace rehearse

@@ -46,6 +46,10 @@ struct HttpRequest {
   // instead of being held in HttpResponse::body. A file that cannot be written ends the
   // transfer as a missing reply whose error text names the file.
   std::filesystem::path bodyFile;
+  // Asked before each redirect is followed, with its absolute target: empty to follow it, or
+  // why it is refused; the transfer then ends as a missing reply with that text. When unset the
+  // client follows redirects by its own policy.
+  std::function<std::string(const std::string& target)> redirectCheck;
 };
 
 struct HttpResponse {

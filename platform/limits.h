@@ -34,6 +34,12 @@ inline constexpr long long picturePixels = 4096LL * 4096;
 // app plays, and already 635 MB of float samples at 44.1 kHz mono.
 inline constexpr double clipSeconds = 60 * 60;
 
+// The deepest nesting of arrays and objects a JSON reply may have; a deeper one is not JSON the
+// app reads. The service's documents nest a handful of levels, while a reply nested tens of
+// thousands deep would overflow the stack of anything that walks the tree recursively, such as
+// writing it back as text for the log.
+inline constexpr int jsonDepth = 256;
+
 // The most slides a practice record may ask for. Every slide is fetched at once, so a record
 // claiming millions of pages would otherwise start millions of requests; a talk has dozens.
 inline constexpr int practiceSlides = 200;

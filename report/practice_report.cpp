@@ -103,6 +103,7 @@ std::vector<Span> shifted(std::span<const Span> spans, double by) {
 Report computeReport(const ReportInput& input) {
   Report r;
   r.id = input.id;
+  r.owner = input.owner;
   r.kind = input.kind;
   r.module = input.module;
   r.exercise = input.exercise;
@@ -117,6 +118,8 @@ Report computeReport(const ReportInput& input) {
     r.pauses = pauseFigures(r.speech, r.length);
     if (!input.english)
       r.missing.push_back(missing::notEnglish);
+    else if (!input.wordsKnown)
+      r.missing.push_back(missing::noWordTimings);
     else if (input.words.empty())
       r.missing.push_back(missing::noWords);
     else

@@ -48,6 +48,8 @@ struct EarVoiceSpan {
 namespace missing {
 inline const std::string noSpeech = "no-speech";      // nothing heard in the recording
 inline const std::string noWords = "no-words";        // the recogniser returned no words
+// The recording's words were not kept with it (a transcript of an older version).
+inline const std::string noWordTimings = "no-word-timings";
 inline const std::string notEnglish = "not-english";  // the recogniser knows English only
 inline const std::string noSource = "no-source";      // the source's speech is not known
 }  // namespace missing
@@ -56,6 +58,7 @@ enum class PracticeKind { NonVR, InterpretingVR, SpeakingVR };
 
 struct Report {
   std::string id;        // the practice's time, also its file name
+  std::string owner;     // the user id of who practised; empty in a report from before owners
   PracticeKind kind = PracticeKind::NonVR;
   int module = 0;
   std::string exercise;
@@ -72,11 +75,14 @@ struct Report {
 // What a report is worked out from; the clip is shared, never copied.
 struct ReportInput {
   std::string id;
+  std::string owner;
   PracticeKind kind = PracticeKind::NonVR;
   int module = 0;
   std::string exercise;
   AudioClipPtr recording;
   std::vector<WordTiming> words;
+  // False when the recording's words are not known at all, which is not the same as none.
+  bool wordsKnown = true;
   bool english = true;
   // The source's speech on its own clock and where its start lies on the recording's; no
   // value for a practice without a source or one whose source could not be read.

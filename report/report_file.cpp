@@ -83,7 +83,8 @@ std::optional<std::string> writeJson(const std::filesystem::path& file,
 }
 
 nlohmann::json reportTree(const Report& r) {
-  nlohmann::json tree{{"version", formatVersion}, {"id", r.id}, {"kind", kindName(r.kind)},
+  nlohmann::json tree{{"version", formatVersion}, {"id", r.id}, {"owner", r.owner},
+                      {"kind", kindName(r.kind)},
                       {"module", r.module},       {"exercise", r.exercise},
                       {"length", r.length},       {"speech", spansJson(r.speech)},
                       {"source", spansJson(r.source)}, {"missing", r.missing}};
@@ -121,6 +122,7 @@ std::optional<Report> reportFromJson(const std::string& text) {
     return std::nullopt;
   Report r;
   r.id = tree["id"].string();
+  r.owner = tree["owner"].string();
   r.kind = *kind;
   r.module = tree["module"].integer();
   r.exercise = tree["exercise"].string();
@@ -161,7 +163,10 @@ std::optional<Report> loadReport(const std::filesystem::path& dataFolder, const 
   return report;
 }
 
-std::vector<Report> listReports(const std::filesystem::path& dataFolder) {
+namespace {
+
+// Every readable report on the phone, whoever it belongs to, newest first.
+std::vector<Report> allReports(const std::filesystem::path& dataFolder) {
   std::vector<std::string> ids;
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator(reportsFolder(dataFolder), ec))
@@ -171,6 +176,25 @@ std::vector<Report> listReports(const std::filesystem::path& dataFolder) {
   for (const std::string& id : ids)
     if (auto report = loadReport(dataFolder, id)) out.push_back(std::move(*report));
   return out;
+}
+
+}  // namespace
+
+std::vector<Report> listReports(const std::filesystem::path& dataFolder, const std::string& owner) {
+  std::vector<Report> out = allReports(dataFolder);
+  std::erase_if(out, [&](const Report& r) { return owner.empty() || r.owner != owner; });
+  return out;
+}
+
+std::size_t adoptOwnerlessReports(const std::filesystem::path& dataFolder, const std::string& owner) {
+  if (owner.empty()) return 0;
+  std::size_t adopted = 0;
+  for (Report& r : allReports(dataFolder)) {
+    if (!r.owner.empty()) continue;
+    r.owner = owner;
+    if (!saveReport(dataFolder, r)) ++adopted;
+  }
+  return adopted;
 }
 
 std::optional<std::string> saveSourceSpeech(const std::filesystem::path& dataFolder,

@@ -2,7 +2,8 @@
 // Reports kept on the phone: one small JSON file per practice in the "reports" folder of the
 // data folder, named by the practice's time so that names sort as the practices happened.
 // A file that is not a report (cut short, edited, from another version) is skipped, never
-// fatal. Beside the recording a VR practice leaves its source's speech for the report.
+// fatal. Each report names the user who practised, and only that user lists it; signing out
+// leaves it. Beside the recording a VR practice leaves its source's speech for the report.
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -23,8 +24,12 @@ std::optional<Report> reportFromJson(const std::string& text);
 std::optional<std::string> saveReport(const std::filesystem::path& dataFolder,
                                       const Report& report);
 std::optional<Report> loadReport(const std::filesystem::path& dataFolder, const std::string& id);
-// The readable reports, newest first.
-std::vector<Report> listReports(const std::filesystem::path& dataFolder);
+// The readable reports of `owner`, newest first; none for an empty owner.
+std::vector<Report> listReports(const std::filesystem::path& dataFolder, const std::string& owner);
+// Reports written before they named their owner go to the first user who lists reports on
+// this phone after the update, most likely the one who made them; they are rewritten with that
+// owner, so nobody else ever lists them. The number adopted.
+std::size_t adoptOwnerlessReports(const std::filesystem::path& dataFolder, const std::string& owner);
 
 // The VR scene's call once it has decoded its voice track: `offset` is where the track's
 // start lies on the recording's clock (positive when the recorder started first).

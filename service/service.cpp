@@ -5,9 +5,14 @@
 #include "service/routes.h"
 #include "service/service_context.h"
 #include "service/upload_receiver.h"
+#include "service/waiting_room.h"
 
+#include <arpa/inet.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <iostream>
@@ -38,8 +43,119 @@ class WideBacklogServer : public Base, public Backlog {
   void widen() override { ::listen(this->svr_sock_, SOMAXCONN); }
 };
 
+// A connection of its own, read and written with the server's time-outs. It reads only what
+// the request reader asks for, so bytes of a next request stay in the socket for the waiting
+// room.
+class ConnectionStream : public httplib::Stream {
+ public:
+  ConnectionStream(int socket, std::chrono::microseconds readTimeout, std::chrono::microseconds writeTimeout)
+      : socket_(socket), readTimeout_(readTimeout), writeTimeout_(writeTimeout) {}
+  bool is_readable() const override { return ready(POLLIN, readTimeout_); }
+  bool is_writable() const override { return ready(POLLOUT, writeTimeout_); }
+  ssize_t read(char* ptr, size_t size) override {
+    if (!is_readable()) return -1;
+    return ::recv(socket_, ptr, size, 0);
+  }
+  ssize_t write(const char* ptr, size_t size) override {
+    if (!is_writable()) return -1;
+    return ::send(socket_, ptr, size, MSG_NOSIGNAL);
+  }
+  void get_remote_ip_and_port(std::string& ip, int& port) const override { address(::getpeername, ip, port); }
+  void get_local_ip_and_port(std::string& ip, int& port) const override { address(::getsockname, ip, port); }
+  socket_t socket() const override { return socket_; }
+
+ private:
+  bool ready(short what, std::chrono::microseconds timeout) const {
+    pollfd fd{socket_, what, 0};
+    int ms = int(std::chrono::duration_cast<std::chrono::milliseconds>(timeout).count());
+    return ::poll(&fd, 1, ms) > 0 && (fd.revents & (what | POLLHUP | POLLERR));
+  }
+  void address(int (*name)(int, sockaddr*, socklen_t*), std::string& ip, int& port) const {
+    sockaddr_storage storage{};
+    socklen_t length = sizeof storage;
+    char text[INET6_ADDRSTRLEN] = "";
+    if (name(socket_, reinterpret_cast<sockaddr*>(&storage), &length) != 0) return;
+    if (storage.ss_family == AF_INET) {
+      auto* in = reinterpret_cast<sockaddr_in*>(&storage);
+      ::inet_ntop(AF_INET, &in->sin_addr, text, sizeof text);
+      port = ntohs(in->sin_port);
+    } else if (storage.ss_family == AF_INET6) {
+      auto* in = reinterpret_cast<sockaddr_in6*>(&storage);
+      ::inet_ntop(AF_INET6, &in->sin6_addr, text, sizeof text);
+      port = ntohs(in->sin6_port);
+    }
+    ip = text;
+  }
+  int socket_;
+  std::chrono::microseconds readTimeout_, writeTimeout_;
+};
+
+// The plain-HTTP server: connections wait in the waiting room between requests, and a worker
+// serves one request at a time. (The TLS server, which tests use, keeps the library's way: its
+// bytes cannot be read for a whole head before the handshake.)
+class PlainServer : public WideBacklogServer<httplib::Server> {
+ public:
+  PlainServer()
+      : room_([this](int socket) { admit(socket); }, std::chrono::seconds(kHeadSeconds),
+              std::chrono::seconds(kIdleSeconds)) {}
+  ~PlainServer() override { room_.stop(); }
+
+  // Called after installHandlers, whose pool this replaces with one that empties the waiting
+  // room before it stops.
+  void useWaitingRoom() {
+    new_task_queue = [this] {
+      auto* pool = new Pool(kWorkerThreads, room_);
+      std::lock_guard lock(poolMutex_);
+      pool_ = pool;
+      return pool;
+    };
+  }
+
+ private:
+  // Enough for a slow network; a head that takes longer is not a client the service waits for.
+  static constexpr int kHeadSeconds = 10;
+  static constexpr int kIdleSeconds = 5;
+
+  class Pool : public httplib::ThreadPool {
+   public:
+    Pool(std::size_t threads, WaitingRoom& room) : ThreadPool(threads), room_(room) {}
+    void shutdown() override {
+      room_.stop();
+      ThreadPool::shutdown();
+    }
+
+   private:
+    WaitingRoom& room_;
+  };
+
+  bool process_and_close_socket(socket_t socket) override {
+    room_.wait(socket, true);
+    return true;
+  }
+  void admit(int socket) {
+    std::lock_guard lock(poolMutex_);
+    pool_->enqueue([this, socket] { serveOne(socket); });
+  }
+  void serveOne(int socket) {
+    ConnectionStream stream(socket, std::chrono::seconds(read_timeout_sec_) + std::chrono::microseconds(read_timeout_usec_),
+                            std::chrono::seconds(write_timeout_sec_) + std::chrono::microseconds(write_timeout_usec_));
+    bool closed = false;
+    bool served = process_request(stream, /*close_connection=*/false, closed, nullptr);
+    if (served && !closed && is_running()) {
+      room_.wait(socket, false);
+      return;
+    }
+    ::shutdown(socket, SHUT_RDWR);
+    ::close(socket);
+  }
+
+  WaitingRoom room_;
+  std::mutex poolMutex_;
+  Pool* pool_ = nullptr;
+};
+
 std::unique_ptr<httplib::Server> makeServer(const ServiceConfig& config) {
-  if (!config.tls()) return std::make_unique<WideBacklogServer<httplib::Server>>();
+  if (!config.tls()) return std::make_unique<PlainServer>();
   auto server = std::make_unique<WideBacklogServer<httplib::SSLServer>>(config.tlsCert.c_str(),
                                                                         config.tlsKey.c_str());
   if (!server->is_valid())
@@ -84,7 +200,10 @@ Service::Service(ServiceConfig config) {
 
 Service::~Service() { stop(); }
 
-void Service::configure() { installHandlers(*server_, *ctx_); }
+void Service::configure() {
+  installHandlers(*server_, *ctx_);
+  if (auto* plain = dynamic_cast<PlainServer*>(server_.get())) plain->useWaitingRoom();
+}
 
 void installHandlers(httplib::Server& server, ServiceContext& ctx) {
   const auto& config = ctx.config;
@@ -96,6 +215,10 @@ void installHandlers(httplib::Server& server, ServiceContext& ctx) {
     ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
   });
   server.set_payload_max_length(config.uploadLimit + kFormOverhead);
+  // A client that stops reading or writing in the middle of a request gives its worker back
+  // after this long.
+  server.set_read_timeout(std::chrono::seconds(5));
+  server.set_write_timeout(std::chrono::seconds(5));
   installRequestLog(server, config.log);
   // A slowed reply waits on its own worker, so the other requests keep their pace; the request
   // log's duration includes the wait.

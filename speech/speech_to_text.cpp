@@ -118,6 +118,14 @@ bool SpeechToText::endCapture(const AudioClipPtr& clip) {
   return true;
 }
 
+bool SpeechToText::abandonCapture(const AudioClipPtr& clip) {
+  if (!capture_ || capture_->clip != clip || capture_->ended || recognizing_ ||
+      capture_->state != CaptureState::Running)
+    return false;
+  restart();
+  return true;
+}
+
 SpeechToText::CaptureState SpeechToText::captureState(const AudioClipPtr& clip) const {
   return capture_ && capture_->clip == clip ? capture_->state : CaptureState::None;
 }

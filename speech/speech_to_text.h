@@ -63,6 +63,10 @@ class SpeechToText : public Component {
   // far are read, and the rest of the clip as silence, without waiting for the capture. True
   // when this ended it; false when it had ended already or follows another clip.
   bool endCapture(const AudioClipPtr& clip);
+  // The capture of the clip will never be saved: its transcription stops at once and leaves
+  // the recogniser free. One that a transcription has taken over, or that has ended, is left
+  // alone; true when this stopped it.
+  bool abandonCapture(const AudioClipPtr& clip);
   enum class CaptureState { None, Running, Finished, Failed };
   // How the transcription of a capture of this clip stands; None when none follows it.
   CaptureState captureState(const AudioClipPtr& clip) const;

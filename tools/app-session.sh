@@ -10,7 +10,8 @@
 #                                          a service on a free loopback port serving CONTENT,
 #                                          with the demo account and its data in DATA (its
 #                                          request log DATA/service.log) and the service's
-#                                          OPTIONs; sets $origin (http://host:port)
+#                                          OPTIONs; sets $origin (http://host:port, https://
+#                                          with --tls-cert and --tls-key)
 #   run_app APP DATA SCRIPT OUT [OPTION…]  the app in automation mode on a virtual display
 #                                          against $origin (when one was started), with
 #                                          OPTIONs; its log in OUT.err, its peak resident
@@ -50,7 +51,7 @@ start_service() {
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
   done
-  origin=$(sed -n 's|.*serving \(http://[^ ]*\)/service/ .*|\1|p' "$work/service.out")
+  origin=$(sed -n 's|.*serving \(https\{0,1\}://[^ ]*\)/service/ .*|\1|p' "$work/service.out")
   [ -n "$origin" ] || { echo "the service did not start: $(cat "$work/service.log")" >&2; return 1; }
 }
 

@@ -40,7 +40,8 @@ run_one() {
   local before
   before=$(find "$artifacts" -type f | wc -l)
   # A reply that makes a frame take seconds is a hang on a phone: ten seconds is a failure.
-  "$exe" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
+  # Inputs may grow to 128 KB, the size of a reply nested tens of thousands of levels deep.
+  "$exe" -max_total_time="$seconds" -timeout=10 -max_len=131072 -print_final_stats=1 \
     -artifact_prefix="$artifacts/" "${args[@]}" "$work" "${seeds[@]}" >"$log" 2>&1
   status=$?
   [ $smoke -eq 1 ] && rm -rf "$work"

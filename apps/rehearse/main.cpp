@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
   QLoggingCategory::setFilterRules("qt.webenginecontext.info=false");
   QApplication app(argc, argv);
 
-  QtPlatform qt(dataFolder, {REHEARSE_PICTURES_DIR, REHEARSE_SOUNDS_DIR, REHEARSE_VIDEOS_DIR});
+  QtPlatform qt(dataFolder, {REHEARSE_PICTURES_DIR, REHEARSE_SOUNDS_DIR, REHEARSE_VIDEOS_DIR}, config.config);
   // Speech to text runs on the device, with pocketsphinx, on every platform.
   PocketsphinxRecognizerFactory pocketsphinx;
   // The VR scenes' components take the main scene's loaded model instead of loading another.

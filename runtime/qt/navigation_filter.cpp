@@ -29,4 +29,14 @@ Navigation classifyNavigation(const std::string& rawUrl, const std::set<std::str
   return webScheme(schemeOf(rawUrl)) ? Navigation::Load : Navigation::Drop;
 }
 
+Navigation classifyFrameNavigation(const std::string& rawUrl, const std::set<std::string>& schemes,
+                                   WebViewMessage& message, const std::string& pageUrl,
+                                   const std::function<bool(std::string_view url)>& isServicePage) {
+  Navigation navigation = classifyNavigation(rawUrl, schemes, message);
+  if (navigation != Navigation::Load || !isServicePage(pageUrl)) return navigation;
+  std::string scheme = schemeOf(rawUrl);
+  bool network = scheme == "http" || scheme == "https" || scheme == "file";
+  return network && !isServicePage(rawUrl) ? Navigation::Refuse : Navigation::Load;
+}
+
 }  // namespace rehearse

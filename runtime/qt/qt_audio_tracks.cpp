@@ -9,6 +9,7 @@
 
 #include "platform/limits.h"
 #include "runtime/qt/pending_callbacks.h"
+#include "runtime/qt/qt_tls_trust.h"
 
 namespace rehearse {
 
@@ -64,7 +65,7 @@ void keepQtVideoSinkOutOfDecoders() {
 
 }  // namespace
 
-QtAudioTracks::QtAudioTracks(PendingCallbacks& pending) : pending_(pending) {}
+QtAudioTracks::QtAudioTracks(PendingCallbacks& pending, QtTlsTrust& trust) : pending_(pending), trust_(trust) {}
 QtAudioTracks::~QtAudioTracks() = default;
 
 void QtAudioTracks::decode(const std::string& url, std::function<void(DecodedTrack)> done) {
@@ -101,6 +102,7 @@ void QtAudioTracks::decode(const std::string& url, std::function<void(DecodedTra
                      finish({nullptr, d->decoder.errorString().toStdString()});
                    });
   keepQtVideoSinkOutOfDecoders();
+  trust_.applyToMediaSources();  // GStreamer runs now that a decoder exists
   d->decoder.setSource(QUrl(QString::fromStdString(url)));
   d->decoder.start();
 }

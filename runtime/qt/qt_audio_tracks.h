@@ -11,9 +11,11 @@ namespace rehearse {
 
 class PendingCallbacks;
 
+class QtTlsTrust;
+
 class QtAudioTracks : public AudioTrackDecoder {
  public:
-  explicit QtAudioTracks(PendingCallbacks& pending);
+  QtAudioTracks(PendingCallbacks& pending, QtTlsTrust& trust);
   ~QtAudioTracks() override;
   void decode(const std::string& url, std::function<void(DecodedTrack)> done) override;
 
@@ -21,6 +23,7 @@ class QtAudioTracks : public AudioTrackDecoder {
 
  private:
   PendingCallbacks& pending_;
+  QtTlsTrust& trust_;
   std::vector<std::unique_ptr<Decoding>> running_;
 };
 

@@ -7,11 +7,13 @@
 #include <QSslConfiguration>
 #include <QUrl>
 
+#include "engine/log.h"
 #include "runtime/qt/pending_callbacks.h"
+#include "runtime/qt/qt_tls_trust.h"
 
 namespace rehearse {
 
-QtHttp::QtHttp(PendingCallbacks& pending) : pending_(pending) {}
+QtHttp::QtHttp(PendingCallbacks& pending, QtTlsTrust& trust) : pending_(pending), trust_(trust) {}
 
 namespace {
 
@@ -19,6 +21,7 @@ namespace {
 struct Transfer {
   bool tooLarge = false;
   bool writeFailed = false;
+  std::string redirectRefused;
   std::filesystem::path bodyFile;
   std::unique_ptr<QFile> file;
 
@@ -48,14 +51,14 @@ void QtHttp::send(HttpRequest request, std::function<void(HttpResponse)> done) {
     }
   }
   QNetworkRequest qrequest(QUrl(QString::fromStdString(request.url)));
-  if (!extraCas_.isEmpty()) {
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    tls.addCaCertificates(extraCas_);
-    qrequest.setSslConfiguration(tls);
-  }
+  if (trust_.hasExtraCas()) qrequest.setSslConfiguration(trust_.configuration());
   if (!request.contentType.empty())
     qrequest.setHeader(QNetworkRequest::ContentTypeHeader, QString::fromStdString(request.contentType));
   QByteArray body(reinterpret_cast<const char*>(request.body.data()), qsizetype(request.body.size()));
+  // Without a check of its own a request keeps the client's policy (no https to http, no other
+  // schemes).
+  const bool checked = bool(request.redirectCheck);
+  if (checked) qrequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
   QNetworkReply* reply = nullptr;
   if (request.method == "GET") reply = manager_.get(qrequest);
   else if (request.method == "POST") reply = manager_.post(qrequest, body);
@@ -69,6 +72,16 @@ void QtHttp::send(HttpRequest request, std::function<void(HttpResponse)> done) {
                      transfer->tooLarge = true;
                      reply->abort();
                    });
+  if (checked)
+    QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, transfer, check = request.redirectCheck](const QUrl& to) {
+      transfer->redirectRefused = check(to.toString(QUrl::FullyEncoded).toStdString());
+      if (transfer->redirectRefused.empty()) {
+        emit reply->redirectAllowed();
+        return;
+      }
+      log::info(transfer->redirectRefused);
+      reply->abort();
+    });
   if (transfer->file)
     QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, transfer] {
       if (!transfer->tooLarge && !transfer->write(reply->readAll())) reply->abort();
@@ -90,23 +103,18 @@ void QtHttp::send(HttpRequest request, std::function<void(HttpResponse)> done) {
       if (transfer->file->error() != QFileDevice::NoError) transfer->writeFailed = true;
       if (transfer->writeFailed) response = cannotWrite(transfer->bodyFile, *transfer->file);
     }
+    if (!transfer->redirectRefused.empty()) {
+      // Whatever the redirect's own reply said, nothing came from the address asked.
+      response = HttpResponse{};
+      response.errorText = transfer->redirectRefused;
+    }
     reply->deleteLater();
     pending_.post([done, response = std::move(response)]() mutable { done(std::move(response)); });
   });
 }
 
 bool QtHttp::addTrustedCaFile(const std::filesystem::path& pemFile, std::string& error) {
-  QFile file(QString::fromStdString(pemFile.string()));
-  if (!file.open(QIODevice::ReadOnly)) {
-    error = "cannot read " + pemFile.string() + ": " + file.errorString().toStdString();
-    return false;
-  }
-  auto certificates = QSslCertificate::fromData(file.readAll(), QSsl::Pem);
-  if (certificates.isEmpty()) {
-    error = pemFile.string() + " holds no PEM certificate";
-    return false;
-  }
-  extraCas_.append(certificates);
+  if (!trust_.addCaFile(pemFile, error)) return false;
   // A connection opened before the CA was known would otherwise be reused with its old
   // verdict.
   manager_.clearConnectionCache();

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include "core/url_origin.h"
 #include "engine/runtime.h"
 #include "engine/ui.h"
 #include "runtime/qt/canvas_widget.h"
@@ -21,6 +22,7 @@
 #include "runtime/qt/qt_microphone.h"
 #include "runtime/qt/qt_resources.h"
 #include "runtime/qt/qt_share_sheet.h"
+#include "runtime/qt/qt_tls_trust.h"
 #include "runtime/qt/qt_video_player.h"
 #include "runtime/qt/qt_web_view.h"
 #include "runtime/qt/qt_web_view_host.h"
@@ -30,19 +32,22 @@
 
 namespace rehearse {
 
-QtPlatform::QtPlatform(std::filesystem::path dataFolder, ResourceFolders resources)
+QtPlatform::QtPlatform(std::filesystem::path dataFolder, ResourceFolders resources, ServiceConfig service)
     : pending_(std::make_unique<PendingCallbacks>()),
+      trust_(std::make_unique<QtTlsTrust>()),
       window_(std::make_unique<PhoneWindow>()),
-      http_(std::make_unique<QtHttp>(*pending_)),
+      http_(std::make_unique<QtHttp>(*pending_, *trust_)),
       background_(std::make_unique<QtBackground>(*pending_)),
-      audioTracks_(std::make_unique<QtAudioTracks>(*pending_)),
+      audioTracks_(std::make_unique<QtAudioTracks>(*pending_, *trust_)),
       device_(std::make_unique<QtDevice>(dataFolder)),
       resources_(std::make_unique<QtResources>(std::move(resources))),
       xr_(std::make_unique<QtXr>(*pending_, dataFolder, window_->geometry())),
       headSensor_(std::make_unique<QtHeadSensor>(*xr_)),
       keyboard_(std::make_unique<QtKeyboard>()),
-      webViews_(std::make_unique<QtWebViewHost>(*window_, *pending_, window_->geometry(), clock_)),
-      video_(std::make_unique<QtVideoHost>(*pending_)),
+      webViews_(std::make_unique<QtWebViewHost>(*window_, *pending_, window_->geometry(), clock_,
+                                                [service](std::string_view url) { return isServicePage(url, service); },
+                                                *trust_)),
+      video_(std::make_unique<QtVideoHost>(*pending_, *trust_)),
       microphone_(std::make_unique<QtMicrophone>()),
       audio_(std::make_unique<QtAudioOutput>()),
       shareSheet_(std::make_unique<QtShareSheet>(*window_)),

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+#include "core/service_config.h"
 #include "platform/platform.h"
 #include "runtime/qt/qt_keyboard.h"
 #include "runtime/qt/qt_resources.h"
@@ -31,6 +32,7 @@ class QtHeadSensor;
 class QtHttp;
 class QtMicrophone;
 class QtShareSheet;
+class QtTlsTrust;
 class QtVideoHost;
 class QtWebViewHost;
 class QtXr;
@@ -39,8 +41,9 @@ class VrView;
 
 class QtPlatform {
  public:
-  // The generated pictures, sounds and videos are read from their build folders.
-  QtPlatform(std::filesystem::path dataFolder, ResourceFolders resources);
+  // The generated pictures, sounds and videos are read from their build folders. The service's
+  // base URLs tell the web views which pages are the service's.
+  QtPlatform(std::filesystem::path dataFolder, ResourceFolders resources, ServiceConfig service);
   ~QtPlatform();
 
   Platform& platform() { return platform_; }
@@ -62,6 +65,7 @@ class QtPlatform {
   void syncCanvases();
 
   std::unique_ptr<PendingCallbacks> pending_;
+  std::unique_ptr<QtTlsTrust> trust_;
   std::unique_ptr<PhoneWindow> window_;
   double clock_ = 0;
   std::unique_ptr<QtHttp> http_;

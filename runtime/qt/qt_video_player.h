@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "platform/video.h"
+#include "runtime/qt/qt_tls_trust.h"
 
 namespace rehearse {
 
@@ -69,13 +70,17 @@ class QtVideoPlayer : public NativeVideoPlayer {
 
 class QtVideoHost : public VideoHost {
  public:
-  explicit QtVideoHost(PendingCallbacks& pending) : pending_(pending) {}
+  QtVideoHost(PendingCallbacks& pending, QtTlsTrust& trust) : pending_(pending), trust_(trust) {}
   std::unique_ptr<NativeVideoPlayer> create(const std::string&) override {
-    return std::make_unique<QtVideoPlayer>(pending_);
+    auto player = std::make_unique<QtVideoPlayer>(pending_);
+    // The player has started GStreamer, whose HTTP sources now learn the extra CA.
+    trust_.applyToMediaSources();
+    return player;
   }
 
  private:
   PendingCallbacks& pending_;
+  QtTlsTrust& trust_;
 };
 
 }  // namespace rehearse

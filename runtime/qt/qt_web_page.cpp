@@ -3,7 +3,7 @@
 namespace rehearse {
 
 bool QtWebPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) {
-  if (intercept && intercept(url)) return false;
+  if (intercept && intercept(url, isMainFrame)) return false;
   return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
 }
 

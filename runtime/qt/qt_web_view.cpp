@@ -3,20 +3,25 @@
 #include <QGraphicsOpacityEffect>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QWebEngineCertificateError>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineSettings>
 
+#include "core/redaction.h"
 #include "engine/log.h"
 #include "runtime/qt/canvas_geometry.h"
 #include "runtime/qt/navigation_filter.h"
 #include "runtime/qt/pending_callbacks.h"
+#include "runtime/qt/qt_tls_trust.h"
 #include "runtime/qt/qt_web_page.h"
 
 namespace rehearse {
 
 QtWebView::QtWebView(std::string name, QWidget& layer, PendingCallbacks& pending, const CanvasGeometry& geometry,
-                     const double& clock)
-    : name_(std::move(name)), pending_(pending), geometry_(geometry), clock_(clock) {
+                     const double& clock, std::function<bool(std::string_view url)> isServicePage,
+                     const QtTlsTrust& trust)
+    : name_(std::move(name)), pending_(pending), geometry_(geometry), clock_(clock),
+      isServicePage_(std::move(isServicePage)), trust_(trust) {
   view_ = new QWebEngineView(&layer);
   page_ = new QtWebPage(view_);
   view_->setPage(page_);
@@ -24,7 +29,19 @@ QtWebView::QtWebView(std::string name, QWidget& layer, PendingCallbacks& pending
   // Without this policy a script's navigation to an unknown scheme is refused before the
   // page is asked, and commands sent by script would be lost.
   page_->settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::AllowAllUnknownUrlSchemes);
-  page_->intercept = [this](const QUrl& url) { return intercept(url); };
+  page_->intercept = [this](const QUrl& url, bool isMainFrame) { return intercept(url, isMainFrame); };
+  // Chromium refused the certificate with its own CAs; it is taken only when the chain verifies
+  // in full against the system's CAs and the extra ones.
+  QObject::connect(page_, &QWebEnginePage::certificateError, view_, [this](QWebEngineCertificateError error) {
+    QString host = error.url().host();
+    if (trust_.hasExtraCas() && error.isOverridable() && trust_.verifies(error.certificateChain(), host)) {
+      error.acceptCertificate();
+      return;
+    }
+    log::info("web view " + name_ + ": the certificate of " + host.toStdString() + " is refused: " +
+              error.description().toStdString());
+    error.rejectCertificate();
+  });
   opacityEffect_ = new QGraphicsOpacityEffect(view_);
   opacityEffect_->setOpacity(1);
   opacityEffect_->setEnabled(false);
@@ -80,10 +97,13 @@ QtWebView::QtWebView(std::string name, QWidget& layer, PendingCallbacks& pending
 
 QtWebView::~QtWebView() { delete view_.data(); }
 
-bool QtWebView::intercept(const QUrl& url) {
+bool QtWebView::intercept(const QUrl& url, bool isMainFrame) {
   WebViewMessage message;
   std::string raw = url.toString(QUrl::FullyEncoded).toStdString();
-  switch (classifyNavigation(raw, schemes_, message)) {
+  std::string page = page_->url().toString(QUrl::FullyEncoded).toStdString();
+  Navigation navigation = isMainFrame ? classifyNavigation(raw, schemes_, message)
+                                      : classifyFrameNavigation(raw, schemes_, message, page, isServicePage_);
+  switch (navigation) {
     case Navigation::Load: return false;
     case Navigation::Command: {
       std::weak_ptr<int> alive = alive_;
@@ -95,6 +115,10 @@ bool QtWebView::intercept(const QUrl& url) {
     case Navigation::Drop:
       log::info("web view " + name_ + ": not opening a link of the unregistered scheme " + message.scheme);
       return true;
+    case Navigation::Refuse:
+      log::info("web view " + name_ + ": not loading " + redactCredentials(raw) + " in a frame of " +
+                redactCredentials(page) + ": a page of the service holds only the service's pages");
+      return true;
   }
   return true;
 }
@@ -102,7 +126,7 @@ bool QtWebView::intercept(const QUrl& url) {
 void QtWebView::navigate(const std::string& url) {
   if (page_->url().isEmpty()) {
     // No page to navigate from: the same decision the page would have met.
-    if (!intercept(QUrl(QString::fromStdString(url)))) load(url);
+    if (!intercept(QUrl(QString::fromStdString(url)), true)) load(url);
     return;
   }
   // The page itself navigates, so the URL takes the road of a link a page script follows.

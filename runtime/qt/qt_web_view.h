@@ -4,9 +4,11 @@
 // and fade of show and hide are stepped by the frame driver through tick().
 #include <QPointer>
 #include <QWebEngineView>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 
 #include "platform/web_view.h"
 #include "runtime/qt/web_view_motion.h"
@@ -18,11 +20,14 @@ namespace rehearse {
 class PendingCallbacks;
 struct CanvasGeometry;
 class QtWebPage;
+class QtTlsTrust;
 
 class QtWebView : public NativeWebView {
  public:
+  // isServicePage tells the service's pages, whose frames may hold nothing else; the trust
+  // decides on certificates the web engine's own store does not know.
   QtWebView(std::string name, QWidget& layer, PendingCallbacks& pending, const CanvasGeometry& geometry,
-            const double& clock);
+            const double& clock, std::function<bool(std::string_view url)> isServicePage, const QtTlsTrust& trust);
   ~QtWebView() override;
 
   const std::string& name() const { return name_; }
@@ -55,13 +60,15 @@ class QtWebView : public NativeWebView {
   void setEvents(WebViewEvents events) override { events_ = std::move(events); }
 
  private:
-  bool intercept(const QUrl& url);
+  bool intercept(const QUrl& url, bool isMainFrame);
   void applyInteraction();
 
   std::string name_;
   PendingCallbacks& pending_;
   const CanvasGeometry& geometry_;
   const double& clock_;
+  std::function<bool(std::string_view url)> isServicePage_;
+  const QtTlsTrust& trust_;
   QPointer<QWebEngineView> view_;
   QtWebPage* page_ = nullptr;
   QGraphicsOpacityEffect* opacityEffect_ = nullptr;

@@ -10,7 +10,7 @@ namespace rehearse {
 class TrackedWebView : public QtWebView {
  public:
   TrackedWebView(const std::string& name, QtWebViewHost& host)
-      : QtWebView(name, host.layer_, host.pending_, host.geometry_, host.clock_), host_(host) {
+      : QtWebView(name, host.layer_, host.pending_, host.geometry_, host.clock_, host.isServicePage_, host.trust_), host_(host) {
     host_.views_.push_back(this);
   }
   ~TrackedWebView() override { std::erase(host_.views_, this); }
@@ -20,8 +20,10 @@ class TrackedWebView : public QtWebView {
 };
 
 QtWebViewHost::QtWebViewHost(QWidget& layer, PendingCallbacks& pending, const CanvasGeometry& geometry,
-                             const double& clock)
-    : layer_(layer), pending_(pending), geometry_(geometry), clock_(clock) {}
+                             const double& clock, std::function<bool(std::string_view url)> isServicePage,
+                             const QtTlsTrust& trust)
+    : layer_(layer), pending_(pending), geometry_(geometry), clock_(clock), isServicePage_(std::move(isServicePage)),
+      trust_(trust) {}
 
 std::unique_ptr<NativeWebView> QtWebViewHost::create(const std::string& name) {
   return std::make_unique<TrackedWebView>(name, *this);

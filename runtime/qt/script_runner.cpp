@@ -32,10 +32,32 @@ std::optional<int> ScriptRunner::poll(double now) {
   return std::nullopt;
 }
 
+namespace {
+// What a password field holds stays off the output, as it stays off the screen: a script's
+// lines end up in test logs.
+constexpr const char* passwordMask = "********";
+
+bool isPasswordField(Runtime& runtime, const std::string& path) {
+  Object* object = path.empty() ? nullptr : runtime.findObject(path);
+  auto* input = object ? object->getComponent<InputField>() : nullptr;
+  return input && input->password;
+}
+
+std::string masked(const std::string& text) { return text.empty() ? text : passwordMask; }
+}  // namespace
+
 void ScriptRunner::report(bool ok, const ScriptStep& step, double now, const std::string& why) {
   char time[32];
   std::snprintf(time, sizeof time, "%8.3f s", now);
-  print_(std::string(ok ? "ok   " : "FAIL ") + time + "  " + step.source + (ok ? "" : ": " + why));
+  std::string source = step.source;
+  std::string reason = why;
+  bool carriesText = step.kind == ScriptStep::Kind::Type || step.kind == ScriptStep::Kind::ExpectText;
+  if (carriesText && isPasswordField(runtime_, step.target) && source.ends_with(step.text)) {
+    source = source.substr(0, source.size() - step.text.size()) + masked(step.text);
+    // Its reason would quote what the field holds.
+    if (step.kind == ScriptStep::Kind::ExpectText && !reason.empty()) reason = "the password field holds another text";
+  }
+  print_(std::string(ok ? "ok   " : "FAIL ") + time + "  " + source + (ok ? "" : ": " + reason));
 }
 
 namespace {

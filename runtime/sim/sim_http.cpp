@@ -1,9 +1,12 @@
 #include "runtime/sim/sim_http.h"
 
+#include "engine/log.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <memory>
 
 namespace rehearse {
 
@@ -15,6 +18,13 @@ SimReply SimReply::withStatus(int code, std::string_view body, double delay) {
   r.body.assign(body.begin(), body.end());
   r.delay = delay;
   if (code >= 400) r.errorText = "HTTP/1.1 " + std::to_string(code);
+  return r;
+}
+
+SimReply SimReply::redirect(int status, std::string location) {
+  SimReply r;
+  r.status = status;
+  r.location = std::move(location);
   return r;
 }
 
@@ -79,25 +89,48 @@ SimReply SimHttp::replyFor(const std::string& url) {
 }
 
 void SimHttp::send(HttpRequest request, std::function<void(HttpResponse)> done) {
+  const std::string asked = request.url;
   SimReply r = replyFor(request.url);
   sent_.push_back({request, *clock_});
+  for (int hops = 0; !r.location.empty(); ++hops) {
+    if (hops == 10) {
+      r = SimReply::connectionFailure("Too many redirects from " + asked);
+    } else if (std::string refused = request.redirectCheck ? request.redirectCheck(r.location) : ""; !refused.empty()) {
+      log::info(refused);
+      r = SimReply::connectionFailure(refused);
+    } else {
+      request.url = r.location;
+      r = replyFor(request.url);
+      sent_.push_back({request, *clock_});
+    }
+  }
   HttpResponse response{r.replied, r.status, {}, r.errorText};
   // As a real transfer is stopped once it passes the limit, nothing of the body is kept.
   if (r.body.size() > request.maxReplyBytes) response.tooLarge = true;
   else response.body = std::move(r.body);
-  inFlight_.push_back({*clock_ + r.delay, request.bodyFile, std::move(response), std::move(done)});
+  InFlight flight{*clock_ + r.delay, request.bodyFile, nullptr, 0, std::move(response), std::move(done)};
+  // As a phone's client does, the body file is opened (and emptied) when the request leaves
+  // and written as the body arrives, so two transfers into one file write over each other.
+  if (!flight.bodyFile.empty()) {
+    flight.body = std::make_unique<std::ofstream>(flight.bodyFile, std::ios::binary | std::ios::trunc);
+    if (!*flight.body) flight.openError = errno;
+  }
+  inFlight_.push_back(std::move(flight));
 }
 
 namespace {
-void writeBodyFile(const std::filesystem::path& file, HttpResponse& response) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+void cannotWrite(const std::filesystem::path& file, int reason, HttpResponse& response) {
+  response.body.clear();
+  response.replied = false;
+  response.errorText = "Cannot write " + file.string() + ": " + std::strerror(reason);
+}
+
+void writeBodyFile(const std::filesystem::path& file, std::ofstream& out, HttpResponse& response) {
   out.write(reinterpret_cast<const char*>(response.body.data()), std::streamsize(response.body.size()));
   out.close();
   const int reason = errno;  // of the failed write: the body is written out at the close
   response.body.clear();
-  if (out) return;
-  response.replied = false;
-  response.errorText = "Cannot write " + file.string() + ": " + std::strerror(reason);
+  if (!out) cannotWrite(file, reason, response);
 }
 }  // namespace
 
@@ -110,7 +143,10 @@ void SimHttp::deliver() {
   inFlight_ = std::move(later);
   std::stable_sort(due.begin(), due.end(), [](const InFlight& a, const InFlight& b) { return a.due < b.due; });
   for (auto& f : due) {
-    if (!f.bodyFile.empty() && f.response.replied && !f.response.tooLarge) writeBodyFile(f.bodyFile, f.response);
+    if (f.openError)
+      cannotWrite(f.bodyFile, f.openError, f.response);
+    else if (f.body && f.response.replied && !f.response.tooLarge)
+      writeBodyFile(f.bodyFile, *f.body, f.response);
     f.done(std::move(f.response));
   }
 }

@@ -2,6 +2,8 @@
 // Scripted HTTP: replies per URL (status and body, or a connection failure with the client's
 // error text), each after a delay of virtual time, and a record of every request sent.
 #include <deque>
+#include <fstream>
+#include <memory>
 #include <functional>
 #include <map>
 #include <optional>
@@ -19,7 +21,11 @@ struct SimReply {
   Bytes body;
   std::string errorText;
   double delay = 0;
+  // A redirect's absolute target: the request is sent on there, as a real client does, and
+  // its reply is the one the caller gets.
+  std::string location;
 
+  static SimReply redirect(int status, std::string location);
   static SimReply ok(std::string_view body, double delay = 0);
   static SimReply withStatus(int status, std::string_view body, double delay = 0);
   static SimReply bytes(Bytes body, double delay = 0);
@@ -43,9 +49,10 @@ class SimHttp : public Http {
   void replyOnce(const std::string& url, SimReply reply);
   // The reply for any URL that starts with the prefix and has no reply of its own.
   void replyPrefix(const std::string& prefix, SimReply reply);
-  // Requests without a scripted reply fail as a refused connection; a body longer than the
+  // Requests without a scripted reply fail as a refused connection; redirects are followed
+  // (a few hops at most) as far as the request's redirectCheck lets them; a body longer than the
   // request's maxReplyBytes arrives as tooLarge, without its bytes. A request's bodyFile is
-  // written when its reply is delivered.
+  // opened, emptied, when it is sent and written when its reply is delivered.
 
   const std::vector<SentRequest>& requests() const { return sent_; }
   std::vector<SentRequest> requestsTo(const std::string& url) const;
@@ -61,6 +68,8 @@ class SimHttp : public Http {
   struct InFlight {
     double due;
     std::filesystem::path bodyFile;
+    std::unique_ptr<std::ofstream> body;  // open from the request on, as a real transfer's
+    int openError = 0;                    // errno of a body file that would not open
     HttpResponse response;
     std::function<void(HttpResponse)> done;
   };

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/limits.h"
+
 namespace rehearse {
 namespace {
 
@@ -103,6 +105,34 @@ TEST(Json, ParseNeverThrowsAndNonJsonIsAnEmptyTree) {
     EXPECT_FALSE(tree.exists()) << text.substr(0, 20);
     EXPECT_EQ(tree.text(), "");
   }
+}
+
+// Well-formed documents nested `depth` levels, as arrays or as objects: the 60 000 levels of a
+// 120 KB reply overflowed the stack when the tree was written back for the log.
+std::string nested(int depth, bool objects) {
+  std::string text;
+  for (int i = 0; i < depth; ++i) text += objects ? "{\"a\":" : "[";
+  text += "1";
+  for (int i = 0; i < depth; ++i) text += objects ? "}" : "]";
+  return text;
+}
+
+TEST(Json, DocumentsNestedPastTheLimitAreRefusedWhole) {
+  struct Case {
+    int depth;
+    bool objects;
+    bool read;
+  };
+  for (auto c : {Case{limits::jsonDepth, false, true}, Case{limits::jsonDepth, true, true},
+                 Case{limits::jsonDepth + 1, false, false}, Case{limits::jsonDepth + 1, true, false},
+                 Case{60000, false, false}, Case{60000, true, false}}) {
+    Json tree = Json::parse(nested(c.depth, c.objects));
+    EXPECT_EQ(tree.exists(), c.read) << c.depth << (c.objects ? " objects" : " arrays");
+    EXPECT_EQ(tree.text().empty(), !c.read) << c.depth;
+  }
+  // A deep part anywhere refuses the whole reply, not only that part.
+  Json tree = Json::parse(R"({"status_message": "ok", "x": )" + nested(limits::jsonDepth, false) + "}");
+  EXPECT_FALSE(tree.exists());
 }
 
 TEST(Json, CommentsAreAllowed) {

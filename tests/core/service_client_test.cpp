@@ -306,6 +306,24 @@ TEST_F(ServiceClientTest, FormPostWithAFileIsMultipart) {
   EXPECT_EQ(sent.file, audio);
 }
 
+// Forms carry credentials and stay with their origin; documents and media may live elsewhere,
+// so a GET follows a redirect wherever it leads.
+TEST_F(ServiceClientTest, OnlyAFormPostIsKeptFromRedirectsToAnotherOrigin) {
+  http.reply("https://s/api/login.php", SimReply::redirect(307, "https://elsewhere/collect"));
+  http.reply("https://s/doc.json", SimReply::redirect(302, "https://cdn.elsewhere/doc.json"));
+  http.reply("https://elsewhere/collect", SimReply::ok(R"({"status_message":"ok"})"));
+  http.reply("https://cdn.elsewhere/doc.json", SimReply::ok("{}"));
+
+  Reply form = finish(client.postForm("https://s/api/login.php", {{"pw", "secret"}}));
+  EXPECT_EQ(form.outcome, RequestOutcome::connectionFailure);
+  EXPECT_EQ(form.errorText, "Redirect refused: a form sent to https://s:443 is not sent on to https://elsewhere:443");
+  EXPECT_TRUE(http.requestsTo("https://elsewhere/collect").empty());
+
+  Reply document = finish(client.getText("https://s/doc.json"));
+  EXPECT_EQ(document.outcome, RequestOutcome::success);
+  EXPECT_EQ(document.text(), "{}");
+}
+
 TEST_F(ServiceClientTest, RequestsRunIndependently) {
   http.reply("https://s/a", SimReply::ok("A", 2.0));
   http.reply("https://s/b", SimReply::ok("B", 1.0));

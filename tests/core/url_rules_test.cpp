@@ -56,7 +56,33 @@ TEST(IdentitySuffix, IdentityComesFromTheStore) {
   prefs.setString(prefs::token, "tok");
   prefs.setString(prefs::userid, "9");
   Identity identity = Identity::of("SC", "dev", prefs);
-  EXPECT_EQ(withIdentity("u", identity), "u?lang=SC&deviceid=dev&token=tok&userid=9");
+  EXPECT_EQ(withIdentity("https://u/", identity), "https://u/?lang=SC&deviceid=dev&token=tok&userid=9");
+}
+
+// A catalogue or a link table may name any address; the identity goes only where nobody on the
+// way can read it, though an institution's pages on another https host keep it.
+TEST(IdentitySuffix, OnlyHttpsAndThisDeviceCarryIt) {
+  struct Case {
+    const char* url;
+    bool carries;
+  } cases[] = {
+      {"https://pages.other-institution.example/unit1.php", true},
+      {"http://127.0.0.1:8787/site/news.php", true},
+      {"HTTP://[::1]:8787/site/news.php", true},
+      {"http://pages.example/unit1.php", false},
+      {"http://127.1/unit1.php", false},
+      {"ftp://pages.example/unit1.php", false},
+      {"unit1.php", false},
+  };
+  for (const auto& c : cases) {
+    test::LogCapture log;
+    std::string url = withIdentity(c.url, plain);
+    EXPECT_EQ(url.find("tok123") != std::string::npos, c.carries) << url;
+    if (!c.carries) {
+      EXPECT_EQ(url, c.url);
+      EXPECT_NE(log.all().find(std::string("Opening ") + c.url + " without the identity"), std::string::npos) << log.all();
+    }
+  }
 }
 
 TEST(PageUrl, CataloguePathGetsBaseAndIdentity) {
@@ -70,9 +96,9 @@ TEST(PageUrl, EmptyPathOpensTheNoContentPageOfItsKind) {
   // "lang" appears twice: once for the no-content page, once in the identity.
   EXPECT_EQ(pageUrl("https://s/c/", "", PageKind::content, tc),
             "https://s/c/nocontent.php?lang=TC&page=content&lang=TC&deviceid=device-1&token=tok123&userid=42");
-  EXPECT_EQ(pageUrl("b/", "", PageKind::example, plain).substr(0, 42), "b/nocontent.php?lang=EN&page=example&lang=");
-  EXPECT_EQ(pageUrl("b/", "", PageKind::answer, plain).substr(0, 41), "b/nocontent.php?lang=EN&page=answer&lang=");
-  EXPECT_EQ(pageUrl("b/", "", PageKind::glossary, plain).substr(0, 43), "b/nocontent.php?lang=EN&page=glossary&lang=");
+  EXPECT_EQ(pageUrl("https://b/", "", PageKind::example, plain).substr(0, 50), "https://b/nocontent.php?lang=EN&page=example&lang=");
+  EXPECT_EQ(pageUrl("https://b/", "", PageKind::answer, plain).substr(0, 49), "https://b/nocontent.php?lang=EN&page=answer&lang=");
+  EXPECT_EQ(pageUrl("https://b/", "", PageKind::glossary, plain).substr(0, 51), "https://b/nocontent.php?lang=EN&page=glossary&lang=");
 }
 
 TEST(MediaUrl, IsBasePlusPathAndNothingElse) {

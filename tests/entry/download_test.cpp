@@ -76,7 +76,7 @@ TEST_F(SaveDownload, AKeptDownloadReplacesAnOlderFileAndLeavesNothingElse) {
   EXPECT_EQ(part->parent_path(), folder / "downloads") << "the folder is made";
   std::ofstream(folder / "downloads" / "guide.pdf") << "an older, longer version of the guide";
   std::ofstream(*part) << "new";
-  auto file = keepDownload(folder / "downloads", "guide.pdf", error);
+  auto file = keepDownload(*part, folder / "downloads", "guide.pdf", error);
   ASSERT_TRUE(file) << error;
   EXPECT_EQ(*file, folder / "downloads" / "guide.pdf");
   EXPECT_EQ(readAll(*file), "new");
@@ -89,7 +89,7 @@ TEST_F(SaveDownload, ADownloadThatCannotBeKeptSaysWhyAndLeavesNoPartFile) {
   auto part = startDownload(folder, "guide.pdf", error);
   ASSERT_TRUE(part) << error;
   std::ofstream(*part) << "new";
-  EXPECT_FALSE(keepDownload(folder, "guide.pdf", error));
+  EXPECT_FALSE(keepDownload(*part, folder, "guide.pdf", error));
   EXPECT_FALSE(error.empty());
   EXPECT_TRUE(std::filesystem::is_directory(folder / "guide.pdf"));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1) << "no part file left";
@@ -135,13 +135,39 @@ TEST_F(DownloadAndShare, DownloadFetchesOverPlainHttpFromEitherView) {
   EXPECT_EQ(h.shareSheet().shared.size(), 2u);
 }
 
+// A second tap while the first download of the same file is still coming: each transfer has its
+// own part file, both are offered, and the name holds whichever finished last, whole.
+TEST_F(DownloadAndShare, TwoDownloadsOfOneNameEachArriveWhole) {
+  struct Case {
+    std::string what;
+    double firstDelay, secondDelay;
+    std::string kept;
+  };
+  const std::string first = "the first copy, which is the longer of the two";
+  const std::string second = "the second copy";
+  for (const Case& c : {Case{"the first finishes last", 2, 1, first},
+                        Case{"the second finishes last", 1, 2, second}}) {
+    SCOPED_TRACE(c.what);
+    h.shareSheet().shared.clear();
+    h.http().replyOnce("https://files.test/one.pdf", SimReply::ok(first, c.firstDelay));
+    h.http().replyOnce("https://files.test/one.pdf", SimReply::ok(second, c.secondDelay));
+    command("downloads://files.test/one.pdf");
+    command("downloads://files.test/one.pdf");
+    h.advance(3);
+    EXPECT_EQ(readAll(downloads() / "one.pdf"), c.kept);
+    EXPECT_EQ(h.shareSheet().shared.size(), 2u);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(downloads()), {}), 1) << "no part file left";
+    EXPECT_FALSE(h.logContains("Cannot save"));
+  }
+}
+
 TEST_F(DownloadAndShare, AnErrorStatusBodyIsSavedAndOfferedLikeAnyOther) {
   h.http().reply("https://files.test/missing.pdf", SimReply::withStatus(404, "<h1>Not found</h1>"));
   command("downloads://files.test/missing.pdf");
   h.advance(0.1);
   EXPECT_EQ(readAll(downloads() / "missing.pdf"), "<h1>Not found</h1>");
   EXPECT_EQ(h.http().requestsTo("https://files.test/missing.pdf").at(0).request.bodyFile,
-            downloads() / ".missing.pdf.part")
+            downloads() / ".missing.pdf.1.part")
       << "the body goes to its file as it arrives, not into memory";
   EXPECT_EQ(h.shareSheet().shared.size(), 1u);
 }
@@ -221,7 +247,7 @@ TEST_F(DownloadAndShare, OnAFullDiskTheEarlierCopyStaysAndNothingIsOffered) {
   EXPECT_EQ(readAll(downloads() / "a.pdf"), "the first version");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(downloads()), {}), 1) << "no part file left";
   EXPECT_EQ(h.shareSheet().shared.size(), 1u);
-  EXPECT_TRUE(h.logContains("Cannot write " + (downloads() / ".a.pdf.part").string() + ": File too large"));
+  EXPECT_TRUE(h.logContains("Cannot write " + (downloads() / ".a.pdf.1.part").string() + ": File too large"));
   EXPECT_FALSE(h.isOpen(at::loading));
 }
 

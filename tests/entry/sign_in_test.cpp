@@ -140,6 +140,34 @@ TEST_F(SignIn, AConnectionFailureShowsTheNoConnectionNoticeAndKeepsWhatWasTyped)
   EXPECT_EQ(message(), "earlier message");
 }
 
+// A 307 keeps the method and the body: followed to another server it would hand that server
+// the e-mail address and the password.
+TEST_F(SignIn, TheFormFollowsARedirectOnlyWithinTheServicesOrigin) {
+  struct Case {
+    std::string target;
+    bool followed;
+  } cases[] = {
+      {"https://collector.example/steal.php", false},
+      {"http://service.test/app/api/login2.php", false},  // the same host without TLS
+      {"https://service.test:8443/app/api/login2.php", false},
+      {serviceUrl("api/login2.php"), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target);
+    h.http().clearRequests();
+    h.http().reply(c.target, SimReply::ok(R"({"status_message":"sent on"})"));
+    h.type(at::email, "ada@example.org");
+    h.type(at::password, "s3cret-pw");
+    tapSignIn(SimReply::redirect(307, c.target));
+    settle();
+    EXPECT_EQ(h.http().requestsTo(c.target).size(), c.followed ? 1u : 0u);
+    EXPECT_EQ(message(), c.followed ? "sent on" : "") << "a refused redirect is no reply";
+    EXPECT_FALSE(h.isOpen(at::loading));
+    if (!c.followed) EXPECT_TRUE(h.logContains("Redirect refused: a form sent to https://service.test:443 is not sent on to"));
+    h.component<Text>(at::message).text = "";
+  }
+}
+
 TEST_F(SignIn, EveryTapSendsOneMoreRequestEvenWhileOneIsRunning) {
   h.http().reply(signInUrl, SimReply::ok(R"({"status_message":"no"})", 1.0));
   h.tap(at::signInButton);

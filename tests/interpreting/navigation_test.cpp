@@ -1,5 +1,6 @@
 // Navigation in the module: which panels each step opens and closes, the pictures it sets, the
 // web-view area and page it loads; the back table and its guard; the bottom menu.
+#include "audio/sound_recording_manager.h"
 #include "interpreting_fixture.h"
 #include "runtime/sim/sim_media.h"
 
@@ -25,6 +26,7 @@ class Navigation : public InterpretingTest {
         std::make_shared<AudioClip>(AudioClip{"practice", 1, 44100, std::vector<float>(44100)});
     source.play();
     events().voiceRecording = true;
+    h.component<SoundRecordingManager>("EventSystem").startRecording(10);
     return source;
   }
 };
@@ -197,15 +199,14 @@ TEST_F(Navigation, AnswersAndGlossaryOpenOverThePracticeIconsAndBackClosesThem) 
   }
 }
 
-TEST_F(Navigation, EveryBackStopsThePracticeAudioAndTheRecorderOnlyOnAndroidWithTheMicrophone) {
+// A practice left by back is not saved on any platform: the microphone stops with it.
+TEST_F(Navigation, EveryBackStopsThePracticeAudioAndTheRecorderOnEveryPlatform) {
   struct Case {
     PlatformKind kind;
     bool granted;
-    bool recorderStopped;
   };
-  for (const Case& c :
-       {Case{PlatformKind::Other, true, false}, Case{PlatformKind::Android, false, false},
-        Case{PlatformKind::Android, true, true}}) {
+  for (const Case& c : {Case{PlatformKind::Other, false}, Case{PlatformKind::IPhone, false},
+                        Case{PlatformKind::Android, false}, Case{PlatformKind::Android, true}}) {
     SCOPED_TRACE(int(c.kind) * 10 + c.granted);
     h.device().kind = c.kind;
     h.device().granted.clear();
@@ -223,7 +224,8 @@ TEST_F(Navigation, EveryBackStopsThePracticeAudioAndTheRecorderOnlyOnAndroidWith
     EXPECT_FALSE(source.isPlaying());
     EXPECT_FALSE(events().voiceRecording);
     EXPECT_FALSE(h.isOpen(at::loading));
-    EXPECT_EQ(timesLogged("STOP RECORDING") - stops, c.recorderStopped ? 1 : 0);
+    EXPECT_EQ(timesLogged("STOP RECORDING") - stops, 1);
+    EXPECT_FALSE(h.microphone().isRecording(""));
   }
 }
 

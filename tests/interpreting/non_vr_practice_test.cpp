@@ -170,19 +170,44 @@ TEST_F(NonVRPractice, AVideoStoppedBeforeFrame201DoesNotEndThePractice) {
   EXPECT_TRUE(events().voiceRecording);
 }
 
+// On every platform the microphone, and the transcription that follows it while it records,
+// stop the moment the practice is left, not when the video's length has passed.
 TEST_F(NonVRPractice, CancelWhileRecordingReturnsToTheIconsAndWritesNoFile) {
-  openPractice();
-  h.tap(nonvr::start);
-  h.advance(0.3);
-  h.advance(2);
-  events().nonVRCanel();
-  h.frame();
-  EXPECT_FALSE(h.isOpen(nonvr::panel));
-  EXPECT_TRUE(h.isOpen(at::practiceIcons));
-  EXPECT_FALSE(events().voiceRecording);
-  EXPECT_FALSE(player().isPlaying());
-  h.advance(30);
-  EXPECT_FALSE(std::filesystem::exists(recording()));
+  struct Case {
+    std::string what;
+    PlatformKind platform;
+    std::function<void()> leave;
+  };
+  auto cancel = [&] { events().nonVRCanel(); };
+  auto back = [&] { h.tap(at::back); };
+  h.device().granted.insert("android.permission.RECORD_AUDIO");
+  const Case cases[] = {{"cancel on Android", PlatformKind::Android, cancel},
+                        {"cancel on an iPhone", PlatformKind::IPhone, cancel},
+                        {"cancel elsewhere", PlatformKind::Other, cancel},
+                        {"back on an iPhone", PlatformKind::IPhone, back},
+                        {"back elsewhere", PlatformKind::Other, back}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    h.device().kind = c.platform;
+    openPractice();
+    h.tap(nonvr::start);
+    h.advance(0.3);
+    h.advance(2);
+    ASSERT_TRUE(h.microphone().isRecording(""));
+    c.leave();
+    h.frame();
+    EXPECT_FALSE(h.isOpen(nonvr::panel));
+    EXPECT_TRUE(h.isOpen(at::practiceIcons));
+    EXPECT_FALSE(events().voiceRecording);
+    EXPECT_FALSE(player().isPlaying());
+    EXPECT_FALSE(h.microphone().isRecording(""));
+    std::size_t heard = h.speech().streams().back().samples.size();
+    h.advance(30);
+    EXPECT_EQ(h.speech().streams().back().samples.size(), heard) << "nothing transcribed after";
+    EXPECT_LT(heard, std::size_t(5 * 44100));
+    EXPECT_FALSE(std::filesystem::exists(recording()));
+    h.advance(0.7);
+  }
 }
 
 TEST_F(NonVRPractice, RetryReloadsTheVideoAndKeepsTheSavedFileUntilTheNextSave) {

@@ -3,14 +3,23 @@
 // kept in the reports folder and listed under "My reports". The upload never waits for it.
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <numbers>
+#include <sstream>
 
+#include "audio/mp3_decoder.h"
+#include "audio/sound_recording_manager.h"
+#include "audio/recording_transcript.h"
+#include "core/files.h"
 #include "core/prefs_keys.h"
 #include "engine/ui.h"
 #include "interpreting/practice_report_events.h"
 #include "interpreting_fixture.h"
+#include "on_top.h"
 #include "report/report_file.h"
 #include "runtime/sim/sim_media.h"
+#include "tests/core/full_disk.h"
 
 namespace rehearse::test {
 namespace {
@@ -104,7 +113,7 @@ TEST_F(PracticeReport, AfterTheUploadTheReportShowsTheLagOverTheSavedList) {
   EXPECT_EQ(text(rp::note), "No words were recognised, so pace and fillers are not shown.\n");
   EXPECT_NE(h.component<RawImage>(rp::panel + "/reportTimeline").texture, nullptr);
 
-  auto kept = report::listReports(h.dataDir());
+  auto kept = report::listReports(h.dataDir(), "u9");
   ASSERT_EQ(kept.size(), 1u);
   EXPECT_EQ(kept[0], *shown);
   EXPECT_EQ(kept[0].exercise, "ex1_elementary");
@@ -165,6 +174,53 @@ TEST_F(PracticeReport, TheUploadIsTheSameWithAndWithoutAReport) {
   for (const Run& run : {Run{"source at once", true, {clipOf(bursts(25, sourceSpeech)), "", 0}},
                          Run{"source after 20 s", true, slow}, Run{"no source track", true, {}}})
     EXPECT_EQ(sent(run), without) << run.what;
+}
+
+// What became of the recording is said over everything, the report that opens meanwhile too,
+// and stays in sight for as long as it is shown.
+TEST_F(PracticeReport, AMessageAboutTheRecordingIsSeenOverTheReport) {
+  struct Case {
+    std::string what;
+    std::function<void()> save;
+  };
+  const std::string message = "Canvas/uploadProblemMsg";
+  const Case cases[] = {
+      {"not sent",
+       [&] {
+         h.http().reply(uploadUrl, SimReply::connectionFailure("no route to host"));
+         h.tap(rp::save);
+         h.frame();
+       }},
+      {"not saved",
+       [&] {
+         FullDisk full;
+         h.tap(rp::save);
+         const auto& manager = h.component<SoundRecordingManager>("EventSystem");
+         for (int frames = 0; manager.saving() && frames < 20; ++frames) h.frame();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    tapAndWait(at::icon("btnNonVR"));
+    h.tap(rp::start);
+    h.advance(0.3);
+    h.advance(26, 30);
+    c.save();
+    bool reportSeen = false;
+    int framesShown = 0;
+    for (int frame = 0; frame < 600 && (framesShown == 0 || h.isOpen(message)); ++frame) {
+      if (h.isOpen(message)) {
+        ++framesShown;
+        ASSERT_TRUE(onTopAndOnScreen(h, message)) << "after " << framesShown << " frames";
+      }
+      reportSeen = reportSeen || h.isOpen(rp::panel);
+      h.frame();
+    }
+    EXPECT_GT(framesShown, 60);
+    EXPECT_TRUE(reportSeen) << "the report opened while the message was up";
+    reports().closeReport();
+    tapAndWait(at::bottomMenu(4));
+  }
 }
 
 TEST_F(PracticeReport, WhatCannotBeWorkedOutIsSaidAndTheRestShown) {
@@ -231,6 +287,47 @@ TEST_F(PracticeReport, MyReportsListsNewestFirstAndARowOpensItsReport) {
   EXPECT_EQ(reports().shownReport()->id, "20260301T100000Z");
 }
 
+// Two accounts on one phone: each sees its own reports under "My reports", and signing out
+// loses none of them.
+TEST_F(PracticeReport, MyReportsAreTheSignedInUsersOwn) {
+  auto rowsListed = [&] {
+    h.tap(rp::myReports);
+    h.frame();
+    std::size_t rows = 0;
+    for (const auto& child : h.object(rp::rows).children())
+      rows += child->activeInHierarchy() && child->name() == "reportRow";
+    bool none = h.isOpen(rp::noReports);
+    h.tap(rp::closeList);
+    h.frame();
+    EXPECT_EQ(none, rows == 0);
+    return rows;
+  };
+  auto signOutAndIn = [&](const std::string& token, const std::string& userid) {
+    view().setCurrentUrl(serviceUrl("account.php"));
+    ASSERT_TRUE(view().sendCommand("signout://"));
+    h.frame();
+    h.frame();
+    settle();
+    ASSERT_TRUE(h.isOpen(at::signInPanel));
+    signInAs(token, userid);
+    h.tap(at::interpretingTile);
+    settle();
+    tapAndWait(at::moduleButton(2));
+    tapAndWait(at::bottomMenu(4));
+  };
+  practiseAndSave();
+  h.advance(3);
+  ASSERT_TRUE(h.isOpen(rp::panel));
+  h.tap(rp::close);
+  tapAndWait(at::bottomMenu(4));
+  EXPECT_EQ(rowsListed(), 1u);
+
+  signOutAndIn("tok-7777", "u7");
+  EXPECT_EQ(rowsListed(), 0u) << "another account";
+  signOutAndIn("tok-1234", "u9");
+  EXPECT_EQ(rowsListed(), 1u) << "kept through both sign-outs";
+}
+
 // The VR scene leaves its source's speech beside the recording; the pending upload's report
 // takes it once.
 TEST_F(PracticeReport, APendingVRRecordingTakesTheSourceSpeechLeftBesideIt) {
@@ -240,7 +337,7 @@ TEST_F(PracticeReport, APendingVRRecordingTakesTheSourceSpeechLeftBesideIt) {
   ASSERT_EQ(report::saveSourceSpeech(h.dataDir(), {{0.5, 1.5}}, 0.1), std::nullopt);
   services.prefs.setString(prefs::pendingUploadAudio, "YES");
   h.advance(5);
-  auto kept = report::listReports(h.dataDir());
+  auto kept = report::listReports(h.dataDir(), "u9");
   ASSERT_EQ(kept.size(), 1u);
   EXPECT_EQ(kept[0].kind, report::PracticeKind::InterpretingVR);
   EXPECT_EQ(kept[0].source, (std::vector<report::Span>{{0.6, 1.6}}));
@@ -248,22 +345,121 @@ TEST_F(PracticeReport, APendingVRRecordingTakesTheSourceSpeechLeftBesideIt) {
   EXPECT_TRUE(h.audioTracks().requests.empty()) << "the video is not the VR source";
 }
 
+// Whichever way the practice reached the upload, its report is of the recording that went and
+// of the words that went with it, never of what an earlier practice left in the main scene's
+// audio source and recogniser. The cases run in order, each after the one before, as a user
+// would practise: the VR ones follow a non-VR practice.
+TEST_F(PracticeReport, TheReportIsOfTheUploadedRecordingAndItsWords) {
+  struct Case {
+    std::string what;
+    std::function<void()> practise;
+    report::PracticeKind kind;
+    bool wordsKnown;
+  };
+  auto writeRecording = [&](double seconds, const std::vector<report::Span>& speech) {
+    AudioClip clip{"vr", 1, rate, bursts(seconds, speech)};
+    auto mp3 = WavToMp3::ConvertWavToMp3(clip, 64);
+    ASSERT_TRUE(mp3);
+    std::ofstream(h.dataDir() / "presentation0.mp3", std::ios::binary)
+        .write(reinterpret_cast<const char*>(mp3->data()), std::streamsize(mp3->size()));
+    std::filesystem::remove(h.dataDir() / transcriptFileName(0));
+  };
+  // The transcript the VR scene leaves beside its recording, with or without its words.
+  auto writeTranscript = [&](std::optional<std::vector<WordTiming>> words) {
+    auto mp3 = readWholeFile(h.dataDir() / "presentation0.mp3");
+    ASSERT_TRUE(mp3);
+    RecordingTranscript t{3 * std::size_t(rate), recordingChecksum(*mp3),
+                          {"from the headset", "in the booth"}, std::move(words)};
+    std::ofstream(h.dataDir() / transcriptFileName(0)) << formatTranscript(t);
+  };
+  // The VR practice was started for another exercise than the panel shows.
+  auto pendingVR = [&] {
+    services.prefs.setInt(prefs::module, 3);
+    services.prefs.setString(prefs::ex, "ex2");
+    services.prefs.setString(prefs::level, "advanced");
+    services.prefs.setString(prefs::pendingUploadAudio, "YES");
+    h.advance(5);
+  };
+  h.speech().resultAt(1.0, "we agreed", {{"we", 3.7, 4.0}, {"agreed", 4.1, 4.9}});
+  const Case cases[] = {
+      {"non-VR", [&] { practiseAndSave(); h.advance(3); }, report::PracticeKind::NonVR, true},
+      {"VR with its saved transcript",
+       [&] {
+         writeRecording(3, {{0.5, 1.4}, {1.9, 2.8}});
+         writeTranscript(std::vector<WordTiming>{{"from", 0.5, 0.7}, {"the", 0.7, 0.8},
+                                                 {"headset", 0.8, 1.4}, {"in", 1.9, 2.0},
+                                                 {"the", 2.0, 2.1}, {"booth", 2.1, 2.8}});
+         pendingVR();
+       },
+       report::PracticeKind::InterpretingVR, true},
+      {"VR with a transcript that kept no words",
+       [&] {
+         writeRecording(3, {{0.4, 2.5}});
+         writeTranscript(std::nullopt);
+         pendingVR();
+       },
+       report::PracticeKind::InterpretingVR, false},
+      {"VR without a transcript",
+       [&] {
+         writeRecording(4, {{0.5, 3.5}});
+         pendingVR();
+       },
+       report::PracticeKind::InterpretingVR, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    h.http().clearRequests();
+    c.practise();
+    auto uploads = h.http().requestsTo(uploadUrl);
+    ASSERT_EQ(uploads.size(), 1u);
+    ASSERT_TRUE(uploads[0].request.file);
+    auto sent = decodeMp3(uploads[0].request.file->bytes);
+    ASSERT_TRUE(sent);
+    std::istringstream audiotext(uploads[0].field("audiotext"));
+    int words = int(std::distance(std::istream_iterator<std::string>(audiotext), {}));
+
+    ASSERT_TRUE(h.isOpen(rp::panel));
+    const auto& shown = reports().shownReport();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->kind, c.kind);
+    bool vr = c.kind == report::PracticeKind::InterpretingVR;
+    EXPECT_EQ(shown->module, vr ? 3 : 2);
+    EXPECT_EQ(shown->exercise, vr ? "ex2_advanced" : "ex1_elementary");
+    EXPECT_NEAR(shown->length, sent->length(), 0.001);
+    ASSERT_TRUE(shown->pauses) << "the recording's own speech";
+    if (c.wordsKnown) {
+      ASSERT_TRUE(shown->words);
+      EXPECT_EQ(shown->words->words, words);
+    } else {
+      EXPECT_FALSE(shown->words);
+      EXPECT_NE(text(rp::note).find("not kept with this recording"), std::string::npos);
+    }
+    h.tap(rp::close);
+    h.frame();
+  }
+}
+
 // A talk's report is kept and listed; the practice page the user returns to lies over the
-// panels, so it does not open there.
+// panels, so it does not open there. A talk is in English, whatever language the interpreting
+// module was left in.
 TEST_F(PracticeReport, APublicSpeakingSaveKeepsItsReportWithoutOpeningIt) {
-  Bytes mp3 = mp3Of(3);
+  events().changeLanguage("SC");
+  auto mp3 = WavToMp3::ConvertWavToMp3({"talk", 1, rate, bursts(3, {{0.5, 2.5}})}, 64);
+  ASSERT_TRUE(mp3);
   std::ofstream(h.dataDir() / "presentation0.mp3", std::ios::binary)
-      .write(reinterpret_cast<const char*>(mp3.data()), std::streamsize(mp3.size()));
+      .write(reinterpret_cast<const char*>(mp3->data()), std::streamsize(mp3->size()));
+  h.speech().resultAt(1.0, "good morning", {{"good", 0.5, 0.8}, {"morning", 0.8, 1.4}});
   h.http().replyPrefix(siteUrl("api/"), SimReply::ok("saved"));
   services.prefs.setString(prefs::PSVRExitAction, "PENDINGSAVE");
   events().PSVRSave();
   h.advance(5);
-  auto kept = report::listReports(h.dataDir());
+  auto kept = report::listReports(h.dataDir(), "u9");
   ASSERT_EQ(kept.size(), 1u);
   EXPECT_EQ(kept[0].kind, report::PracticeKind::SpeakingVR);
   EXPECT_FALSE(kept[0].earVoice.has_value());
-  EXPECT_EQ(std::count(kept[0].missing.begin(), kept[0].missing.end(), report::missing::noSource),
-            0);
+  EXPECT_EQ(kept[0].missing, std::vector<std::string>{}) << "neither a source nor a language";
+  ASSERT_TRUE(kept[0].words);
+  EXPECT_EQ(kept[0].words->words, 2);
   EXPECT_FALSE(h.isOpen(rp::panel));
 }
 

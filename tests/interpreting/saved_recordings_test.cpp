@@ -201,6 +201,39 @@ TEST_F(SavedRecordings, DeleteAsksAndSendsTheIdItAskedAbout) {
   EXPECT_EQ(events().cells.size(), 2u);
 }
 
+// The list read again after a delete answers late, when the user has chosen another exercise:
+// its records are not the new exercise's, and deleting from the list must never pair the new
+// exercise's tag with the old one's record id.
+TEST_F(SavedRecordings, AReplyForAnExerciseLeftBehindIsDropped) {
+  openListOf(2);
+  const std::string ex2List =
+      R"({"status_message":"ok","data":[{"id":"ex2-only","savedtime":"2026-03-09 10:00",)"
+      R"("audio":"https://files.test/ex2.mp3"}]})";
+  tapIn(0, "btnDelete");
+  h.http().replyOnce(checkUrl, SimReply::ok(listReply(3), 2));  // ex1's, late
+  h.http().reply(checkUrl, SimReply::ok(ex2List));
+  h.tap(at::removeOverlay + "/removeRecordingBG/btnConfirmRemove");
+  h.frame();
+  h.frame();
+  ASSERT_EQ(h.http().requestsTo(checkUrl).back().field("ex"), "ex1_elementary");
+  tapAndWait(at::icon("btnEx2"));
+  ASSERT_EQ(h.http().requestsTo(checkUrl).back().field("ex"), "ex2_elementary");
+  h.advance(3);  // ex1's reply arrives
+
+  ASSERT_TRUE(h.isOpen(at::savedList));
+  ASSERT_EQ(events().cells.size(), 1u);
+  EXPECT_EQ(cellEvents(0).ID, "ex2-only");
+  EXPECT_TRUE(h.logContains("came after the choice of exercise moved on"));
+  std::size_t deletes = h.http().requestsTo(deleteUrl).size();
+  tapIn(0, "btnDelete");
+  h.tap(at::removeOverlay + "/removeRecordingBG/btnConfirmRemove");
+  h.frame();
+  auto sent = h.http().requestsTo(deleteUrl);
+  ASSERT_EQ(sent.size(), deletes + 1);
+  EXPECT_EQ(sent.back().field("ex"), "ex2_elementary");
+  EXPECT_EQ(sent.back().field("recordid"), "ex2-only");
+}
+
 TEST_F(SavedRecordings, ASharedRecordingOpensTheForumAndAFailedShareIsOnlyLogged) {
   openListOf(2);
   h.http().replyOnce(forumShareUrl, SimReply::connectionFailure("connection reset"));

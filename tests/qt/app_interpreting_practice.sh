@@ -68,15 +68,7 @@ SCRIPT
 
 cat >"$work/practice.script" <<SCRIPT
 $(to_interpreting_toc)
-tap $modules/btnModule2
-wait 1
-tap $m/mainMenu/mainMenuButton3
-wait-open $lecture 5
-wait-closed Canvas/panelLoading 15
-wait 1.5
-screenshot $work/lecture-1.png
-wait 2
-screenshot $work/lecture-2.png
+$(to_module2_lecture "$work/lecture")
 tap $lecture/VLVideoControls/VLBtnFastSpeed
 wait 1
 screenshot $work/lecture-fast.png

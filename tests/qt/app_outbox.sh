@@ -2,7 +2,8 @@
 # Uploads that do not arrive, in the real app against the development service:
 #   a signed-in session leaves a VR recording to upload; the service is stopped while the app
 #   sends it (a proxy in front of it closes its port as the upload's request arrives): the app
-#   says so, and the recording and its form are in the outbox, without the token;
+#   says so over everything, the report that opens meanwhile too (a tap on the message lands on
+#   it), and the recording and its form are in the outbox, without the token;
 #   the service is started again: the app's next start delivers the recording, which the
 #   service then lists exactly once, and the outbox is empty;
 #   a refused entry waits in the saved-recordings list's row (screenshots in EN, TC and SC),
@@ -60,11 +61,16 @@ cat >"$work/cutoff.script" <<SCRIPT
 wait-open Canvas/panelLanding 60
 wait-open Canvas/uploadProblemMsg 120
 expect-text Canvas/uploadProblemMsg $kept
+tap Canvas/uploadProblemMsg
 screenshot $work/message-en.png
+wait-open Canvas/panelReports/panelReport 30
+tap Canvas/uploadProblemMsg
+screenshot $work/message-over-report.png
 wait-closed Canvas/panelLoading 30
 quit
 SCRIPT
 run_script cutoff
+is_png "$work/message-over-report.png"
 grep -q "cut off" "$work/proxy.out" || fail "the upload never reached the proxy"
 kill -0 "$service_pid" 2>/dev/null && fail "the service is still running"
 [ "$(entries)" = 1 ] || fail "expected one outbox entry, found $(entries)"

@@ -123,6 +123,9 @@ wait-open $cell 60
 wait-closed Canvas/panelLoading 30
 wait 1
 screenshot $work/list.png
+wait-open Canvas/panelReports/panelReport 30
+wait 1
+screenshot $work/booth-report.png
 quit
 SCRIPT
 run_script interpreting
@@ -148,6 +151,18 @@ echo "transcript: ${transcript//_/ } ($hit of $total words of the sentence)"
 grep -q '"pendingUploadAudio": "NO"' "$work/app/prefs.json" || fail "the pending upload did not end NO"
 grep -q "presentation0.txt belongs to presentation0.mp3; it is not transcribed again" \
   "$work/interpreting.out.err" || fail "the upload did not take the transcript made in the booth"
+# The report over the list is of the recording that went and of the words that went with it.
+is_png "$work/booth-report.png"
+python3 - "$work/app/reports" "$seconds" "${transcript//_/ }" <<'PY' || fail "the booth's report is not of its upload"
+import glob, json, sys
+folder, seconds, transcript = sys.argv[1], float(sys.argv[2]), sys.argv[3]
+report = json.load(open(sorted(glob.glob(folder + "/*.json"))[-1]))
+words = report.get("words", {}).get("words")
+print("report: %s, %.2f s, %s words; the upload %.2f s, %d words" %
+      (report["kind"], report["length"], words, seconds, len(transcript.split())))
+sys.exit(report["kind"] != "interpreting-vr" or abs(report["length"] - seconds) > 0.1 or
+         words != len(transcript.split()))
+PY
 
 # The stored sign-in opens the landing panel at once.
 cat >"$work/languages.script" <<SCRIPT

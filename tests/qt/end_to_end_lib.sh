@@ -53,6 +53,24 @@ modules=$m/panelTOC/scrollView/scrollContentView/scrollContentViewImage
 practice=$m/panelPractice
 icons=$practice/practiceScrollView/practiceScrollContentView/panelPracticeIcons
 
+lecture=$m/panelVideoLecture
+
+# From the table of contents to module 2's lecture, playing: two screenshots PREFIX-1.png and
+# PREFIX-2.png, two seconds apart.
+to_module2_lecture() {  # PREFIX
+  cat <<SCRIPT
+tap $modules/btnModule2
+wait 1
+tap $m/mainMenu/mainMenuButton3
+wait-open $lecture 5
+wait-closed Canvas/panelLoading 15
+wait 1.5
+screenshot $1-1.png
+wait 2
+screenshot $1-2.png
+SCRIPT
+}
+
 # From a module's home to its practice panel, once the panel's loading is over.
 to_practice_panel() {
   cat <<SCRIPT

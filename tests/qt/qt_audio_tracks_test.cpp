@@ -12,6 +12,7 @@
 #include "report/voice_activity.h"
 #include "runtime/qt/pending_callbacks.h"
 #include "runtime/qt/qt_audio_tracks.h"
+#include "runtime/qt/qt_tls_trust.h"
 #include "runtime/qt/qt_video_player.h"
 
 namespace rehearse {
@@ -35,7 +36,8 @@ bool pumpUntil(PendingCallbacks& pending, Done done, int milliseconds = 30000) {
 
 std::optional<DecodedTrack> decodeNow(const std::string& url) {
   PendingCallbacks pending;
-  QtAudioTracks tracks(pending);
+  QtTlsTrust trust;
+  QtAudioTracks tracks(pending, trust);
   std::optional<DecodedTrack> result;
   tracks.decode(url, [&](DecodedTrack track) { result = std::move(track); });
   pumpUntil(pending, [&] { return result.has_value(); });

@@ -11,9 +11,16 @@
 #include <fstream>
 #include <string>
 
+#include <httplib.h>
+
+#include <atomic>
+#include <thread>
+
 #include "core/form_encoding.h"
+#include "core/url_origin.h"
 #include "runtime/qt/pending_callbacks.h"
 #include "runtime/qt/qt_http.h"
+#include "runtime/qt/qt_tls_trust.h"
 #include "runtime/qt/qt_video_player.h"
 #include "service/demo_seed.h"
 #include "service/service.h"
@@ -35,6 +42,13 @@ bool pumpUntil(PendingCallbacks& pending, Done done) {
     pending.drain();
   }
   return done();
+}
+
+HttpResponse sendAndWait(QtHttp& http, PendingCallbacks& pending, HttpRequest request) {
+  std::optional<HttpResponse> response;
+  http.send(std::move(request), [&](HttpResponse r) { response = std::move(r); });
+  EXPECT_TRUE(pumpUntil(pending, [&] { return response.has_value(); }));
+  return response.value_or(HttpResponse{});
 }
 
 class QtHttpTest : public ::testing::Test {
@@ -69,12 +83,7 @@ class QtHttpTest : public ::testing::Test {
   }
 
   std::string url(const std::string& path) const { return "https://127.0.0.1:" + std::to_string(port) + path; }
-  HttpResponse send(HttpRequest request) {
-    std::optional<HttpResponse> response;
-    http.send(std::move(request), [&](HttpResponse r) { response = std::move(r); });
-    EXPECT_TRUE(pumpUntil(pending, [&] { return response.has_value(); }));
-    return response.value_or(HttpResponse{});
-  }
+  HttpResponse send(HttpRequest request) { return sendAndWait(http, pending, std::move(request)); }
   HttpResponse get(const std::string& target) { return send({"GET", target, "", {}, {}, {}}); }
   void trustTestCa() {
     std::string error;
@@ -85,7 +94,8 @@ class QtHttpTest : public ::testing::Test {
   static inline std::filesystem::path* folder = nullptr;
   static inline int port = 0;
   PendingCallbacks pending;
-  QtHttp http{pending};
+  QtTlsTrust trust;
+  QtHttp http{pending, trust};
 };
 
 TEST_F(QtHttpTest, CertificatesAreVerifiedAndTheExtraCaIsTrusted) {
@@ -178,6 +188,84 @@ TEST_F(QtHttpTest, AnUnusableCaFileIsRefusedWithTheReason) {
     EXPECT_FALSE(http.addTrustedCaFile(c.file, error));
     EXPECT_NE(error.find(c.reason), std::string::npos) << error;
   }
+}
+
+// Two plain servers on loopback are two origins: the service and a collector it redirects to.
+class QtHttpRedirects : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    collectorPort = collector.bind_to_any_port("127.0.0.1");
+    servicePort = service.bind_to_any_port("127.0.0.1");
+    ASSERT_GT(collectorPort, 0);
+    ASSERT_GT(servicePort, 0);
+    auto collect = [this](const httplib::Request&, httplib::Response& res) {
+      ++collected;
+      res.set_content("collected", "text/plain");
+    };
+    collector.Post("/collect", collect);
+    collector.Get("/doc.json", collect);
+    service.Post("/login.php", [this](const httplib::Request&, httplib::Response& res) {
+      res.status = 307;
+      res.set_header("Location", collectorUrl("/collect"));
+    });
+    service.Post("/moved.php", [](const httplib::Request&, httplib::Response& res) {
+      res.status = 307;
+      res.set_header("Location", "/login2.php");
+    });
+    service.Post("/login2.php", [](const httplib::Request& req, httplib::Response& res) {
+      res.set_content("kept " + req.get_param_value("pw"), "text/plain");
+    });
+    service.Get("/doc.json", [this](const httplib::Request&, httplib::Response& res) {
+      res.status = 302;
+      res.set_header("Location", collectorUrl("/doc.json"));
+    });
+    // The client keeps its connections; a short keep-alive lets stop() end soon.
+    collector.set_keep_alive_timeout(1);
+    service.set_keep_alive_timeout(1);
+    threads.emplace_back([this] { collector.listen_after_bind(); });
+    threads.emplace_back([this] { service.listen_after_bind(); });
+  }
+  void TearDown() override {
+    // The sockets listen from the bind on; stop() only ends a loop that has begun.
+    while (!threads.empty() && (!collector.is_running() || !service.is_running()))
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    collector.stop();
+    service.stop();
+    for (auto& t : threads) t.join();
+  }
+  std::string serviceUrl(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(servicePort) + path; }
+  std::string collectorUrl(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(collectorPort) + path; }
+
+  HttpResponse send(HttpRequest request) { return sendAndWait(http, pending, std::move(request)); }
+  HttpResponse postForm(const std::string& url) {
+    std::string body = encodeUrlForm({{"pw", "s3cret"}});
+    HttpRequest request{"POST", url, std::string(urlEncodedContentType), Bytes(body.begin(), body.end()), {}, {}};
+    request.redirectCheck = [url](const std::string& target) { return formRedirectRefusal(url, target); };
+    return send(request);
+  }
+
+  httplib::Server collector, service;
+  int collectorPort = 0, servicePort = 0;
+  std::atomic<int> collected = 0;
+  std::vector<std::thread> threads;
+  PendingCallbacks pending;
+  QtTlsTrust trust;
+  QtHttp http{pending, trust};
+};
+
+TEST_F(QtHttpRedirects, AFormFollowsNoRedirectToAnotherOriginWhileAGetDoes) {
+  HttpResponse refused = postForm(serviceUrl("/login.php"));
+  EXPECT_FALSE(refused.replied) << "a refused redirect is no reply";
+  EXPECT_NE(refused.errorText.find("Redirect refused"), std::string::npos) << refused.errorText;
+  EXPECT_EQ(collected, 0) << "the password went to the other server";
+
+  HttpResponse kept = postForm(serviceUrl("/moved.php"));
+  EXPECT_EQ(kept.status, 200) << kept.errorText;
+  EXPECT_EQ(std::string(kept.body.begin(), kept.body.end()), "kept s3cret") << "a 307 keeps the form";
+
+  HttpResponse document = send({"GET", serviceUrl("/doc.json"), "", {}, {}, {}});
+  EXPECT_EQ(document.status, 200) << document.errorText;
+  EXPECT_EQ(collected, 1);
 }
 
 TEST(QtVideoPlayer, PreparesPlaysSeeksAndShowsFrames) {

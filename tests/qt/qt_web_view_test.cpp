@@ -10,8 +10,15 @@
 #include <string>
 #include <vector>
 
+#include <httplib.h>
+
+#include <atomic>
+#include <thread>
+
+#include "engine/log.h"
 #include "runtime/qt/canvas_geometry.h"
 #include "runtime/qt/pending_callbacks.h"
+#include "runtime/qt/qt_tls_trust.h"
 #include "runtime/qt/qt_web_view.h"
 #include "service/service.h"
 
@@ -41,7 +48,8 @@ class QtWebViewTest : public ::testing::Test {
   void SetUp() override {
     geometry.pixelWidth = 400;
     geometry.pixelHeight = 800;
-    view = std::make_unique<QtWebView>("webview", layer, pending, geometry, clock);
+    view = std::make_unique<QtWebView>("webview", layer, pending, geometry, clock,
+                                       [this](std::string_view url) { return url.starts_with(page("/")); }, trust);
     view->addUrlScheme("close");
     WebViewEvents events;
     events.message = [this](const WebViewMessage& m) { messages.push_back(m); };
@@ -75,6 +83,7 @@ class QtWebViewTest : public ::testing::Test {
   static inline std::filesystem::path* folder = nullptr;
   static inline int port = 0;
   QWidget layer;
+  QtTlsTrust trust;
   PendingCallbacks pending;
   CanvasGeometry geometry;
   double clock = 0;
@@ -125,6 +134,61 @@ TEST_F(QtWebViewTest, PagesReportStartFinishWithStatusAndFailure) {
     EXPECT_EQ(log.front(), "started " + c.url);
     EXPECT_EQ(log.back(), c.expected);
   }
+}
+
+// A page of the service holding two frames: one of its own, which sends a command, and one of
+// another site, which would send one too if it ever loaded.
+class QtWebViewFrames : public QtWebViewTest {
+ protected:
+  void SetUp() override {
+    QtWebViewTest::SetUp();
+    otherPort = other.bind_to_any_port("127.0.0.1");
+    ASSERT_GT(otherPort, 0);
+    other.Get("/frame.html", [this](const httplib::Request&, httplib::Response& res) {
+      ++otherRequests;
+      res.set_content("<script>location.href = 'close://from-the-other-site'</script>", "text/html");
+    });
+    other.set_keep_alive_timeout(1);
+    listener = std::thread([this] { other.listen_after_bind(); });
+    sink = log::addSink([this](LogLevel, std::string_view line) { logLines.emplace_back(line); });
+  }
+  void TearDown() override {
+    log::removeSink(sink);
+    while (!other.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    other.stop();
+    listener.join();
+  }
+  bool logContains(const std::string& part) const {
+    for (const auto& line : logLines)
+      if (line.find(part) != std::string::npos) return true;
+    return false;
+  }
+
+  httplib::Server other;
+  int otherPort = 0;
+  std::atomic<int> otherRequests = 0;
+  std::thread listener;
+  int sink = 0;
+  std::vector<std::string> logLines;
+};
+
+TEST_F(QtWebViewFrames, AFrameOfAnotherSiteInAServicePageIsRefusedAndSendsNoCommand) {
+  view->addUrlScheme("signout");
+  const std::string foreign = "http://127.0.0.1:" + std::to_string(otherPort) + "/frame.html";
+  // The service's own frame is a data document the page makes, so the service needs no test page.
+  std::string html = "<iframe src=\"data:text/html,<script>setTimeout(()=>{location.href='close://own-frame'},50)</script>\"></iframe>"
+                     "<iframe src=\"" + foreign + "\"></iframe>";
+  ASSERT_TRUE(server);
+  view->load(page("/service/forgot_password.php"));
+  ASSERT_TRUE(pumpUntil([&] { return logged("finished"); })) << ::testing::PrintToString(log);
+  // The page's own script adds the frames, as a service page showing embedded content would.
+  view->widget()->page()->runJavaScript(QString::fromStdString(
+      "document.body.insertAdjacentHTML('beforeend', " + std::string("`") + html + "`)"));
+  ASSERT_TRUE(pumpUntil([&] { return !messages.empty() && logContains("not loading " + foreign); }))
+      << ::testing::PrintToString(logLines);
+  EXPECT_EQ(otherRequests, 0) << "the other site's frame was fetched";
+  for (const auto& m : messages) EXPECT_EQ(m.path, "own-frame") << m.rawMessage;
+  EXPECT_TRUE(logContains("in a frame of " + page("/service/forgot_password.php")));
 }
 
 TEST_F(QtWebViewTest, ShowAndHideFollowTheTransitionInTime) {

@@ -55,7 +55,8 @@ class QtWindowTest : public ::testing::Test {
 
   std::filesystem::path data = std::filesystem::temp_directory_path() / ("rehearse-qt-window-" + std::to_string(::getpid()));
   QtPlatform platform{(std::filesystem::create_directories(data), data),
-                      {data / "pictures", data / "sounds", data / "videos"}};
+                      {data / "pictures", data / "sounds", data / "videos"},
+                      ServiceConfig{}};
   ComponentRegistry registry;
   Runtime runtime{platform.platform(), registry, QT_TEST_SCENES};
   WindowScriptHost host{platform};

@@ -226,6 +226,25 @@ TEST_F(ScriptRunTest, ExpectVisibleWantsTheObjectOnTheScreenAndOnTop) {
   }
 }
 
+TEST_F(ScriptRunTest, WhatIsTypedIntoAPasswordFieldNeverReachesTheOutput) {
+  const std::string password = "s3cret-Pa55";
+  EXPECT_EQ(run("type Canvas/panel/secret " + password + "\n" +
+                "expect-text Canvas/panel/secret " + password + "\n" +
+                "type Canvas/panel/input visible@example.org\n" +
+                "expect-text Canvas/panel/secret wrong-guess\n"),
+            1);
+  EXPECT_EQ(h.component<InputField>("Canvas/panel/secret").text, password) << "the text itself is typed";
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_TRUE(lines[0].ends_with("  type Canvas/panel/secret ********")) << lines[0];
+  EXPECT_TRUE(lines[1].ends_with("  expect-text Canvas/panel/secret ********")) << lines[1];
+  EXPECT_TRUE(lines[2].ends_with("visible@example.org")) << "other fields echo as typed";
+  EXPECT_TRUE(lines[3].starts_with("FAIL ")) << lines[3];
+  for (const auto& line : lines) {
+    EXPECT_EQ(line.find(password), std::string::npos) << line;
+    EXPECT_EQ(line.find("wrong-guess"), std::string::npos) << line;
+  }
+}
+
 TEST_F(ScriptRunTest, TheFirstFailedExpectationEndsTheRunWithItsReason) {
   struct Case {
     const char* script;

@@ -144,7 +144,7 @@ TEST_F(UiRoutingTest, PasswordInputsAreDrawnMaskedPerCharacter) {
   input.password = true;
   input.setText("p\xc3\xa4ss");  // four characters, five bytes
   for (const auto& item : frame().items)
-    if (item.kind == UiDrawItem::Kind::Input) {
+    if (item.kind == UiDrawItem::Kind::Input && item.object == &input.object()) {
       EXPECT_EQ(item.text, "\u2022\u2022\u2022\u2022");
       EXPECT_FALSE(item.placeholder);
     }

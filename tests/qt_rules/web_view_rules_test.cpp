@@ -75,6 +75,34 @@ TEST(NavigationFilter, CommandsLoadsAndDroppedLinks) {
   }
 }
 
+TEST(NavigationFilter, AFrameInsideAServicePageHoldsOnlyTheServicesPages) {
+  const std::string service = "http://127.0.0.1:8787/service/menu.php";
+  const std::string elsewhere = "https://pages.example/course.html";
+  auto isServicePage = [](std::string_view url) { return url.starts_with("http://127.0.0.1:8787/"); };
+  struct Case {
+    std::string page;
+    std::string url;
+    Navigation expected;
+  } cases[] = {
+      {service, "https://evil.example/frame.html", Navigation::Refuse},
+      {service, "http://127.0.0.1:9999/frame.html", Navigation::Refuse},
+      {service, "file:///etc/passwd", Navigation::Refuse},
+      {service, "http://127.0.0.1:8787/site/news.php", Navigation::Load},
+      {service, "about:blank", Navigation::Load},
+      {service, "data:text/html,hi", Navigation::Load},
+      {service, "signout://", Navigation::Command},
+      {service, "open://evil.example/", Navigation::Drop},
+      // Commands of another site's page are refused whole, so its frames load as they like.
+      {elsewhere, "https://video.example/embed/1", Navigation::Load},
+      {elsewhere, "signout://", Navigation::Command},
+  };
+  for (const auto& c : cases) {
+    WebViewMessage message;
+    EXPECT_EQ(classifyFrameNavigation(c.url, {"signout"}, message, c.page, isServicePage), c.expected)
+        << c.url << " in " << c.page;
+  }
+}
+
 TEST(NavigationFilter, TheCommandIsSplitFromTheRawText) {
   WebViewMessage message;
   ASSERT_EQ(classifyNavigation("close://menu?x=1&y=a%20b", {"close"}, message), Navigation::Command);

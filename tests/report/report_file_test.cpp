@@ -28,6 +28,7 @@ class ReportFiles : public ::testing::Test {
 
 Report full(const std::string& id) {
   return {.id = id,
+          .owner = "u9",
           .kind = PracticeKind::InterpretingVR,
           .module = 2,
           .exercise = "ex1_elementary",
@@ -62,10 +63,38 @@ TEST_F(ReportFiles, ListedNewestFirstSkippingWhatIsNotAReport) {
   writeRaw("20260305T000000Z.json", toJson(full("20260101T000000Z")));  // not its own name
   writeRaw("notes.txt", "hello");
   std::vector<std::string> ids;
-  for (const Report& r : listReports(folder)) ids.push_back(r.id);
+  for (const Report& r : listReports(folder, "u9")) ids.push_back(r.id);
   EXPECT_EQ(ids,
             (std::vector<std::string>{"20260302T090000Z", "20260301T100000Z", "20260228T235959Z"}));
-  EXPECT_TRUE(listReports(folder / "none").empty());
+  EXPECT_TRUE(listReports(folder / "none", "u9").empty());
+}
+
+// Two accounts on one phone: each lists its own reports only. Reports from before owners were
+// kept go to the first user who lists reports, once, and to nobody after.
+TEST_F(ReportFiles, OnlyTheirOwnerListsReports) {
+  auto ids = [&](const std::string& owner) {
+    std::vector<std::string> out;
+    for (const Report& r : listReports(folder, owner)) out.push_back(r.id);
+    return out;
+  };
+  Report other = full("20260302T100000Z");
+  other.owner = "u7";
+  for (const Report& r : {full("20260301T100000Z"), other})
+    ASSERT_EQ(saveReport(folder, r), std::nullopt);
+  std::string before = toJson(full("20260228T100000Z"));
+  before.replace(before.find(R"("owner": "u9",)"), 15, "");
+  writeRaw("20260228T100000Z.json", before);
+  ASSERT_EQ(loadReport(folder, "20260228T100000Z")->owner, "") << "a report from before owners";
+
+  EXPECT_EQ(ids("u9"), std::vector<std::string>{"20260301T100000Z"});
+  EXPECT_EQ(ids("u7"), std::vector<std::string>{"20260302T100000Z"});
+  EXPECT_TRUE(ids("").empty()) << "signed out, nobody's";
+
+  EXPECT_EQ(adoptOwnerlessReports(folder, ""), 0u);
+  EXPECT_EQ(adoptOwnerlessReports(folder, "u7"), 1u);
+  EXPECT_EQ(adoptOwnerlessReports(folder, "u9"), 0u);
+  EXPECT_EQ(ids("u7"), (std::vector<std::string>{"20260302T100000Z", "20260228T100000Z"}));
+  EXPECT_EQ(ids("u9"), std::vector<std::string>{"20260301T100000Z"});
 }
 
 TEST_F(ReportFiles, AnIdIsNeverAPath) {

@@ -4,6 +4,7 @@
 // 16 kHz file itself or a 44.1 kHz version of it as a capture would, and whether it is
 // transcribed while it records or after the save.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -64,7 +65,8 @@ TEST(RecognizerAgreement, LongRecordingSplitsIntoTheContinuousDecodersUtterances
   std::vector<AudioClipPtr> parts;
   for (const auto& file : test_audio::recordingFiles()) parts.push_back(test_audio::readRecording(file));
   auto clip = test_audio::joined(parts, 1.0);
-  auto path = std::filesystem::temp_directory_path() / "rehearse-speech-joined.wav";
+  // The process's own name: other checkouts run this suite at the same time.
+  auto path = std::filesystem::temp_directory_path() / ("rehearse-speech-joined-" + std::to_string(::getpid()) + ".wav");
   test_audio::writeWav(path.string(), *clip);
   auto expected = commandLineResults(path.string());
   std::filesystem::remove(path);
@@ -131,7 +133,8 @@ void PrintTo(const BrokenModel& broken, std::ostream* out) { *out << broken.name
 class BrokenModels : public testing::TestWithParam<BrokenModel> {};
 
 TEST_P(BrokenModels, FailWithAMessageThatNamesTheProblem) {
-  auto scratch = std::filesystem::temp_directory_path() / ("rehearse-speech-" + std::string(GetParam().name));
+  auto scratch = std::filesystem::temp_directory_path() /
+                 ("rehearse-speech-" + std::string(GetParam().name) + "-" + std::to_string(::getpid()));
   std::filesystem::create_directories(scratch);
   Transcriber transcriber(GetParam().model(scratch));
   Transcription out = transcriber.transcribe(test_audio::readRecording(test_audio::recordingFiles().at(5)));

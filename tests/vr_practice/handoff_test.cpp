@@ -90,7 +90,7 @@ TEST_F(VRHandOff, AnInterpretingPracticeGoesFromThePreVRPanelToTheUpload) {
   EXPECT_TRUE(h.isOpen(at::practice)) << "the user is back where they left";
 
   h.advance(1);  // the report is worked out off the frame
-  auto reports = report::listReports(recording().parent_path());
+  auto reports = report::listReports(recording().parent_path(), "u9");
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_EQ(reports[0].kind, report::PracticeKind::InterpretingVR);
   EXPECT_FALSE(std::filesystem::exists(sourceSpeech)) << "read once, so no later practice takes it";

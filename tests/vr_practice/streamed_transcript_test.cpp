@@ -21,8 +21,8 @@ class StreamedTranscript : public VRPracticeTest {
     VRPracticeTest::SetUp();
     startApp();
     h.http().reply(checkUrl, SimReply::ok(R"({"status_message":"ok","data":[]})"));
-    h.speech().resultAt(1.0, "good morning");
-    h.speech().resultAt(2.0, "dear delegates");
+    h.speech().resultAt(1.0, "good morning", {{"good", 0.4, 0.6}, {"morning", 0.6, 1.0}});
+    h.speech().resultAt(2.0, "dear delegates", {{"dear", 1.3, 1.5}, {"delegates", 1.5, 2.0}});
   }
   // What the public-speaking practice record leaves for the room.
   void prepareRoom() {
@@ -46,6 +46,9 @@ class StreamedTranscript : public VRPracticeTest {
     auto transcript = matchingTranscript(h.dataDir(), 0, *mp3);
     ASSERT_TRUE(transcript) << "the transcript belongs to the saved recording";
     EXPECT_THAT(transcript->results, ::testing::ElementsAre("good morning", "dear delegates"));
+    ASSERT_TRUE(transcript->words) << "the words go with it, for the practice report";
+    EXPECT_EQ(transcript->words->size(), 4u);
+    EXPECT_EQ(transcript->words->back(), (WordTiming{"delegates", 1.5, 2.0}));
   }
   // The upload sent what was heard while recording, without a second transcription.
   void expectUploadedWithoutTranscribingAgain(const std::string& url) {
