@@ -15,6 +15,7 @@ void AppCore::install(Runtime& runtime) {
   runtime.setContext<PrefsStore>(&prefs_);
   runtime.setContext<ServiceClient>(&service_);
   runtime.setContext<Outbox>(&outbox_);
+  runtime.setContext<StoppableWaits>(&waits_);
 }
 
 }  // namespace rehearse

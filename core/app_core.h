@@ -1,7 +1,7 @@
 #pragma once
 // The shared services of the app core, made once per run and handed to the controllers
 // through the runtime's context (runtime.context<PrefsStore>(), runtime.context<ServiceClient>(),
-// runtime.context<Outbox>()).
+// runtime.context<Outbox>(), runtime.context<StoppableWaits>()).
 // The app makes one over the real platform; a test makes one over the simulated platform:
 //
 //   SimHarness h;
@@ -11,6 +11,7 @@
 #include "core/prefs_store.h"
 #include "core/service_client.h"
 #include "core/service_config.h"
+#include "core/stoppable_waits.h"
 #include "platform/platform.h"
 
 namespace rehearse {
@@ -32,6 +33,7 @@ class AppCore {
   PrefsStore prefs_;
   ServiceClient service_;
   Outbox outbox_;
+  StoppableWaits waits_;
 };
 
 }  // namespace rehearse

@@ -83,9 +83,17 @@ LogSinkRegistration::~LogSinkRegistration() {
   if (handle_) log::removeSink(handle_);
 }
 
+std::string terminalLine(std::string_view line) {
+  if (line.size() <= terminalLineLimit) return std::string(line);
+  std::size_t cut = terminalLineLimit;
+  while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;
+  return std::string(line.substr(0, cut)) + " … (" + std::to_string(line.size() - cut) +
+         " more bytes in debug.log)";
+}
+
 LogSinkRegistration addStandardErrorSink() {
   return LogSinkRegistration(log::addSink([](LogLevel level, std::string_view line) {
-    auto text = formatted(level, line);
+    auto text = formatted(level, terminalLine(line));
     std::fwrite(text.data(), 1, text.size(), stderr);
   }));
 }

@@ -8,6 +8,8 @@
 // start with their UTC time.
 #include <cstddef>
 #include <filesystem>
+#include <string>
+#include <string_view>
 
 namespace rehearse {
 
@@ -27,6 +29,12 @@ class LogSinkRegistration {
 };
 
 inline constexpr std::size_t defaultLogFileLimit = 1024 * 1024;
+
+// Standard error is a terminal to read: a line longer than `terminalLineLimit` bytes (a whole
+// catalogue or page reply) is cut there, at a character's start, and says that the file has
+// it whole.
+inline constexpr std::size_t terminalLineLimit = 300;
+std::string terminalLine(std::string_view line);
 
 LogSinkRegistration addStandardErrorSink();
 LogSinkRegistration addFileSink(const std::filesystem::path& dataFolder,

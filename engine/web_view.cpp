@@ -28,6 +28,7 @@ void WebView::updateFrame() {
 }
 void WebView::load(const std::string& url) { native().load(url); }
 void WebView::reload() { native().reload(); }
+void WebView::stopLoading() { native().stopLoading(); }
 std::string WebView::url() { return native().url(); }
 void WebView::show(Fade fade, Edge edge, double duration) {
   ++transitions_;

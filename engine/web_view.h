@@ -25,6 +25,7 @@ class WebView : public Component {
   void updateFrame();
   void load(const std::string& url);
   void reload();
+  void stopLoading();
   std::string url();
   void show(Fade fade, Edge edge, double duration);
   void hide(Fade fade, Edge edge, double duration);

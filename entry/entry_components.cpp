@@ -1,6 +1,7 @@
 #include "entry/entry_components.h"
 
 #include "engine/component_type.h"
+#include "entry/back_key.h"
 #include "entry/home_events.h"
 #include "entry/landing_events.h"
 #include "entry/loading_notice.h"
@@ -15,6 +16,7 @@ void registerEntryComponents(ComponentRegistry& registry) {
   registry.add<LandingEvents>("LandingEvents", &LandingEvents::describe);
   registry.add<SetRect>("SetRect", &SetRect::describe);
   registry.add<LoadingNotice>("LoadingNotice", &LoadingNotice::describe);
+  registry.add<BackKey>("BackKey", &BackKey::describe);
 }
 
 }  // namespace rehearse

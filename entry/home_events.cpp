@@ -16,6 +16,7 @@
 #include "entry/landing_entry.h"
 #include "entry/layout_scale.h"
 #include "entry/panels.h"
+#include "entry/set_rect.h"
 #include "core/xr_shutdown.h"
 #include "entry/sign_in_state.h"
 #include "entry/web_pages.h"
@@ -80,6 +81,10 @@ void HomeEvents::showNoConnectionWithoutNetwork() {
 }
 
 void HomeEvents::onGui() {
+  if (!closedElementsLaidOut_ && canvas && inPortrait(runtime())) {
+    layOutClosedElements(canvas->object(), canvas);
+    closedElementsLaidOut_ = true;
+  }
   setUIAtFirstPortraitLayout(*this);
 }
 
@@ -102,7 +107,9 @@ Step<> HomeEvents::signIn() {
   setPanelActive(panelLoading, true);
   Reply reply = co_await pending;
   if (formPostFailed(reply)) {
+    // Without this the form would just stand there, as if the tap had not been seen.
     logFailure(reply);
+    setPanelActive(panelNoConnection, true);
   } else {
     logReply("Form upload complete! ", reply);
     acceptSignInReply(reply.text());

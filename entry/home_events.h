@@ -4,6 +4,7 @@
 // URL-scheme commands. Its halves live in home_events.cpp (start-up and sign-in),
 // web_view_shell.cpp (set-up, commands, page events, hide steps) and
 // download_and_share.cpp.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,9 @@ class HomeEvents : public Component {
   void onPageFinished(WebView& view, const std::string& url);
   void onPageFailed(WebView& view, int code, const std::string& text, const std::string& url);
   void downloadFileAndShare(const std::string& url);
+  // The back key over a full-screen page (the menu, the news, the account pages): the page goes
+  // as its own close link would take it. False when no such page is shown.
+  bool closeFullScreenPage();
 
   static void describe(ComponentTable<HomeEvents>& t);
 
@@ -92,6 +96,20 @@ class HomeEvents : public Component {
   Step<> hideWebview4();
   Step<> hideAfterDelay(WebView* view, Edge edge);
   Step<> delayHideLoading();
+
+  // A page that a view is loading, which the user may stop waiting for: its late finish is
+  // dropped.
+  struct PageWait {
+    bool waiting = false;
+    bool stopped = false;
+  };
+  std::shared_ptr<PageWait>& pageWaitOf(WebView& view);
+  void awaitPage(WebView& view);
+  // True when the page's finish or failure is to be dropped.
+  bool pageEnded(WebView& view);
+
+  bool closedElementsLaidOut_ = false;
+  std::shared_ptr<PageWait> pageWaits_[2] = {std::make_shared<PageWait>(), std::make_shared<PageWait>()};
 };
 
 }  // namespace rehearse

@@ -32,6 +32,14 @@ void SetRect::setUI() {
   UIIsSet = true;
 }
 
+void layOutClosedElements(Object& root, Canvas* canvas) {
+  for (auto& child : root.children()) layOutClosedElements(*child, canvas);
+  auto* element = root.getComponent<SetRect>();
+  if (!element || element->UIIsSet || root.activeInHierarchy()) return;
+  if (!element->canvas) element->canvas = canvas;
+  element->setUI();
+}
+
 void SetRect::describe(ComponentTable<SetRect>& t) {
   t.field("canvas", &SetRect::canvas).field("alignment", &SetRect::alignment).field("UIIsSet", &SetRect::UIIsSet);
 }

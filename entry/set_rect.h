@@ -27,4 +27,9 @@ class SetRect : public Component {
   static void describe(ComponentTable<SetRect>& t);
 };
 
+// The elements below `root` that are closed at the first portrait layout (and so hear no GUI
+// pass) are laid out with it: a controller that copies a hidden reference, as a list opened
+// later does for its rows, then reads it as laid out for the screen.
+void layOutClosedElements(Object& root, Canvas* canvas);
+
 }  // namespace rehearse

@@ -8,6 +8,7 @@
 #include "core/prefs_store.h"
 #include "core/redaction.h"
 #include "core/service_client.h"
+#include "core/stoppable_waits.h"
 #include "core/url_origin.h"
 #include "engine/log.h"
 #include "engine/runtime.h"
@@ -115,6 +116,19 @@ void HomeEvents::signOutAndReload() {
   runtime().loadScene("HomeScene");
 }
 
+bool HomeEvents::closeFullScreenPage() {
+  for (WebView* view : {webview2, webview}) {
+    if (!view || !view->visible() || view->referenceRectTransform != fullscreenWebviewRefRect) continue;
+    bool menu = contains(view->url(), "menu.php");
+    if (view == webview)
+      start(menu ? hideWebview2() : hideWebview());
+    else
+      start(menu ? hideWebview4() : hideWebview3());
+    return true;
+  }
+  return false;
+}
+
 // ---- page events ---------------------------------------------------------------------------
 
 // Pages on "localhost" are blank placeholders: the view never shows them. A page opening in the
@@ -127,12 +141,47 @@ void HomeEvents::onPageStarted(WebView& view, const std::string& url) {
   }
   if (&view == webview2 && videoPlayer) videoPlayer->pause();
   setPanelActive(panelLoading, true);
+  awaitPage(view);
+}
+
+std::shared_ptr<HomeEvents::PageWait>& HomeEvents::pageWaitOf(WebView& view) {
+  return pageWaits_[&view == webview2 ? 1 : 0];
+}
+
+// Stopping hides the view and the loading panel at once, leaving the panel the page was opened
+// from; the entry holds the wait weakly, so a scene loaded again leaves nothing to call.
+void HomeEvents::awaitPage(WebView& view) {
+  auto& wait = pageWaitOf(view);
+  *wait = PageWait{true, false};
+  auto* waits = runtime().findContext<StoppableWaits>();
+  if (!waits) return;
+  std::weak_ptr<PageWait> weak = wait;
+  waits->add([weak] {
+    auto w = weak.lock();
+    return w && w->waiting;
+  },
+             [this, weak, &view] {
+               auto w = weak.lock();
+               if (!w) return;
+               *w = PageWait{false, true};
+               // A load left running would swallow the start of the next one.
+               view.stopLoading();
+               hideAtOnce(view);
+               setPanelActive(panelLoading, false);
+             });
+}
+
+bool HomeEvents::pageEnded(WebView& view) {
+  PageWait& wait = *pageWaitOf(view);
+  wait.waiting = false;
+  return std::exchange(wait.stopped, false);
 }
 
 // The account pages rise from the bottom, the menu slides in from the right (and its close
 // command slides it out there again); everything else appears in place, fading in on the
 // secondary view.
 void HomeEvents::onPageFinished(WebView& view, const std::string& url) {
+  if (pageEnded(view)) return;
   Fade otherPagesFade = &view == webview2 ? Fade::Yes : Fade::No;
   start(delayHideLoading());
   if (url == signUpURL || url == forgotPasswordURL) {
@@ -151,6 +200,7 @@ void HomeEvents::onPageFinished(WebView& view, const std::string& url) {
 // a finished page hides: the panel goes as after a finished page, the view goes, and the
 // no-connection notice says why.
 void HomeEvents::onPageFailed(WebView& view, int code, const std::string& text, const std::string& url) {
+  if (pageEnded(view)) return;
   log::info("Page failed (" + std::to_string(code) + " " + redactCredentials(text) + "): " + redactCredentials(url));
   start(delayHideLoading());
   hideAtOnce(view);

@@ -23,7 +23,8 @@ void InterpretingEvents::onStart() {
     store.save();
   }
   for (Object* panel :
-       {panelInterpreting, panelNonVRReady, panelEndNonVR, panelRemoveRecording, FSVideo})
+       {panelInterpreting, panelNonVRReady, panelEndNonVR, panelNonVRProblem, panelRemoveRecording,
+        FSVideo})
     setPanelActive(panel, false);
   for (Object* panel : {panelInterpreting, panelTOC, panelModule}) moveOut(panel);
   for (int type : {1, 2, 3}) start(requestWebContents(type));
@@ -120,6 +121,10 @@ void InterpretingEvents::describe(ComponentTable<InterpretingEvents>& t) {
       .field("panelNonVR", &I::panelNonVR)
       .field("panelNonVRReady", &I::panelNonVRReady)
       .field("panelEndNonVR", &I::panelEndNonVR)
+      .field("panelNonVRProblem", &I::panelNonVRProblem)
+      .field("nonVRProblemText", &I::nonVRProblemText)
+      .field("nonVRRetryLabel", &I::nonVRRetryLabel)
+      .field("nonVRCancelLabel", &I::nonVRCancelLabel)
       .field("FSVideo", &I::FSVideo)
       .field("FSVideoRawImage", &I::FSVideoRawImage)
       .field("VLSliderPlayTime", &I::VLSliderPlayTime)
@@ -175,6 +180,7 @@ void InterpretingEvents::describe(ComponentTable<InterpretingEvents>& t) {
       .op("onSliderEndDrag", &I::onSliderEndDrag)
       .op("onSliderEndDrag2", &I::onSliderEndDrag2)
       .op("setFullScreenVideo", &I::setFullScreenVideo)
+      .op("leaveFullScreenVideo", &I::leaveFullScreenVideo)
       .op("goPractice", &I::goPractice)
       .op("setLevel", &I::setLevel)
       .op("setEx", &I::setEx)
@@ -194,6 +200,8 @@ void InterpretingEvents::describe(ComponentTable<InterpretingEvents>& t) {
       .op("nonVRStart", &I::nonVRStart)
       .op("nonVRCanel", &I::nonVRCanel)
       .op("nonVRRetry", &I::nonVRRetry)
+      .op("nonVRProblemRetry", &I::nonVRProblemRetry)
+      .op("nonVRProblemCancel", &I::nonVRProblemCancel)
       .op("nonVRSave", &I::nonVRSave)
       .op("PSVRSave", &I::PSVRSave)
       .op("OnPartialResult", &I::OnPartialResult)

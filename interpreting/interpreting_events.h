@@ -133,6 +133,12 @@ class InterpretingEvents : public Component {
   Object* panelNonVR = nullptr;
   Object* panelNonVRReady = nullptr;
   Object* panelEndNonVR = nullptr;
+  // Over the ready overlay while the practice cannot start (no source video, no microphone):
+  // what is wrong, Retry and Cancel.
+  Object* panelNonVRProblem = nullptr;
+  Text* nonVRProblemText = nullptr;
+  Text* nonVRRetryLabel = nullptr;
+  Text* nonVRCancelLabel = nullptr;
   Object* FSVideo = nullptr;
   Slider* VLSliderPlayTime = nullptr;
   Slider* introSliderPlayTime = nullptr;
@@ -256,6 +262,7 @@ class InterpretingEvents : public Component {
   void onSliderEndDrag();
   void onSliderEndDrag2();
   void setFullScreenVideo();
+  void leaveFullScreenVideo();
 
   void goPractice();
   void setLevel(const std::string& level);
@@ -280,6 +287,8 @@ class InterpretingEvents : public Component {
   void nonVRStart();
   void nonVRCanel();
   void nonVRRetry();
+  void nonVRProblemRetry();
+  void nonVRProblemCancel();
   void nonVRSave();
   // The public-speaking controller asks for its VR recording to be transcribed and uploaded.
   void PSVRSave();
@@ -367,6 +376,7 @@ class InterpretingEvents : public Component {
   void showProblem(const std::string& text);
   Step<> hideProblem(int shown);
   void videoFailed(const std::string& reason);
+  void showNonVRProblem(const std::string& text);
   void resendWhenListOpens(bool wasOpen);
   Step<> sendOutboxAgain(ResendScope scope);
   // The height it takes in the list, 0 when hidden.

@@ -17,6 +17,8 @@
 #include "engine/video_player.h"
 #include "entry/panels.h"
 #include "interpreting/interpreting_events.h"
+#include "interpreting/microphone_check.h"
+#include "interpreting/practice_problem_texts.h"
 #include "interpreting/practice_timing.h"
 #include "platform/device.h"
 
@@ -59,11 +61,15 @@ void InterpretingEvents::goNonVR() {
   setPicture(imageRecording, lang + "/btn_recording");
   if (nonVRRawImage)
     if (auto* rect = nonVRRawImage->getComponent<RectTransform>()) rect->sizeDelta.y = 0;
+  setPanelActive(panelNonVRProblem, false);
   startVideo(exerciseItem(nonVRVideoItem));
+  if (!microphoneUsable(runtime().platform())) showNonVRProblem(microphoneProblemText(lang));
   armBackGuard();
 }
 
 void InterpretingEvents::nonVRStart() {
+  // The problem overlay covers Start; a tap that gets through must not pretend to record.
+  if (isOpen(panelNonVRProblem) || !microphoneUsable(runtime().platform())) return;
   int duration =
       videoPlayer ? recordingSeconds(videoPlayer->frameCount(), videoPlayer->frameRate()) : 0;
   if (auto* recorder = getComponent<SoundRecordingManager>()) recorder->startRecording(duration);
@@ -134,6 +140,32 @@ void InterpretingEvents::nonVRSave() {
   transcribing = Transcription{UploadKind::nonVR};
   start(notePracticeSaved());
   startSpeechReconigition();
+}
+
+// ---- when the practice cannot start ---------------------------------------------------------
+
+// Stays until Retry or Cancel; a recording under way ends, since it has nothing to follow.
+void InterpretingEvents::showNonVRProblem(const std::string& text) {
+  if (voiceRecording) {
+    voiceRecording = false;
+    if (auto* recorder = getComponent<SoundRecordingManager>()) recorder->stopRecording();
+  }
+  if (nonVRProblemText) nonVRProblemText->text = text;
+  if (nonVRRetryLabel) nonVRRetryLabel->text = retryText(lang);
+  if (nonVRCancelLabel) nonVRCancelLabel->text = cancelText(lang);
+  setPanelActive(panelNonVRReady, true);
+  setPanelActive(panelEndNonVR, false);
+  setPanelActive(panelNonVRProblem, true);
+}
+
+void InterpretingEvents::nonVRProblemRetry() {
+  askForMicrophoneAgain(runtime().platform());
+  goNonVR();
+}
+
+void InterpretingEvents::nonVRProblemCancel() {
+  setPanelActive(panelNonVRProblem, false);
+  nonVRCanel();
 }
 
 }  // namespace rehearse

@@ -15,16 +15,11 @@
 #include "entry/panels.h"
 #include "entry/video_surfaces.h"
 #include "interpreting/interpreting_events.h"
+#include "interpreting/practice_problem_texts.h"
 #include "platform/device.h"
 
 namespace rehearse {
 namespace {
-
-std::string videoProblemText(const std::string& lang) {
-  if (lang == "TC") return "影片未能載入。請檢查網絡連線，然後再試。";
-  if (lang == "SC") return "视频未能加载。请检查网络连接，然后再试。";
-  return "The video could not be loaded. Check your connection and try again.";
-}
 
 Image* imageOf(Component* component) {
   return component ? component->getComponent<Image>() : nullptr;
@@ -93,7 +88,11 @@ void InterpretingEvents::videoFailed(const std::string& reason) {
   log::error("The video could not be played: " + reason);
   if (!isOpen(panelVideoLecture) && !isOpen(panelIntro) && !isOpen(panelNonVR)) return;
   setPanelActive(panelLoading, false);
-  showVideoProblem();
+  // The practice cannot go on without its source: the message stays until the user chooses.
+  if (isOpen(panelNonVR))
+    showNonVRProblem(videoProblemText(lang));
+  else
+    showVideoProblem();
 }
 
 void InterpretingEvents::showVideoProblem() { showProblem(videoProblemText(lang)); }
@@ -133,6 +132,9 @@ void InterpretingEvents::setFullScreenVideo() {
   setPanelActive(FSVideo, true);
   setRotation(FSVideoRawImage, 270);
 }
+
+// A tap on the full-screen video, or the back key, leaves it; the phone may stay turned.
+void InterpretingEvents::leaveFullScreenVideo() { setPanelActive(FSVideo, false); }
 
 // ---- every frame ---------------------------------------------------------------------------
 

@@ -5,7 +5,11 @@
 #include "engine/log.h"
 #include "engine/runtime.h"
 #include "engine/ui.h"
+#include "core/prefs_keys.h"
+#include "core/prefs_store.h"
 #include "entry/panels.h"
+#include "interpreting/microphone_check.h"
+#include "interpreting/practice_problem_texts.h"
 #include "platform/device.h"
 
 namespace rehearse {
@@ -56,6 +60,17 @@ Step<> goVRScene(Object* panel, std::string androidScene, std::string otherScene
   device.setScreenOrientation(ScreenOrientation::LandscapeLeft);
 }
 
+bool microphoneReadyForVR(Runtime& runtime, Text* message) {
+  if (microphoneUsable(runtime.platform())) return true;
+  log::error("No microphone can be used; the VR practice is not started");
+  if (message) {
+    message->text = microphoneProblemText(runtime.context<PrefsStore>().getString(prefs::language));
+    message->object().setActive(true);
+  }
+  askForMicrophoneAgain(runtime.platform());
+  return false;
+}
+
 void PreVREvents::onStart() { moveOut(panelPreVR); }
 
 void PreVREvents::startMoveIn() { showPreVRPanel(panelPreVR); }
@@ -63,11 +78,13 @@ void PreVREvents::startMoveIn() { showPreVRPanel(panelPreVR); }
 void PreVREvents::startMoveOut() { moveOut(panelPreVR); }
 
 void PreVREvents::GoInterpretationVRScene() {
+  if (!microphoneReadyForVR(runtime(), message)) return;
   start(goVRScene(panelPreVR, "InterpretationVRScene", "InterpretationVRiOSScene", runtime()));
 }
 
 void PreVREvents::describe(ComponentTable<PreVREvents>& t) {
   t.field("panelPreVR", &PreVREvents::panelPreVR)
+      .field("message", &PreVREvents::message)
       .op("startMoveIn", &PreVREvents::startMoveIn)
       .op("startMoveOut", &PreVREvents::startMoveOut)
       .op("GoInterpretationVRScene", &PreVREvents::GoInterpretationVRScene);

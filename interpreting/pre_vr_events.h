@@ -9,6 +9,10 @@
 #include "engine/component_type.h"
 
 namespace rehearse {
+class Text;
+}
+
+namespace rehearse {
 
 // Opens a pre-VR panel: active, its fade-out shortened, sliding in.
 void showPreVRPanel(Object* panel);
@@ -20,9 +24,15 @@ void showPreVRPanel(Object* panel);
 Step<> goVRScene(Object* panel, std::string androidScene, std::string otherScene,
                  Runtime& runtime);
 
+// Before a VR room is loaded: without a usable microphone the room would record nothing, so
+// `message` on the pre-VR panel says so in the user's language and the start does not happen;
+// the panel's start is the retry. True when the room may load.
+bool microphoneReadyForVR(Runtime& runtime, Text* message);
+
 class PreVREvents : public Component {
  public:
   Object* panelPreVR = nullptr;
+  Text* message = nullptr;
 
   void onStart() override;
   void startMoveIn();

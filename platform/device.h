@@ -30,6 +30,9 @@ class Device {
   virtual bool hasPermission(const std::string& permission) const = 0;
   virtual void requestPermission(const std::string& permission) = 0;
 
+  // The back key on the first panel: the app leaves the screen and keeps running.
+  virtual void moveToBackground() = 0;
+
   // The app's private folder that survives restarts.
   virtual std::filesystem::path persistentDataPath() const = 0;
 };

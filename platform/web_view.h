@@ -35,6 +35,8 @@ class NativeWebView {
   virtual void setFrame(Rect frame) = 0;
   virtual void load(const std::string& url) = 0;
   virtual void reload() = 0;
+  // Gives up the load under way; it reports nothing more.
+  virtual void stopLoading() = 0;
   virtual std::string url() const = 0;
   virtual void show(Fade fade, Edge edge, double duration) = 0;
   virtual void hide(Fade fade, Edge edge, double duration) = 0;

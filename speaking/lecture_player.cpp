@@ -90,6 +90,9 @@ void PublicSpeakingEvents::setFullScreenVideo() {
   setRotation(FSVideoRawImage, 270);
 }
 
+// A tap on the full-screen video, or the back key, leaves it; the phone may stay turned.
+void PublicSpeakingEvents::leaveFullScreenVideo() { setPanelActive(FSVideo, false); }
+
 // ---- every frame ---------------------------------------------------------------------------
 
 // Each of the per-frame works has something to do only in these states; the rest of the

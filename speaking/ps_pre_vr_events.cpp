@@ -13,11 +13,13 @@ void PSPreVREvents::startMoveOut() { moveOut(panelPreVR); }
 
 // One scene for every platform; only the order of turning and loading differs.
 void PSPreVREvents::GoPSVRScene() {
+  if (!microphoneReadyForVR(runtime(), message)) return;
   start(goVRScene(panelPreVR, "PSVRScene", "PSVRScene", runtime()));
 }
 
 void PSPreVREvents::describe(ComponentTable<PSPreVREvents>& t) {
   t.field("panelPreVR", &PSPreVREvents::panelPreVR)
+      .field("message", &PSPreVREvents::message)
       .op("startMoveIn", &PSPreVREvents::startMoveIn)
       .op("startMoveOut", &PSPreVREvents::startMoveOut)
       .op("GoPSVRScene", &PSPreVREvents::GoPSVRScene);

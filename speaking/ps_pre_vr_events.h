@@ -6,9 +6,13 @@
 
 namespace rehearse {
 
+class Text;
+
 class PSPreVREvents : public Component {
  public:
   Object* panelPreVR = nullptr;
+  // The panel's message line, shared with the practice record's messages.
+  Text* message = nullptr;
 
   void onStart() override;
   void startMoveIn();

@@ -132,7 +132,8 @@ void PublicSpeakingEvents::describe(ComponentTable<PublicSpeakingEvents>& t) {
       .op("onSliderBeginDrag", &P::onSliderBeginDrag)
       .op("onSliderEndDrag", &P::onSliderEndDrag)
       .op("speedTapped", &P::speedTapped)
-      .op("setFullScreenVideo", &P::setFullScreenVideo);
+      .op("setFullScreenVideo", &P::setFullScreenVideo)
+      .op("leaveFullScreenVideo", &P::leaveFullScreenVideo);
 }
 
 }  // namespace rehearse

@@ -142,6 +142,7 @@ class PublicSpeakingEvents : public Component {
   void onSliderEndDrag();
   void speedTapped(float speed);
   void setFullScreenVideo();
+  void leaveFullScreenVideo();
 
   void setUI();
 

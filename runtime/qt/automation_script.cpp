@@ -30,6 +30,7 @@ const std::map<std::string, Command>& commands() {
       {"expect-open", {Kind::ExpectOpen, 1, false, false}},
       {"expect-text", {Kind::ExpectText, 1, true, false}},
       {"wait-text", {Kind::WaitText, 1, true, false}},
+      {"expect-visible", {Kind::ExpectVisible, 1, false, false}},
       {"web-command", {Kind::WebCommand, 2, false, false}},
       {"orientation", {Kind::Orientation, 1, false, false}},
       {"key", {Kind::Key, 1, false, false}},

@@ -12,6 +12,8 @@
 //   expect-open OBJECT-PATH
 //   expect-text OBJECT-PATH TEXT     a label's or an input's text equals TEXT exactly
 //   wait-text OBJECT-PATH TEXT       until it does (10 s at most), e.g. a reply's message
+//   expect-visible OBJECT-PATH       open, wholly on the screen, and on top at its middle (no
+//                                    panel or web view over it)
 //   web-command VIEW URL             as if the page in the web view VIEW navigated to URL
 //   orientation NAME                 turn the phone: portrait, landscape-left, ...
 //   key NAME                         a key down for one frame: a letter A-Z, or Escape
@@ -29,7 +31,7 @@ namespace rehearse {
 
 struct ScriptStep {
   enum class Kind {
-    Tap, Type, Wait, WaitOpen, WaitClosed, WaitFile, ExpectOpen, ExpectText, WaitText, WebCommand, Orientation, Key,
+    Tap, Type, Wait, WaitOpen, WaitClosed, WaitFile, ExpectOpen, ExpectText, WaitText, ExpectVisible, WebCommand, Orientation, Key,
     Screenshot, Look, Trigger, XrClose, XrGear, ExpectGaze, ExpectPicture, Quit
   };
   Kind kind = Kind::Quit;

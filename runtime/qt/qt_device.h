@@ -19,6 +19,8 @@ class QtDevice : public Device {
 
   // Called when what the screen shows turned between portrait and landscape.
   std::function<void()> onScreenTurned;
+  // The window leaves the screen (minimised on a desktop).
+  std::function<void()> onMoveToBackground;
   PhoneOrientation& orientation() { return orientation_; }
   void setDeviceOrientation(DeviceOrientation orientation);
 
@@ -35,6 +37,9 @@ class QtDevice : public Device {
   // Desktop programs hold no runtime permissions: everything counts as granted.
   bool hasPermission(const std::string&) const override { return true; }
   void requestPermission(const std::string&) override {}
+  void moveToBackground() override {
+    if (onMoveToBackground) onMoveToBackground();
+  }
   std::filesystem::path persistentDataPath() const override { return dataFolder_; }
 
  private:

@@ -78,6 +78,7 @@ QtPlatform::QtPlatform(std::filesystem::path dataFolder, ResourceFolders resourc
   platform_.cameras = cameras_.get();
 
   device_->onScreenTurned = [this] { window_->setLandscape(device_->orientation().landscape()); };
+  device_->onMoveToBackground = [this] { window_->showMinimized(); };
   window_->onKey = [this](int key) { keyboard_->press(key); };
   // A VR scene turns the phone to landscape before XR starts; one that does not (the demo
   // scene on its own) is turned here, as a viewer that draws only in landscape would.

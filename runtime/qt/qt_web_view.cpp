@@ -145,6 +145,7 @@ void QtWebView::load(const std::string& url) {
 }
 
 void QtWebView::reload() { view_->reload(); }
+void QtWebView::stopLoading() { view_->stop(); }
 
 std::string QtWebView::url() const {
   QUrl current = page_->url();

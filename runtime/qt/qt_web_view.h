@@ -42,6 +42,7 @@ class QtWebView : public NativeWebView {
   void setFrame(Rect frame) override;
   void load(const std::string& url) override;
   void reload() override;
+  void stopLoading() override;
   std::string url() const override;
   void show(Fade fade, Edge edge, double duration) override;
   void hide(Fade fade, Edge edge, double duration) override;

@@ -15,6 +15,8 @@ class ScriptHost {
   // A tap on the input, then the text typed into the native line edit it opens.
   virtual std::string type(Object& target, const std::string& text) = 0;
   virtual std::string webCommand(const std::string& view, const std::string& url) = 0;
+  // Why a native view (a web page) lies over the object's middle; empty when none does.
+  virtual std::string coveredByWebView(Object&) { return {}; }
   virtual std::string orientation(const std::string& name) = 0;
   // A key press and release through the window's own key handling (keys as Keyboard names them).
   virtual std::string key(int key) = 0;

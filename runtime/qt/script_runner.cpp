@@ -10,6 +10,7 @@
 #include "platform/platform.h"
 #include "vr/camera_pointer.h"
 #include "runtime/qt/script_host.h"
+#include "runtime/qt/ui_frame.h"
 
 namespace rehearse {
 
@@ -88,6 +89,25 @@ std::string pictureOf(Object& object, Runtime& runtime, bool& found) {
   return texture ? texture->source : "";
 }
 
+// Wholly inside its canvas, and the topmost thing a finger would reach at its middle is the
+// object or something inside it.
+std::string visibilityCheck(Runtime& runtime, Object& target) {
+  auto* rect = target.getComponent<RectTransform>();
+  if (!rect) return target.path() + " has no rectangle";
+  Canvas* canvas = nullptr;
+  for (Object* o = &target; o && !canvas; o = o->parent()) canvas = o->getComponent<Canvas>();
+  if (!canvas) return target.path() + " is on no canvas";
+  Rect r = rect->rect(), screen = canvas->rect();
+  constexpr float slack = 0.5f;
+  if (r.x < screen.x - slack || r.y < screen.y - slack || r.x + r.width > screen.width + slack ||
+      r.y + r.height > screen.height + slack)
+    return target.path() + " is not wholly on the screen";
+  Object* top = UiFrame::collect(runtime, nullptr).hit({r.x + r.width / 2, r.y + r.height / 2});
+  if (!top) return "nothing is drawn at the middle of " + target.path();
+  if (top != &target && !top->isDescendantOf(target)) return top->path() + " lies over " + target.path();
+  return {};
+}
+
 std::string gazeCheck(Runtime& runtime, Object& target) {
   auto pointers = runtime.openComponentsOf<CameraPointer>();
   if (pointers.empty()) return "no gaze pointer is open";
@@ -142,6 +162,12 @@ std::string ScriptRunner::run(const ScriptStep& step, double now) {
       if (text == step.text) return {};
       waiting_ = step.kind == Kind::WaitText && elapsed < step.seconds;
       return "the text is \"" + text + "\"";
+    }
+    case Kind::ExpectVisible: {
+      if (auto e = find(object); !e.empty()) return e;
+      if (!object->activeInHierarchy()) return step.target + " is not open";
+      if (auto e = visibilityCheck(runtime_, *object); !e.empty()) return e;
+      return host_.coveredByWebView(*object);
     }
     case Kind::WebCommand: return host_.webCommand(step.target, step.text);
     case Kind::Orientation: return host_.orientation(step.target);

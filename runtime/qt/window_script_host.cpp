@@ -44,9 +44,7 @@ std::string WindowScriptHost::tap(Object& target) {
   Rect r = rectOf(target);
   QPointF at = window.geometry().toWidget(Vec2{r.x + r.width / 2, r.y + r.height / 2});
   if (!window.rect().contains(at.toPoint())) return target.path() + " is outside the screen";
-  for (QWidget* child : window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-    if (child != &window.canvas() && !child->isWindow() && child->isVisible() && child->geometry().contains(at.toPoint()))
-      return target.path() + " is covered by a web view";
+  if (auto covered = coveredByWebView(target); !covered.empty()) return covered;
   auto& canvas = window.canvas();
   sendMouse(canvas, QEvent::MouseButtonPress, at);
   sendMouse(canvas, QEvent::MouseButtonRelease, at);
@@ -54,6 +52,16 @@ std::string WindowScriptHost::tap(Object& target) {
   Object* control = canvas.router()->lastControl();
   if (!hit) return "nothing to tap at the middle of " + target.path();
   if (!reached(target, hit, control)) return "the tap landed on " + hit->path() + ", which covers " + target.path();
+  return {};
+}
+
+std::string WindowScriptHost::coveredByWebView(Object& target) {
+  auto& window = platform_.window();
+  Rect r = rectOf(target);
+  QPoint at = window.geometry().toWidget(Vec2{r.x + r.width / 2, r.y + r.height / 2}).toPoint();
+  for (QWidget* child : window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (child != &window.canvas() && !child->isWindow() && child->isVisible() && child->geometry().contains(at))
+      return target.path() + " is covered by a web view";
   return {};
 }
 

@@ -13,6 +13,7 @@ class WindowScriptHost : public ScriptHost {
   std::string tap(Object& target) override;
   std::string type(Object& target, const std::string& text) override;
   std::string webCommand(const std::string& view, const std::string& url) override;
+  std::string coveredByWebView(Object& target) override;
   std::string orientation(const std::string& name) override;
   std::string key(int key) override;
   std::string screenshot(const std::string& file) override;

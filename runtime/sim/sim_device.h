@@ -31,6 +31,7 @@ class SimDevice : public Device {
   std::set<std::string> granted;
   std::vector<std::string> permissionRequests;
   std::vector<ScreenOrientation> orientationRequests;
+  int movesToBackground = 0;
 
   PlatformKind platformKind() const override { return kind; }
   std::string deviceUniqueIdentifier() const override { return deviceId; }
@@ -46,6 +47,7 @@ class SimDevice : public Device {
   void setBrightness(float b) override { screenBrightness = b; }
   bool hasPermission(const std::string& p) const override { return granted.count(p) > 0; }
   void requestPermission(const std::string& p) override { permissionRequests.push_back(p); }
+  void moveToBackground() override { ++movesToBackground; }
   std::filesystem::path persistentDataPath() const override { return dataPath_; }
 
  private:

@@ -26,6 +26,7 @@ class SimWebView : public NativeWebView {
   std::vector<Rect> frames;
   std::vector<std::string> loads;
   int reloads = 0;
+  int stops = 0;
   std::vector<WebViewTransition> transitions;
   std::vector<std::string> schemes;
   // Settings as last set.
@@ -56,6 +57,7 @@ class SimWebView : public NativeWebView {
     url_ = url;
   }
   void reload() override { ++reloads; }
+  void stopLoading() override { ++stops; }
   std::string url() const override { return url_; }
   void show(Fade fade, Edge edge, double duration) override;
   void hide(Fade fade, Edge edge, double duration) override;

@@ -9,6 +9,18 @@
 namespace rehearse {
 namespace {
 
+// A long line is cut for the terminal at a character's start; short lines pass whole.
+TEST(TerminalLine, CutsLongLinesAtACharactersStart) {
+  EXPECT_EQ(terminalLine("Form upload complete! {}"), "Form upload complete! {}");
+  std::string exact(terminalLineLimit, 'x');
+  EXPECT_EQ(terminalLine(exact), exact);
+  std::string catalogue = std::string(terminalLineLimit - 1, 'x') + "課程" + std::string(500, 'y');
+  std::string cut = terminalLine(catalogue);
+  EXPECT_EQ(cut.substr(0, terminalLineLimit - 1), std::string(terminalLineLimit - 1, 'x'));
+  EXPECT_EQ(cut.substr(terminalLineLimit - 1), " … (506 more bytes in debug.log)")
+      << "the character that straddles the limit goes whole";
+}
+
 TEST(FileSink, WritesTimedLinesWithErrorsMarked) {
   test::TempFolder folder;
   {

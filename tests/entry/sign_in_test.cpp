@@ -121,15 +121,23 @@ TEST_F(SignIn, TypingOneCharacterInEitherFieldClearsTheMessage) {
   }
 }
 
-TEST_F(SignIn, AConnectionFailureOnlyLogsAndHidesLoading) {
+// No reply: the no-connection notice says why, and its OK leads back to the form as it was.
+TEST_F(SignIn, AConnectionFailureShowsTheNoConnectionNoticeAndKeepsWhatWasTyped) {
+  h.type(at::email, "ada@uni.test");
+  h.type(at::password, "secret");
   h.component<Text>(at::message).text = "earlier message";
   tapSignIn(SimReply::connectionFailure("Host service.test not found"));
   settle();
   EXPECT_TRUE(h.logged("Host service.test not found"));
-  EXPECT_EQ(message(), "earlier message");
   EXPECT_FALSE(h.isOpen(at::loading));
-  EXPECT_TRUE(h.isOpen(at::signInPanel));
+  EXPECT_TRUE(h.isOpen(at::noConnection));
   EXPECT_EQ(stored(prefs::token), "");
+  h.tap(at::noConnectionOK);
+  EXPECT_FALSE(h.isOpen(at::noConnection));
+  EXPECT_TRUE(h.isOpen(at::signInPanel));
+  EXPECT_EQ(h.component<InputField>(at::email).text, "ada@uni.test");
+  EXPECT_EQ(h.component<InputField>(at::password).text, "secret");
+  EXPECT_EQ(message(), "earlier message");
 }
 
 // A 307 keeps the method and the body: followed to another server it would hand that server

@@ -2,6 +2,7 @@
 // The interpreting module in the real main scene on the simulated phone: a signed-in user, a
 // small catalogue of three modules whose every item names where it comes from, and the paths
 // of the module's panels.
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -113,6 +114,15 @@ inline const std::string removeOverlay = practice + "/panelRemoveRecording";
 inline const std::string preVR = root + "/panelPreVR";
 }  // namespace at
 
+// A parameterised case's name as GoogleTest takes it: its letters and digits.
+template <class Info>
+std::string caseNameOf(const Info& info) {
+  std::string name;
+  for (char ch : info.param.name)
+    if (std::isalnum(static_cast<unsigned char>(ch))) name += ch;
+  return name;
+}
+
 class InterpretingTest : public EntryTest {
  protected:
   void SetUp() override {
@@ -147,6 +157,19 @@ class InterpretingTest : public EntryTest {
   // Module `m` open with its home and bottom menu, the back guard lifted.
   void openModule(int m) {
     openTheModule();
+    tapAndWait(at::moduleButton(m));
+  }
+  // As openModule, on a canvas of another size from the first frame on.
+  void openModuleOnACanvasOf(float width, float height, int m) {
+    ASSERT_EQ(h.load("HomeScene"), "");
+    auto& canvas = h.component<Canvas>("Canvas");
+    canvas.pixelWidth = int(width);
+    canvas.pixelHeight = int(height);
+    h.frame();
+    h.frame();
+    settle();
+    h.tap(at::interpretingTile);
+    settle();
     tapAndWait(at::moduleButton(m));
   }
   bool hiddenAtOnceLast() {

@@ -122,16 +122,7 @@ TEST_F(Layout, WaitsForPortraitThenFitsTheDesignToTheCanvasOnce) {
 
 TEST_F(Layout, AWebViewIsPlacedWhereItsAreaEndsUpOnACanvasOfAnotherSize) {
   scriptDocuments();
-  ASSERT_EQ(h.load("HomeScene"), "");
-  auto& canvas = h.component<Canvas>("Canvas");
-  canvas.pixelWidth = 642;
-  canvas.pixelHeight = 1394;
-  h.frame();
-  h.frame();
-  settle();
-  h.tap(at::interpretingTile);
-  settle();
-  tapAndWait(at::moduleButton(2));
+  openModuleOnACanvasOf(642, 1394, 2);
   for (auto [button, area] : {std::pair{at::bottomMenu(2), at::learningRect},
                               std::pair{at::bottomMenu(5), at::forumRect}}) {
     tapAndWait(button);

@@ -158,11 +158,10 @@ TEST_F(Players, TheFullScreenSurfaceFollowsTheOrientationWhileAPlayerIsOpen) {
   EXPECT_EQ(rect(at::fullScreenSurface).rotation, 270);
 }
 
-// Without a first frame nothing else would take the loading panel away in the non-VR
-// practice, which writes no activity entry until its start.
+// Without a first frame nothing else would take the loading panel away. (The non-VR practice's
+// source says so until the user chooses: practice_problem_test.)
 TEST_F(Players, AVideoThatCannotBePlayedLetsTheLoadingGoAndSaysSo) {
-  const std::string nonVRUrl = "https://media.test/m2-ex1-2";
-  for (const auto& url : {lectureUrl, introUrl, nonVRUrl})
+  for (const auto& url : {lectureUrl, introUrl})
     h.video().videos[url] = {300, 30, 1280, 720, 0, false, "Connection refused"};
   struct Case {
     std::string name, open, panel;
@@ -170,7 +169,6 @@ TEST_F(Players, AVideoThatCannotBePlayedLetsTheLoadingGoAndSaysSo) {
   const Case cases[] = {
       {"lecture", at::bottomMenu(3), at::lecture},
       {"intro", at::icon("btnIntro"), at::intro},
-      {"non-VR", at::icon("btnNonVR"), at::practice + "/panelNonVR/panelNonVRReady"},
   };
   const std::string problem = "Canvas/uploadProblemMsg";
   for (const Case& c : cases) {
@@ -187,8 +185,6 @@ TEST_F(Players, AVideoThatCannotBePlayedLetsTheLoadingGoAndSaysSo) {
     h.advance(5);
     EXPECT_FALSE(h.isOpen(problem)) << c.name;
   }
-  tapAndWait(at::practice + "/panelNonVR/panelNonVRReady/nonVRInstruction/btnCancelReady");
-  EXPECT_TRUE(h.isOpen(at::practiceIcons)) << "the ready overlay's cancel leads back";
 }
 
 TEST_F(Players, TurningWithNoPlayerOpenOnlyHidesTheOverlay) {

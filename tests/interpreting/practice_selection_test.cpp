@@ -215,6 +215,7 @@ TEST(PreVR, AVRSceneThatDoesNotLoadLeavesThePanelUsable) {
     SimApp local{folder};
     SimHarness& h = local.h;
     h.device().kind = c.kind;
+    h.device().granted.insert("android.permission.RECORD_AUDIO");
     local.services.prefs.setString(prefs::token, "tok-1234");
     local.services.prefs.setString(prefs::userid, "u9");
     ASSERT_EQ(local.launch(), "");
@@ -237,6 +238,7 @@ TEST(PreVR, AndroidTurnsBeforeTheLoadTheOtherPlatformsAfterIt) {
     SimApp local{folder};
     SimHarness& h = local.h;
     h.device().kind = kind;
+    h.device().granted.insert("android.permission.RECORD_AUDIO");
     local.services.prefs.setString(prefs::token, "tok-1234");
     local.services.prefs.setString(prefs::userid, "u9");
     ASSERT_EQ(local.launch(), "");

@@ -4,8 +4,8 @@
 # interpreting module's lecture video all work (the service logs each, the lecture shows two
 # different frames); without it each is refused before any request reaches the service:
 #   1. trusted: sign in, open and close the menu, play module 2's lecture;
-#   2. untrusted: sign-in stays on its panel; the menu page fails and the no-connection
-#      notice shows;
+#   2. untrusted: sign-in says there is no connection and stays on its panel; the menu page
+#      fails and the no-connection notice shows;
 #   3. untrusted video: signed in at a plain loopback service whose catalogue names the TLS
 #      service for its media, the lecture is refused.
 # Screenshots in the work folder.
@@ -68,7 +68,9 @@ wait-closed Canvas/panelLoading 60
 type Canvas/panelSignIn/inputEmail demo@rehearse.test
 type Canvas/panelSignIn/inputPassword rehearse-demo
 tap Canvas/panelSignIn/buttonSignIn
-wait 3
+wait-open Canvas/panelNoConnection 15
+tap Canvas/panelNoConnection/panelNoConnectionBG/buttonOK
+wait-closed Canvas/panelNoConnection 5
 expect-open Canvas/panelSignIn
 expect-text Canvas/panelSignIn/message
 web-command webview $tls_origin/service/menu.php

@@ -2,7 +2,7 @@
 # The real app when the development service fails it mid-session, through the script mode.
 # Gone: signed in and on the saved-recordings list of module 2, the service is killed; the
 # module's forum page then says there is no connection (OK closes the notice), the practice
-# panel still opens, and the non-VR practice says its video could not be loaded; the service is started again on the same port and data, and the forum
+# panel still opens, and the non-VR practice says its video could not be loaded until Cancel; the service is started again on the same port and data, and the forum
 # page and the saved-recordings list work again without a new sign-in.
 # Slow: a service whose saved-record replies come 10 s late; the practice panel's loading
 # panel says after a few seconds that this takes longer than usual (in EN, TC and SC), and the
@@ -62,11 +62,13 @@ wait-open $practice 5
 wait-closed Canvas/panelLoading 15
 wait 1
 tap $icons/btnNonVR
-wait-open Canvas/uploadProblemMsg 15
-expect-text Canvas/uploadProblemMsg The video could not be loaded. Check your connection and try again.
+wait-open $practice/panelNonVR/panelNonVRProblem 15
+wait 2
+expect-text $practice/panelNonVR/panelNonVRProblem/problemText The video could not be loaded. Check your connection and try again.
+expect-visible $practice/panelNonVR/panelNonVRProblem
 wait-closed Canvas/panelLoading 1
 screenshot $work/video-gone.png
-tap $practice/panelNonVR/panelNonVRReady/nonVRInstruction/btnCancelReady
+tap $practice/panelNonVR/panelNonVRProblem/btnCancelProblem
 wait-open $icons 5
 wait 1
 screenshot $work/practice-gone.png

@@ -16,6 +16,8 @@ app=$1 service=$2 content=$3 work=$4
 source "$(dirname "${BASH_SOURCE[0]}")/end_to_end_lib.sh"
 
 prepare_work "$content"
+# A VR room starts only where a microphone can record: one of the test's own, hearing silence.
+start_test_microphone
 start_service "$service" "$content" "$work/service" || fail "the service did not start"
 # A viewer picked before, so that the VR room opens without the viewer scan.
 echo '{ "name": "Standard viewer", "fieldOfView": 90, "eyeSeparation": 0.064 }' >"$work/app/viewer.json"

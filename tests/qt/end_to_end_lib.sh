@@ -126,12 +126,14 @@ wait 1
 SCRIPT
 }
 
-# The test's sound server gets a default source: a pipe that the test feeds. Sets $fifo.
+# shellcheck source=../../tools/pipe-microphone.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../../tools/pipe-microphone.sh"
+
+# The test's sound server gets a default source (tools/pipe-microphone.sh): a pipe that the test
+# feeds. Sets $fifo.
 start_test_microphone() {
-  fifo=$XDG_RUNTIME_DIR/pulse/testmic.fifo
-  pactl load-module module-pipe-source source_name=testmic file="$fifo" format=s16le rate=44100 \
-    channels=1 >/dev/null || fail "the test microphone did not start: $(cat "$XDG_RUNTIME_DIR/pulse/pulse.log")"
-  pactl set-default-source testmic
+  add_pipe_microphone "$XDG_RUNTIME_DIR/pulse" \
+    || fail "the test microphone did not start: $(cat "$XDG_RUNTIME_DIR/pulse/pulse.log")"
 }
 
 # Feeds the pipe in real time: silence until LOG (the app's log) says the recorder started,

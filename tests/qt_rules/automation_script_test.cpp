@@ -249,6 +249,36 @@ TEST_F(ScriptRunTest, EachStepPrintsOneLineAndASuccessfulScriptEndsWithZero) {
   EXPECT_EQ(host.calls.back(), "key 27");
 }
 
+// A message the user must see: open is not enough, it must be on the screen and on top.
+TEST_F(ScriptRunTest, ExpectVisibleWantsTheObjectOnTheScreenAndOnTop) {
+  struct Case {
+    const char* name;
+    void (*arrange)(SimHarness&, bool on);
+    std::string reason;  // empty: visible
+  };
+  const Case cases[] = {
+      {"shown", [](SimHarness&, bool) {}, ""},
+      {"under an overlay", [](SimHarness& h, bool on) { h.object("Canvas/overlay").setActive(on); },
+       "Canvas/overlay lies over Canvas/panel/button"},
+      {"partly off the screen",
+       [](SimHarness& h, bool on) {
+         h.component<RectTransform>("Canvas/panel/button").anchoredPosition.x = on ? 500 : 0;
+       },
+       "Canvas/panel/button is not wholly on the screen"},
+      {"closed", [](SimHarness& h, bool on) { h.object("Canvas/panel").setActive(!on); },
+       "Canvas/panel/button is not open"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.arrange(h, true);
+    lines.clear();
+    EXPECT_EQ(run("expect-visible Canvas/panel/button\n"), c.reason.empty() ? 0 : 1);
+    ASSERT_EQ(lines.size(), 1u);
+    if (!c.reason.empty()) EXPECT_TRUE(lines[0].ends_with(": " + c.reason)) << lines[0];
+    c.arrange(h, false);
+  }
+}
+
 TEST_F(ScriptRunTest, WhatIsTypedIntoAPasswordFieldNeverReachesTheOutput) {
   const std::string password = "s3cret-Pa55";
   EXPECT_EQ(run("type Canvas/panel/secret " + password + "\n" +

@@ -264,6 +264,7 @@ TEST_F(Navigation, StartVRTurnsAndHidesThePanelBeforeTheLoadOnAndroidAndAfterItE
   for (const Case& c : cases) {
     SCOPED_TRACE(int(c.kind));
     h.device().kind = c.kind;
+    h.device().granted.insert("android.permission.RECORD_AUDIO");
     ASSERT_TRUE(view().sendCommand("practice://create?recordid=7"));
     settle();
     h.tap(at::psStartVR);
