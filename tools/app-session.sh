@@ -28,7 +28,9 @@
 #   start_display                          that display, now; sets DISPLAY and XAUTHORITY
 #   start_sound_server                     a sound server of the session's own whose default
 #                                          sink is a null sink; sets PULSE_SERVER
-#   sign_in_script                         the script lines that sign in as the demo user
+#   sign_in_form_script                    the script lines that fill in and send the sign-in
+#                                          form as the demo user
+#   sign_in_script                         the same, then the landing panel
 #   content_with CONTENT OUT FILE          a copy of CONTENT (links to its files) in OUT with
 #                                          FILE (a relative path) replaced by standard input
 
@@ -186,15 +188,19 @@ start_sound_server() {
   done
 }
 
-sign_in_script() {
+sign_in_form_script() {
   cat <<'SCRIPT'
 wait-open Canvas/panelSignIn 60
 wait-closed Canvas/panelLoading 60
 type Canvas/panelSignIn/inputEmail demo@rehearse.test
 type Canvas/panelSignIn/inputPassword rehearse-demo
 tap Canvas/panelSignIn/buttonSignIn
-wait-open Canvas/panelLanding 60
 SCRIPT
+}
+
+sign_in_script() {
+  sign_in_form_script
+  echo "wait-open Canvas/panelLanding 60"
 }
 
 content_with() {

@@ -42,11 +42,7 @@ SCRIPT
 # returns to the form as typed.
 signin_offline() {  # LANG
   cat <<SCRIPT
-wait-open Canvas/panelSignIn 60
-wait-closed Canvas/panelLoading 60
-type Canvas/panelSignIn/inputEmail demo@rehearse.test
-type Canvas/panelSignIn/inputPassword rehearse-demo
-tap Canvas/panelSignIn/buttonSignIn
+$(sign_in_form_script)
 wait-open Canvas/panelNoConnection 20
 wait-closed Canvas/panelLoading 5
 expect-picture Canvas/panelNoConnection/panelNoConnectionBG $1/noInternet

@@ -63,11 +63,7 @@ if grep -q "$refusal" "$work/trusted.out.err"; then fail "trusted: $(grep "$refu
 before=$(wc -l <"$tls_log")
 rm -rf "$work/app" && mkdir -p "$work/app"
 script untrusted <<SCRIPT
-wait-open Canvas/panelSignIn 60
-wait-closed Canvas/panelLoading 60
-type Canvas/panelSignIn/inputEmail demo@rehearse.test
-type Canvas/panelSignIn/inputPassword rehearse-demo
-tap Canvas/panelSignIn/buttonSignIn
+$(sign_in_form_script)
 wait-open Canvas/panelNoConnection 15
 tap Canvas/panelNoConnection/panelNoConnectionBG/buttonOK
 wait-closed Canvas/panelNoConnection 5
