@@ -89,10 +89,11 @@ class Skybox : public Component {
   bool loaded_ = false;
 };
 
-enum class Mesh { Quad, Cube, Sphere };
+enum class Mesh { Quad, Cube, Sphere, Ring, Disc };
 
-// A primitive: a unit quad facing -z (seen from a camera looking along +z), a unit cube, or
-// a sphere of diameter 1.
+// A primitive: a unit quad facing -z (seen from a camera looking along +z), a unit cube, a
+// sphere of diameter 1, or flat like the quad a ring (outer diameter 1, inner 0.6) or a disc
+// of diameter 1. The quad, ring and disc are drawn unlit.
 class MeshRenderer : public Component {
  public:
   Mesh mesh = Mesh::Quad;
