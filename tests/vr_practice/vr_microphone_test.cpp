@@ -13,7 +13,7 @@ namespace {
 
 using ::testing::HasSubstr;
 
-const std::string micLabel = vr::start + "/microphoneProblemMsg";
+const std::string micLabel = vr::env + "/microphoneProblemMsg";
 
 struct Breakage {
   std::string name;
