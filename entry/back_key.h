@@ -25,6 +25,8 @@ class BackKey : public Component {
   HomeEvents* home = nullptr;
 
   void onUpdate() override;
+  // A key press wakes the app's loop by itself.
+  double restsUntil() const override { return restsForGood; }
   // What the key does, also for tests that press it without a keyboard.
   void back();
 

@@ -58,7 +58,9 @@ void LoadingNotice::onUpdate() {
 // replies and requests, which wake the loop themselves.
 double LoadingNotice::restsUntil() const {
   double until = noticeShown_ || !label ? restsForGood : openedAt_ + noticeAfter;
-  if (stopButton && !isOpen(&stopButton->object())) until = std::min(until, openedAt_ + stopAfter);
+  auto* waits = runtime().findContext<StoppableWaits>();
+  if (stopButton && !isOpen(&stopButton->object()) && waits && waits->any())
+    until = std::min(until, openedAt_ + stopAfter);
   return until;
 }
 

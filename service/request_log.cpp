@@ -37,20 +37,16 @@ std::string withoutToken(std::string_view target) {
 
 void startRequestClock() { requestStart = std::chrono::steady_clock::now(); }
 
-void installRequestLog(httplib::Server& server, std::function<void(const std::string&)> sink) {
-  // The library's logger runs after the answer is sent, when the client may already have sent
-  // its next request and another worker logged that one first; its post-routing step runs
-  // before the status line is written.
-  server.set_post_routing_handler(
-      [sink = std::move(sink)](const httplib::Request& req, httplib::Response& res) {
-        auto micros = std::chrono::duration_cast<std::chrono::microseconds>(
-                          std::chrono::steady_clock::now() - requestStart)
-                          .count();
-        char ms[32];
-        std::snprintf(ms, sizeof ms, "%.1fms", static_cast<double>(micros) / 1000.0);
-        sink(printable(req.method) + " " + printable(withoutToken(req.target)) + " " + std::to_string(res.status) +
-             " " + ms);
-      });
+void logRequest(const std::function<void(const std::string&)>& sink, const httplib::Request& req,
+                const httplib::Response& res) {
+  if (!sink) return;
+  auto micros = std::chrono::duration_cast<std::chrono::microseconds>(
+                    std::chrono::steady_clock::now() - requestStart)
+                    .count();
+  char ms[32];
+  std::snprintf(ms, sizeof ms, "%.1fms", static_cast<double>(micros) / 1000.0);
+  sink(printable(req.method) + " " + printable(withoutToken(req.target)) + " " + std::to_string(res.status) +
+       " " + ms);
 }
 
 }  // namespace rehearse::service

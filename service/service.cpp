@@ -219,7 +219,6 @@ void installHandlers(httplib::Server& server, ServiceContext& ctx) {
   // after this long.
   server.set_read_timeout(std::chrono::seconds(5));
   server.set_write_timeout(std::chrono::seconds(5));
-  installRequestLog(server, config.log);
   // A slowed reply waits on its own worker, so the other requests keep their pace; the request
   // log's duration includes the wait.
   server.set_pre_routing_handler([&ctx](const httplib::Request& req, httplib::Response&) {
@@ -240,6 +239,7 @@ void installHandlers(httplib::Server& server, ServiceContext& ctx) {
                        " " + printable(req.path));
       std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     }
+    logRequest(ctx.config.log, req, res);
   });
   server.set_error_handler(httplib::Server::HandlerWithResponse(
       [&ctx](const httplib::Request& req, httplib::Response& res) {
