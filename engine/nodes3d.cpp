@@ -114,6 +114,7 @@ void MeshRenderer::setPicture(const std::string& path) { material.setPicture(pat
 void MeshRenderer::describe(ComponentTable<MeshRenderer>& t) {
   t.field("mesh", &MeshRenderer::mesh)
       .field("material", &MeshRenderer::material)
+      .field("overlay", &MeshRenderer::overlay)
       .op("setPicture", &MeshRenderer::setPicture);
 }
 

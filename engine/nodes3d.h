@@ -98,6 +98,8 @@ class MeshRenderer : public Component {
  public:
   Mesh mesh = Mesh::Quad;
   Material material;
+  // Drawn over the scene and its labels, as a pointer must be to be seen wherever it points.
+  bool overlay = false;
 
   // A picture resource as the main texture, in place of whatever was shown.
   void setPicture(const std::string& path);

@@ -236,9 +236,13 @@ QImage GlSceneRenderer::render(const SceneFrame& frame, int width, int height) {
     if (frame.sky) drawSky(eye, *frame.sky);
     gl->glEnable(GL_DEPTH_TEST);
     gl->glDepthMask(GL_TRUE);
-    for (const MeshItem& m : frame.meshes) drawMesh(eye, m);
+    for (const MeshItem& m : frame.meshes)
+      if (!m.overlay) drawMesh(eye, m);
     gl->glDepthMask(GL_FALSE);
     for (const LabelItem& l : frame.labels) drawLabel(eye, l);
+    gl->glDisable(GL_DEPTH_TEST);
+    for (const MeshItem& m : frame.meshes)
+      if (m.overlay) drawMesh(eye, m);
     gl->glDepthMask(GL_TRUE);
   }
   QImage image = target_->toImage();
