@@ -98,13 +98,14 @@ template <>
 struct FieldCodec<Mesh> {
   static std::string read(const nlohmann::json& v, FieldContext&, Mesh& out) {
     static const std::pair<const char*, Mesh> names[] = {
-        {"quad", Mesh::Quad}, {"cube", Mesh::Cube}, {"sphere", Mesh::Sphere}};
+        {"quad", Mesh::Quad}, {"cube", Mesh::Cube}, {"sphere", Mesh::Sphere},
+        {"ring", Mesh::Ring}, {"disc", Mesh::Disc}};
     for (auto& [name, mesh] : names)
       if (v.is_string() && v.get<std::string>() == name) {
         out = mesh;
         return {};
       }
-    return "expected \"quad\", \"cube\" or \"sphere\"";
+    return "expected \"quad\", \"cube\", \"sphere\", \"ring\" or \"disc\"";
   }
 };
 
@@ -113,6 +114,7 @@ void MeshRenderer::setPicture(const std::string& path) { material.setPicture(pat
 void MeshRenderer::describe(ComponentTable<MeshRenderer>& t) {
   t.field("mesh", &MeshRenderer::mesh)
       .field("material", &MeshRenderer::material)
+      .field("overlay", &MeshRenderer::overlay)
       .op("setPicture", &MeshRenderer::setPicture);
 }
 

@@ -89,14 +89,17 @@ class Skybox : public Component {
   bool loaded_ = false;
 };
 
-enum class Mesh { Quad, Cube, Sphere };
+enum class Mesh { Quad, Cube, Sphere, Ring, Disc };
 
-// A primitive: a unit quad facing -z (seen from a camera looking along +z), a unit cube, or
-// a sphere of diameter 1.
+// A primitive: a unit quad facing -z (seen from a camera looking along +z), a unit cube, a
+// sphere of diameter 1, or flat like the quad a ring (outer diameter 1, inner 0.6) or a disc
+// of diameter 1. The quad, ring and disc are drawn unlit.
 class MeshRenderer : public Component {
  public:
   Mesh mesh = Mesh::Quad;
   Material material;
+  // Drawn over the scene and its labels, as a pointer must be to be seen wherever it points.
+  bool overlay = false;
 
   // A picture resource as the main texture, in place of whatever was shown.
   void setPicture(const std::string& path);

@@ -1,5 +1,6 @@
 #include "vr/camera_pointer.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "engine/log.h"
@@ -18,6 +19,7 @@ Object* CameraPointer::gazedAtObject() const {
 
 void CameraPointer::onStart() {
   if (auto* t = cursor ? cursor->getComponent<Transform>() : nullptr) cursorOriginalScale = t->localScale.x;
+  if (auto* t = fill ? fill->getComponent<Transform>() : nullptr) fillScale_ = t->localScale.x;
 }
 
 void CameraPointer::onUpdate() {
@@ -31,6 +33,7 @@ void CameraPointer::onUpdate() {
     gazeAt(hit->object, hit->collider, hit->distance);
   }
   sizeCursor();
+  showRest();
   gazed = gazedAtObject();
   if (gazed && runtime().platform().xr->triggerPressed()) sendMessage(*gazed, "OnPointerClick");
 }
@@ -65,6 +68,24 @@ void CameraPointer::sizeCursor() {
   if (s <= 2 * cursorOriginalScale) t->localScale = {s, s, s};
 }
 
-void CameraPointer::describe(ComponentTable<CameraPointer>& t) { t.field("cursor", &CameraPointer::cursor); }
+void CameraPointer::showRest() {
+  auto* at = cursor ? cursor->getComponent<Transform>() : nullptr;
+  if (!at) return;
+  if (auto* t = reticle ? reticle->getComponent<Transform>() : nullptr) {
+    float k = at->localPosition.z / _maxDistance;
+    t->localScale = {k, k, k};
+  }
+  auto* t = fill ? fill->getComponent<Transform>() : nullptr;
+  if (!t || cursorOriginalScale <= 0) return;
+  float rest = std::clamp(at->localScale.x / cursorOriginalScale - 1, 0.0f, 1.0f);
+  t->localScale = {rest * fillScale_, rest * fillScale_, 1};
+  fill->setActive(rest > 0);
+}
+
+void CameraPointer::describe(ComponentTable<CameraPointer>& t) {
+  t.field("cursor", &CameraPointer::cursor)
+      .field("reticle", &CameraPointer::reticle)
+      .field("fill", &CameraPointer::fill);
+}
 
 }  // namespace rehearse

@@ -189,8 +189,9 @@ void InterpretingVREvents::showAudioProblem() {
 // ---- practice ------------------------------------------------------------------------------
 
 void InterpretingVREvents::startPractice() {
-  setPanelActive(startPracticeButton, false);
   setPanelActive(objectOf(firstVisitHint), false);
+  if (!microphoneReady(*this, microphoneProblemMsg)) return;
+  setPanelActive(startPracticeButton, false);
   setPanelActive(panelEndRecording, false);
   showCameraPicture();
   log::info("recording");
@@ -199,9 +200,10 @@ void InterpretingVREvents::startPractice() {
   start(startRecord());
 }
 
+// A practice abandoned meanwhile has stopped its track and is not armed.
 Step<> InterpretingVREvents::readyPlayAudio() {
   co_await wait(recordingArmsAfter);
-  isRecording = true;
+  if (voicePlaybackTrack && voicePlaybackTrack->isPlaying()) isRecording = true;
 }
 
 // Whole seconds: the capture never runs past the end of the source.
@@ -210,7 +212,20 @@ Step<> InterpretingVREvents::startRecord() {
   AudioClipPtr clip = voicePlaybackTrack ? voicePlaybackTrack->clip : nullptr;
   int seconds = clip ? int(clip->length()) : 0;
   if (auto* recorder = getComponent<SoundRecordingManager>()) recorder->startRecording(seconds);
+  if (!captureBegan(*this, microphoneProblemMsg)) {
+    abandonPractice();
+    co_return;
+  }
   setPanelActive(recordingIndicator, true);
+}
+
+// Nothing is recorded, so nothing is saved or marked: the track stops and the start button,
+// with the label that says why, is the way on.
+void InterpretingVREvents::abandonPractice() {
+  if (voicePlaybackTrack) voicePlaybackTrack->stop();
+  isRecording = false;
+  setPanelActive(phoneCameraScreen, false);
+  setPanelActive(startPracticeButton, true);
 }
 
 void InterpretingVREvents::onUpdate() {
@@ -310,6 +325,7 @@ void InterpretingVREvents::describe(ComponentTable<InterpretingVREvents>& t) {
       .field("panelLoading", &I::panelLoading)
       .field("audioProblemMsg", &I::audioProblemMsg)
       .field("saveProblemMsg", &I::saveProblemMsg)
+      .field("microphoneProblemMsg", &I::microphoneProblemMsg)
       .field("recordingTime", &I::recordingTime);
   for (const Label& label : labels) t.field(label.name, label.field);
   t.op("startPractice", &I::startPractice)

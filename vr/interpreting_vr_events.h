@@ -42,6 +42,8 @@ class InterpretingVREvents : public Component {
   TextMesh* audioProblemMsg = nullptr;
   // Says that a save and exit wrote nothing; hidden until then.
   TextMesh* saveProblemMsg = nullptr;
+  // With the start button: says that no microphone can be used, so the practice did not start.
+  TextMesh* microphoneProblemMsg = nullptr;
   // Under the view: recording, and the time left.
   TextMesh* recordingTime = nullptr;
 
@@ -75,6 +77,7 @@ class InterpretingVREvents : public Component {
   Step<> downloadAudioClip(std::string URL);
   Step<> readyPlayAudio();
   Step<> startRecord();
+  void abandonPractice();
   Step<> noteSaved(std::optional<std::filesystem::file_time_type> before);
   Step<> saveWhenWritten();
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string_view>
 
 
 #include "audio/recording_file.h"
@@ -14,6 +15,8 @@
 #include "engine/log.h"
 #include "engine/runtime.h"
 #include "entry/panels.h"
+#include "interpreting/microphone_check.h"
+#include "interpreting/practice_problem_texts.h"
 #include "platform/device.h"
 
 namespace rehearse {
@@ -90,6 +93,56 @@ void showRecordingTime(const Component& owner, TextMesh* label, double secondsLe
   char left[16];
   std::snprintf(left, sizeof left, "%d:%02d", seconds / 60, seconds % 60);
   label->text = recordingTimeText(owner.runtime().context<PrefsStore>().getString(prefs::language), left);
+}
+
+namespace {
+// A 3D label does not wrap: the panels' message reads a clause to a line.
+std::string clausePerLine(const std::string& text) {
+  std::string out;
+  std::size_t from = 0;
+  while (from < text.size()) {
+    std::size_t at = std::string::npos, length = 0;
+    for (std::string_view mark : {", ", ". ", "，", "。"})
+      if (std::size_t found = text.find(mark, from); found < at) {
+        at = found;
+        length = mark.size();
+      }
+    if (at == std::string::npos || at + length >= text.size()) {
+      out += text.substr(from);
+      break;
+    }
+    std::size_t kept = text[at] == ',' || text[at] == '.' ? 1 : length;  // the space goes
+    out += text.substr(from, at - from + kept) + '\n';
+    from = at + length;
+  }
+  return out;
+}
+
+void showMicrophoneProblem(const Component& owner, TextMesh* label) {
+  log::error("No microphone can be used; the VR practice does not record");
+  askForMicrophoneAgain(owner.runtime().platform());
+  if (!label) return;
+  const std::string lang = owner.runtime().context<PrefsStore>().getString(prefs::language);
+  label->text = clausePerLine(microphoneProblemText(lang));
+  setPanelActive(objectOf(label), true);
+}
+}  // namespace
+
+bool microphoneReady(const Component& owner, TextMesh* label) {
+  bool ready = microphoneUsable(owner.runtime().platform());
+  if (ready)
+    setPanelActive(objectOf(label), false);
+  else
+    showMicrophoneProblem(owner, label);
+  return ready;
+}
+
+bool captureBegan(const Component& owner, TextMesh* label) {
+  const auto* manager = owner.getComponent<SoundRecordingManager>();
+  const auto* capture = manager ? manager->recorder() : nullptr;
+  bool began = capture && capture->capturing();
+  if (!began) showMicrophoneProblem(owner, label);
+  return began;
 }
 
 void logVoiceTrack(const Component& owner) {

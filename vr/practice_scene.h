@@ -43,6 +43,13 @@ Step<> tellNothingWasSaved(const Component& owner, TextMesh* promise, TextMesh* 
 // The label under the view: while the owner's capture runs, that it records and the time left
 // (in the user's language); hidden otherwise.
 void showRecordingTime(const Component& owner, TextMesh* label, double secondsLeft);
+// Whether a practice can record, asked before it starts and again once its capture was asked
+// for: a microphone missing or refused, or a capture that did not begin (the microphone went
+// away), shows the label in the user's language and asks a phone that refused again; a ready
+// one hides the label. A practice that cannot record does not start, so no indicator shows and
+// no file is written for an upload.
+bool microphoneReady(const Component& owner, TextMesh* label);
+bool captureBegan(const Component& owner, TextMesh* label);
 // The settings' voice track, written to the log as the scene starts.
 void logVoiceTrack(const Component& owner);
 

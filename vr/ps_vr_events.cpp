@@ -165,6 +165,7 @@ void PSVREvents::putOnMonitors(const TexturePtr& slide) {
 // ---- practice ------------------------------------------------------------------------------
 
 void PSVREvents::startPractice() {
+  if (!microphoneReady(*this, microphoneProblemMsg)) return;
   setExposure(mainCamera, full);
   setPanelActive(startPracticeButton, false);
   setPanelActive(panelEndRecording, false);
@@ -187,7 +188,20 @@ Step<> PSVREvents::startRecord(int practice) {
   if (practice != practice_ || timeCount < 0) co_return;
   if (auto* recorder = getComponent<SoundRecordingManager>())
     recorder->startRecording(recordLength);
+  if (!captureBegan(*this, microphoneProblemMsg)) {
+    abandonPractice();
+    co_return;
+  }
   setPanelActive(recordingIndicator, true);
+}
+
+// Nothing is recorded, so nothing is saved: the countdown ends unarmed and the start button,
+// with the label that says why, is the way on.
+void PSVREvents::abandonPractice() {
+  timeCount = countdownOff;
+  isRecording = false;
+  setPanelActive(btnStop, false);
+  setPanelActive(startPracticeButton, true);
 }
 
 void PSVREvents::onUpdate() {
@@ -294,6 +308,7 @@ void PSVREvents::describe(ComponentTable<PSVREvents>& t) {
       .field("dummyCube", &P::dummyCube)
       .field("text2", &P::text2)
       .field("saveProblemMsg", &P::saveProblemMsg)
+      .field("microphoneProblemMsg", &P::microphoneProblemMsg)
       .field("recordingTime", &P::recordingTime)
       .op("nextSlide", &P::nextSlide)
       .op("lastSlide", &P::lastSlide)

@@ -37,6 +37,8 @@ class PSVREvents : public Component {
   // The end panel's promise to upload, and the label that says a save wrote nothing.
   TextMesh* text2 = nullptr;
   TextMesh* saveProblemMsg = nullptr;
+  // With the start button: says that no microphone can be used, so the practice did not start.
+  TextMesh* microphoneProblemMsg = nullptr;
   // Under the view: recording, and the time left.
   TextMesh* recordingTime = nullptr;
 
@@ -71,6 +73,7 @@ class PSVREvents : public Component {
   void putOnMonitors(const TexturePtr& slide);
   Step<> readyPlayAudio(int practice);
   Step<> startRecord(int practice);
+  void abandonPractice();
   Step<> leaveWhenSaved();
 
   bool leaving_ = false;

@@ -117,6 +117,22 @@ std::vector<Vertex> sphereVertices() {
   return out;
 }
 
+// Flat in the quad's plane, facing -z; a disc is a ring without a hole.
+std::vector<Vertex> ringVertices(float inner) {
+  constexpr int segments = 48;
+  constexpr float pi = std::numbers::pi_v<float>;
+  auto at = [](float radius, int segment) {
+    float a = 2 * pi * float(segment) / segments, x = radius * std::cos(a), y = radius * std::sin(a);
+    return Vertex{{x, y, 0}, {0, 0, -1}, {x + 0.5f, 0.5f - y}};
+  };
+  std::vector<Vertex> out;
+  for (int s = 0; s < segments; ++s) {
+    Vertex a = at(inner / 2, s), b = at(0.5f, s), c = at(0.5f, s + 1), d = at(inner / 2, s + 1);
+    out.insert(out.end(), {a, b, c, a, c, d});
+  }
+  return out;
+}
+
 QMatrix4x4 toQt(const Mat4& m) { return QMatrix4x4(m.m).transposed(); }
 
 }  // namespace
@@ -126,7 +142,7 @@ struct GlSceneRenderer::Meshes {
     QOpenGLBuffer vertices{QOpenGLBuffer::VertexBuffer};
     int count = 0;
   };
-  Buffer quad, cube, sphere, corners;
+  Buffer quad, cube, sphere, ring, disc, corners;
 
   static void fill(Buffer& b, const void* data, int bytes, int count) {
     b.vertices.create();
@@ -136,12 +152,22 @@ struct GlSceneRenderer::Meshes {
   }
   Meshes() {
     for (auto [buffer, vertices] : {std::pair{&quad, quadVertices()}, std::pair{&cube, cubeVertices()},
-                                    std::pair{&sphere, sphereVertices()}})
+                                    std::pair{&sphere, sphereVertices()}, std::pair{&ring, ringVertices(0.6f)},
+                                    std::pair{&disc, ringVertices(0)}})
       fill(*buffer, vertices.data(), int(vertices.size() * sizeof(Vertex)), int(vertices.size()));
     const float c[] = {-1, -1, 1, -1, 1, 1, -1, -1, 1, 1, -1, 1};
     fill(corners, c, sizeof c, 6);
   }
-  Buffer& of(Mesh mesh) { return mesh == Mesh::Cube ? cube : mesh == Mesh::Sphere ? sphere : quad; }
+  Buffer& of(Mesh mesh) {
+    switch (mesh) {
+      case Mesh::Cube: return cube;
+      case Mesh::Sphere: return sphere;
+      case Mesh::Ring: return ring;
+      case Mesh::Disc: return disc;
+      case Mesh::Quad: break;
+    }
+    return quad;
+  }
 };
 
 GlSceneRenderer::GlSceneRenderer() = default;
@@ -210,9 +236,13 @@ QImage GlSceneRenderer::render(const SceneFrame& frame, int width, int height) {
     if (frame.sky) drawSky(eye, *frame.sky);
     gl->glEnable(GL_DEPTH_TEST);
     gl->glDepthMask(GL_TRUE);
-    for (const MeshItem& m : frame.meshes) drawMesh(eye, m);
+    for (const MeshItem& m : frame.meshes)
+      if (!m.overlay) drawMesh(eye, m);
     gl->glDepthMask(GL_FALSE);
     for (const LabelItem& l : frame.labels) drawLabel(eye, l);
+    gl->glDisable(GL_DEPTH_TEST);
+    for (const MeshItem& m : frame.meshes)
+      if (m.overlay) drawMesh(eye, m);
     gl->glDepthMask(GL_TRUE);
   }
   QImage image = target_->toImage();
@@ -263,7 +293,8 @@ void GlSceneRenderer::drawMesh(const EyeView& eye, const MeshItem& item) {
   meshProgram_->setUniformValue("viewProjection", toQt(eye.projection * eye.view));
   meshProgram_->setUniformValue("color", QVector4D(item.color.r, item.color.g, item.color.b, item.color.a));
   meshProgram_->setUniformValue("textured", picture ? 1.0f : 0.0f);
-  meshProgram_->setUniformValue("lit", item.mesh == Mesh::Quad ? 0.0f : 1.0f);
+  bool flat = item.mesh == Mesh::Quad || item.mesh == Mesh::Ring || item.mesh == Mesh::Disc;
+  meshProgram_->setUniformValue("lit", flat ? 0.0f : 1.0f);
   meshProgram_->setUniformValue("picture", 0);
   if (picture) picture->bind(0);
   auto& buffer = meshes_->of(item.mesh);

@@ -83,7 +83,8 @@ SceneFrame SceneFrame::collect(Runtime& runtime, int width, int height, bool ste
     frame.sky = SkyItem{m.texture(resources), m.getFloat("_Exposure"), m.getFloat("_Rotation")};
   }
   for (MeshRenderer* r : runtime.openComponentsOf<MeshRenderer>())
-    frame.meshes.push_back({r->mesh, Mat4::of(localToWorld(r->object())), r->material.color, r->material.texture(resources)});
+    frame.meshes.push_back({r->mesh, Mat4::of(localToWorld(r->object())), r->material.color,
+                            r->material.texture(resources), r->overlay});
   for (TextMesh* t : runtime.openComponentsOf<TextMesh>())
     if (!t->text.empty())
       frame.labels.push_back({t->text, Mat4::of(localToWorld(t->object())), t->fontSize, t->color, t->alignment});

@@ -41,6 +41,7 @@ struct MeshItem {
   Mat4 model;
   Color color;
   TexturePtr texture;
+  bool overlay = false;
 };
 
 struct LabelItem {

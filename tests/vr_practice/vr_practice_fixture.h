@@ -96,13 +96,17 @@ class VRPracticeTest : public InterpretingTest {
   // Past the first recentering, with the voice track in.
   void untilReady() { h.advance(3.2); }
 
-  // Turns the head to the object's middle and pulls the viewer's trigger, as a user does.
-  void gazeAndTrigger(const std::string& path) {
+  // Turns the head to the object's middle for a frame.
+  void lookAt(const std::string& path) {
     Vec3 at = localToWorld(h.object(path)).t;
     constexpr float degrees = 180 / 3.14159265f;
     h.xr().look(std::atan2(at.x, at.z) * degrees,
                 std::atan2(-at.y, std::hypot(at.x, at.z)) * degrees);
     h.frame();
+  }
+  // Looks at the object and pulls the viewer's trigger, as a user does.
+  void gazeAndTrigger(const std::string& path) {
+    lookAt(path);
     h.xr().pullTrigger();
     h.frame();
   }
