@@ -44,6 +44,8 @@ void coursePage(ServiceContext& ctx, const httplib::Request& req, httplib::Respo
                      pick(page.value("body", nlohmann::json()), lang)));
 }
 
+// Every point of the scale says what it means, so an answer never rests on a guess about
+// which end is which.
 std::string question(int n, Lang lang) {
   static const char* prompts[3][3] = {
       {"The practice material was at the right level.", "練習材料的程度合適。",
@@ -51,32 +53,53 @@ std::string question(int n, Lang lang) {
       {"The app was easy to use.", "應用程式容易使用。", "应用程序容易使用。"},
       {"I would recommend this course.", "我會推薦這個課程。", "我会推荐这个课程。"},
   };
+  static const char* meanings[5][3] = {
+      {"Strongly disagree", "非常不同意", "非常不同意"},
+      {"Disagree", "不同意", "不同意"},
+      {"Neither agree nor disagree", "無意見", "无意见"},
+      {"Agree", "同意", "同意"},
+      {"Strongly agree", "非常同意", "非常同意"},
+  };
+  auto l = static_cast<int>(lang);
   std::string html =
-      "<fieldset><legend>" + escapeHtml(prompts[n][static_cast<int>(lang)]) + "</legend>";
+      "<fieldset class=\"scale\"><legend>" + escapeHtml(prompts[n][l]) + "</legend>\n";
   for (int v = 1; v <= 5; ++v)
     html += "<label><input type=\"radio\" name=\"q" + std::to_string(n) + "\" value=\"" +
-            std::to_string(v) + "\"> " + std::to_string(v) + "</label>";
+            std::to_string(v) + "\"><span class=\"point\">" + std::to_string(v) +
+            "</span><span>" + escapeHtml(meanings[v - 1][l]) + "</span></label>\n";
   return html + "</fieldset>\n";
 }
 
+// The form's title from forms.json of the content folder; a form it does not list is shown
+// by its kind alone, never by its id.
+std::string formTitle(ServiceContext& ctx, const httplib::Request& req, const std::string& id,
+                      Lang lang) {
+  auto forms = ctx.content.json("forms.json", ctx.urlsFor(req));
+  if (forms && forms->is_object() && forms->contains(id) && (*forms)[id].is_object()) {
+    auto title = pick((*forms)[id].value("title", nlohmann::json()), lang);
+    if (!title.empty()) return title;
+  }
+  return std::string(text("questionnaire", lang));
+}
+
 // Target of the questionnaire and survey links that open inside the app.
-void questionnaire(ServiceContext&, const httplib::Request& req, httplib::Response& res) {
+void questionnaire(ServiceContext& ctx, const httplib::Request& req, httplib::Response& res) {
   auto form = FormFields::from(req);
   Lang lang = langFrom(form.value("lang"));
+  std::string id = form.value("form");
   std::string body;
   if (req.method == "POST") {
-    body = "<p>" + escapeHtml(text("questionnaire.thanks", lang)) + "</p>";
+    body = "<p class=\"notice\">" + escapeHtml(text("questionnaire.thanks", lang)) + "</p>";
   } else {
-    body = "<p class=\"meta\">" + escapeHtml(form.value("form")) +
+    body = "<p class=\"meta\">" + escapeHtml(text("questionnaire.intro", lang)) +
            "</p>\n<form method=\"post\">\n" + identityInputs(form, lang) +
-           "<input type=\"hidden\" name=\"form\" value=\"" + escapeHtml(form.value("form")) +
-           "\">\n";
+           "<input type=\"hidden\" name=\"form\" value=\"" + escapeHtml(id) + "\">\n";
     for (int n = 0; n < 3; ++n) body += question(n, lang);
     body += "<p><button type=\"submit\">" + escapeHtml(text("questionnaire.submit", lang)) +
             "</button></p>\n</form>";
   }
   body += "\n<p>" + anchor("close://questionnaire", text("close", lang)) + "</p>";
-  replyPage(res, 200, htmlPage(lang, text("questionnaire", lang), body));
+  replyPage(res, 200, htmlPage(lang, formTitle(ctx, req, id, lang), body));
 }
 
 }  // namespace

@@ -57,14 +57,9 @@ std::string htmlPage(Lang lang, std::string_view title, std::string_view body,
       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>";
   page += escapeHtml(title);
   page +=
-      "</title>\n<style>\n"
-      "body{font-family:sans-serif;margin:0;padding:1em;line-height:1.5;color:#222;background:#fff}\n"
-      "h1{font-size:1.4em}a{color:#0b57d0}ul.menu{list-style:none;padding:0}\n"
-      "ul.menu li{border-bottom:1px solid #ddd}ul.menu a{display:block;padding:.8em 0}\n"
-      ".post{border:1px solid #ddd;border-radius:6px;padding:.6em;margin:.6em 0}\n"
-      "label{display:block;margin:.6em 0 .2em}input,select,button{font-size:1em;padding:.4em}\n"
-      ".error{color:#b00020}.meta{color:#666;font-size:.9em}\n"
-      "</style>\n</head>\n<body>\n<h1>";
+      "</title>\n<link rel=\"stylesheet\" href=\"";
+  page += kStylesheetPath;
+  page += "\">\n</head>\n<body>\n<h1>";
   page += escapeHtml(title);
   page += "</h1>\n";
   page += body;

@@ -14,8 +14,12 @@ std::string_view langCode(Lang lang);
 // Every text that comes from a user or a request goes through this before it joins a page.
 std::string escapeHtml(std::string_view text);
 
-// A small page for the in-app web views: viewport for phones, readable type, no scripts
-// unless the caller passes one.
+// Where every page finds the one stylesheet they share, and the sheet itself.
+inline constexpr std::string_view kStylesheetPath = "/service/pages.css";
+std::string_view pageStylesheet();
+
+// A small page for the in-app web views: viewport for phones, the shared stylesheet, no
+// scripts unless the caller passes one.
 std::string htmlPage(Lang lang, std::string_view title, std::string_view body,
                      std::string_view script = {});
 

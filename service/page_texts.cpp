@@ -80,6 +80,9 @@ const Texts& texts() {
       {"questionnaire", {"Questionnaire", "問卷", "问卷"}},
       {"questionnaire.thanks", {"Thank you for your answers.", "謝謝你的回覆。", "谢谢你的回复。"}},
       {"questionnaire.submit", {"Submit", "提交", "提交"}},
+      {"questionnaire.intro",
+       {"How far do you agree with each statement?", "你有多同意以下每一句？",
+        "你有多同意以下每一句？"}},
   };
   return table;
 }

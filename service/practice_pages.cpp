@@ -61,7 +61,7 @@ std::string recordingsList(const LandingView& v) {
 std::string landing(const LandingView& v, const std::string& notice, bool error) {
   std::string body;
   if (!notice.empty())
-    body += std::string("<p class=\"") + (error ? "error" : "meta") + "\">" + escapeHtml(notice) +
+    body += std::string("<p class=\"") + (error ? "error" : "notice") + "\">" + escapeHtml(notice) +
             "</p>\n";
   body += createForm(v) + recordingsList(v);
   body += "<p>" + anchor("forum://open", text("goforum", v.lang)) + "</p>";

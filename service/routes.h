@@ -21,5 +21,6 @@ void addCoursePages(httplib::Server& server,
 void addPracticePages(httplib::Server& server, ServiceContext& ctx);  // VR practice landing
 void addLegacyRoutes(httplib::Server& server, ServiceContext& ctx);
 void addMediaRoutes(httplib::Server& server, ServiceContext& ctx);
+void addPageStyle(httplib::Server& server, ServiceContext& ctx);  // the pages' stylesheet
 
 }  // namespace rehearse::service

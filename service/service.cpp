@@ -275,6 +275,7 @@ void installHandlers(httplib::Server& server, ServiceContext& ctx) {
   addPracticePages(server, ctx);
   addLegacyRoutes(server, ctx);
   addMediaRoutes(server, ctx);
+  addPageStyle(server, ctx);
 }
 
 int Service::start() {

@@ -1,5 +1,9 @@
 #include "service_fixture.h"
 
+#include "service/html.h"
+
+#include <tuple>
+
 namespace rehearse::service::testing {
 namespace {
 
@@ -162,14 +166,99 @@ TEST_F(Pages, CataloguePagesAndTheNoContentPage) {
         << id;
 }
 
-TEST_F(Pages, QuestionnaireTargetPageTakesAnswers) {
+// What a reader sees: the page without its tags (and so without attributes such as a hidden
+// input's value).
+std::string visibleText(const std::string& html) {
+  std::string out;
+  bool inTag = false;
+  for (char c : html) {
+    if (c == '<') inTag = true;
+    if (!inTag) out += c;
+    if (c == '>') inTag = false;
+  }
+  return out;
+}
+
+TEST_F(Pages, QuestionnaireShowsTheFormsTitleNeverItsId) {
   auto ann = signUp("Ann", "ann@example.org");
-  auto form = get("/service/questionnaire.php?form=interpreting-questionnaire-1&" + ann.identity());
-  EXPECT_TRUE(has(form, "type=\"radio\""));
+  const std::tuple<std::string, std::string, std::string> cases[] = {
+      {"interpreting-questionnaire-1", "EN", "<h1>Interpreting course: questionnaire</h1>"},
+      {"interpreting-survey-1", "TC", "<h1>傳譯課程意見調查</h1>"},
+      {"speaking-questionnaire-1", "SC", "<h1>公众演讲问卷</h1>"},
+      {"speaking-survey-1", "EN", "<h1>Public speaking: survey</h1>"},
+      // A form the content does not list gets the page's own title, and its id stays hidden.
+      {"unlisted-form-7", "TC", "<h1>問卷</h1>"},
+      {"\"><b>x", "EN", "<h1>Questionnaire</h1>"},
+  };
+  for (const auto& [id, lang, title] : cases) {
+    auto page = get("/service/questionnaire.php?form=" + httplib::detail::encode_query_param(id) +
+                    "&" + ann.identity(lang));
+    EXPECT_TRUE(has(page, title)) << id;
+    EXPECT_FALSE(has(visibleText(page), id)) << id;
+    EXPECT_TRUE(has(page, "name=\"form\" value=\"" + escapeHtml(id) + "\"")) << id;
+  }
+}
+
+TEST_F(Pages, QuestionnaireScalesSayWhatEachPointMeans) {
+  auto ann = signUp("Ann", "ann@example.org");
+  const std::pair<std::string, std::vector<std::string>> cases[] = {
+      {"EN", {"Strongly disagree", "Disagree", "Neither agree nor disagree", "Agree",
+              "Strongly agree"}},
+      {"TC", {"非常不同意", "不同意", "無意見", "同意", "非常同意"}},
+      {"SC", {"非常不同意", "不同意", "无意见", "同意", "非常同意"}},
+  };
+  for (const auto& [lang, meanings] : cases) {
+    auto page = get("/service/questionnaire.php?form=speaking-survey-1&" + ann.identity(lang));
+    for (int q = 0; q < 3; ++q)
+      for (int v = 1; v <= 5; ++v) {
+        // The radio sits inside a label that holds its number and its meaning.
+        std::string point = "<label><input type=\"radio\" name=\"q" + std::to_string(q) +
+                            "\" value=\"" + std::to_string(v) + "\"><span class=\"point\">" +
+                            std::to_string(v) + "</span><span>" + meanings[v - 1] +
+                            "</span></label>";
+        EXPECT_TRUE(has(page, point)) << lang << " q" << q << " " << v;
+      }
+  }
+}
+
+TEST_F(Pages, QuestionnaireTargetPageTakesAnswers) {
   auto res = client().Post("/service/questionnaire.php",
-                           httplib::Params{{"form", "x"}, {"q0", "4"}, {"lang", "EN"}});
+                           httplib::Params{{"form", "interpreting-survey-1"}, {"q0", "4"}, {"lang", "EN"}});
   ASSERT_TRUE(res);
   EXPECT_TRUE(has(res->body, "Thank you"));
+  EXPECT_TRUE(has(res->body, "<h1>Interpreting course: survey</h1>"));
+  EXPECT_TRUE(has(res->body, "href=\"close://questionnaire\""));
+}
+
+TEST_F(Pages, EveryPageLinksTheSharedStylesheet) {
+  auto sheet = client().Get("/service/pages.css");
+  ASSERT_TRUE(sheet);
+  EXPECT_EQ(sheet->status, 200);
+  EXPECT_EQ(sheet->get_header_value("Content-Type"), "text/css; charset=utf-8");
+  EXPECT_TRUE(has(sheet->body, "fieldset.scale"));
+
+  auto ann = signUp("Ann", "ann@example.org");
+  const std::pair<std::string, int> pages[] = {
+      {"/service/menu.php?" + ann.identity(), 200},
+      {"/service/menu.php?lang=EN&token=stale", 401},
+      {"/site/news.php?" + ann.identity("TC"), 200},
+      {"/service/interpreting/forum.php?module=1&" + ann.identity(), 200},
+      {"/site/speaking/forum.php?" + ann.identity(), 200},
+      {"/site/speaking/vr_landing.php?" + ann.identity("SC"), 200},
+      {"/site/interpreting/voice_analysis.php?recordid=999&" + ann.identity(), 404},
+      {"/service/create_account.php", 200},
+      {"/service/forgot_password.php?lang=TC", 200},
+      {"/service/nocontent.php?lang=EN&page=answer", 200},
+      {"/service/interpreting/page.php?id=m2-content&lang=EN", 200},
+      {"/service/speaking/page.php?id=s1-exercises&lang=SC", 200},
+      {"/service/questionnaire.php?form=speaking-survey-1&" + ann.identity(), 200},
+  };
+  for (const auto& [path, status] : pages) {
+    auto page = get(path, status);
+    EXPECT_TRUE(has(page, "<link rel=\"stylesheet\" href=\"/service/pages.css\">")) << path;
+    EXPECT_TRUE(has(page, "name=\"viewport\" content=\"width=device-width")) << path;
+    EXPECT_FALSE(has(page, "<style")) << path;
+  }
 }
 
 }  // namespace
