@@ -27,19 +27,6 @@ start_service "$service" "$content" "$work/service" || fail "the service did not
 service_origin=$origin
 service_pid=${session_pids[-1]}
 
-# A recording that a VR practice of module 3's second exercise at advanced level left behind,
-# with the hand-off values it was started with, for the panel scene to transcribe and upload
-# when it starts; LANGUAGE is the module's.
-leave_vr_recording() {  # LANGUAGE
-  cp "$content/media/audio/vr-1.mp3" "$work/app/presentation0.mp3"
-  python3 - "$work/app/prefs.json" "$1" <<'PY'
-import json, sys
-path, language = sys.argv[1:]
-prefs = json.load(open(path))
-prefs.update(pendingUploadAudio="YES", language=language, module=3, ex="ex2", level="advanced")
-json.dump(prefs, open(path, "w"))
-PY
-}
 entry_field() {  # ENTRY KEY: a value of the entry's stored form
   python3 -c 'import json, sys; print(json.load(open(sys.argv[1]))[sys.argv[2]])' \
     "$outbox/$1/form.json" "$2"

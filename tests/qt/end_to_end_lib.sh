@@ -126,6 +126,20 @@ wait 1
 SCRIPT
 }
 
+# A recording that a VR practice of module 3's second exercise at advanced level left behind in
+# the app's data folder, with the hand-off values it was started with, for the panel scene to
+# transcribe and upload when it starts; LANGUAGE is the module's.
+leave_vr_recording() {  # LANGUAGE
+  cp "$content/media/audio/vr-1.mp3" "$work/app/presentation0.mp3"
+  python3 - "$work/app/prefs.json" "$1" <<'PY'
+import json, sys
+path, language = sys.argv[1:]
+prefs = json.load(open(path))
+prefs.update(pendingUploadAudio="YES", language=language, module=3, ex="ex2", level="advanced")
+json.dump(prefs, open(path, "w"))
+PY
+}
+
 # shellcheck source=../../tools/pipe-microphone.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../../tools/pipe-microphone.sh"
 
