@@ -3,22 +3,27 @@
 # a development service of its own (free port, demo account, the sample content), on a virtual
 # display and a sound server of its own, in each language, and writes one PNG per screen and
 # language with an index.html contact sheet (screens in order, languages side by side).
-#   usage: tools/screens.sh [--out DIR] [--langs "EN TC SC"]
-#     --out DIR     where the gallery goes (default build/screens; emptied first)
+#   usage: tools/screens.sh [--out DIR] [--langs "EN TC SC"] [--serial]
+#     --out DIR     where the gallery goes (default build/screens; an earlier gallery there is
+#                   replaced)
 #     --langs LIST  the languages, of EN, TC and SC (default all three)
+#     --serial      one language after the other (by default side by side, each in a session
+#                   of its own)
 #   REHEARSE_BUILD  build tree with the app and the service (default build/app)
-# Exits 1 naming the screen (and the language) that could not be reached; the app's log of
-# that run is kept in DIR/work.
+# Exits 1 naming the screen (and the language) that could not be reached; the app's logs are
+# kept in DIR/work then.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 
-usage() { sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'; }
+usage() { sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'; }
 out=build/screens
 langs=(EN TC SC)
+serial=no
 while [ $# -gt 0 ]; do
   case "$1" in
     --out) [ $# -ge 2 ] || { usage >&2; exit 2; }; out=$2; shift 2 ;;
+    --serial) serial=yes; shift ;;
     --langs)
       [ $# -ge 2 ] || { usage >&2; exit 2; }
       read -ra langs <<<"$2"
@@ -45,13 +50,10 @@ speech=/usr/share/pocketsphinx/test/data/librivox/sense_and_sensibility_01_auste
 
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
-work=$out/work
 # Only what an earlier gallery left, whatever else DIR holds.
-rm -rf "$out/index.html" "$out/EN" "$out/TC" "$out/SC"
+rm -rf "$out/index.html" "$out/work" "$out/EN" "$out/TC" "$out/SC"
 # shellcheck source=../tests/qt/end_to_end_lib.sh
 source tests/qt/end_to_end_lib.sh
-prepare_work "$content"
-start_test_microphone
 
 # ---- screens ----------------------------------------------------------------------------------
 # Each screen is one line of the run's list (NAME, group, caption) and one screenshot; the
@@ -455,12 +457,18 @@ signed_in_data() {  # LANG: the data folder the language's main run left
   rm -rf "$work/app" && cp -r "$work/data-$1" "$work/app"
 }
 
-started=$EPOCHREALTIME
-# The interpreting forum is held back past the loading panel's stop offer; no other page waits.
-start_service "$service" "$content" "$work/service" --delay-reply /service/interpreting/forum.php=45 ||
-  fail "the service did not start"
-feeder=
-for lang in "${langs[@]}"; do
+# One language's runs, in a session of its own (display, sound server, microphone, service),
+# so that the languages run side by side.
+language() {  # LANG
+  lang=$1
+  work=$out/work/$lang
+  trap end_session EXIT
+  prepare_work "$content"
+  start_test_microphone
+  # The interpreting forum is held back past the loading panel's stop offer; no other page
+  # waits.
+  start_service "$service" "$content" "$work/service" --delay-reply /service/interpreting/forum.php=45 ||
+    fail "the service did not start"
   fresh_data "$lang"
   when_requested "POST /service/api/login.php 401" "$work/refused-$lang"
   when_requested "GET /service/menu.php?" "$work/menu-$lang"
@@ -471,30 +479,41 @@ for lang in "${langs[@]}"; do
   when_requested "GET /site/speaking/vr_landing.php?" "$work/s-vr-$lang"
   when_requested "GET /site/speaking/forum.php?" "$work/s-forum-$lang"
   # The practice hears a spoken sentence, so that its report has words to show.
-  [ -n "$feeder" ] && kill "$feeder" 2>/dev/null
-  if [ -f "$speech" ]; then
-    feed_microphone "$speech" "$work/main-$lang.out.err" 1.0
-    feeder=${session_pids[-1]}
-  fi
+  [ ! -f "$speech" ] || feed_microphone "$speech" "$work/main-$lang.out.err" 1.0
   screens_run "main-$lang" start_and_sign_in interpreting speaking
-  rm -rf "$work/data-$lang" && cp -r "$work/app" "$work/data-$lang"
+  cp -r "$work/app" "$work/data-$lang"
   signed_in_data "$lang"
   PULSE_SERVER=unix:$work/no-sound-server/native screens_run "nomic-$lang" no_microphone
-done
-stop_services
-session_pids=()
-refuse_port || fail "no refusing port"
-origin=http://127.0.0.1:$refused_port
-for lang in "${langs[@]}"; do
+  stop_services
+  session_pids=()
+  refuse_port || fail "no refusing port"
+  origin=http://127.0.0.1:$refused_port
   fresh_data "$lang"
   screens_run "offline-$lang" no_connection
   signed_in_data "$lang"
   leave_vr_recording "$lang"
   screens_run "notsent-$lang" not_sent
-done
+}
 
-python3 tools/screens-index.py "$out" "$work/main-${langs[0]}.screens" "$work/nomic-${langs[0]}.screens" \
-  "$work/offline-${langs[0]}.screens" "$work/notsent-${langs[0]}.screens" -- "${langs[@]}"
-rm -rf "$work"
+started=$EPOCHREALTIME
+mkdir -p "$out/work"
+declare -A pids=()
+for lang in "${langs[@]}"; do
+  (language "$lang") >"$out/work/$lang.log" 2>&1 &
+  pids[$lang]=$!
+  [ "$serial" = no ] || wait "${pids[$lang]}" || true
+done
+failed=()
+for lang in "${langs[@]}"; do
+  wait "${pids[$lang]}" && continue
+  failed+=("$lang")
+  echo "screens: $lang failed:" >&2
+  cat "$out/work/$lang.log" >&2
+done
+first=$out/work/${langs[0]}
+python3 tools/screens-index.py "$out" "$first/main-${langs[0]}.screens" "$first/nomic-${langs[0]}.screens" \
+  "$first/offline-${langs[0]}.screens" "$first/notsent-${langs[0]}.screens" -- "${langs[@]}" || true
+[ ${#failed[@]} -eq 0 ] || exit 1
+rm -rf "$out/work"
 echo "screens: $(find "$out" -name '*.png' | wc -l) screenshots in $out, index $out/index.html" \
   "($(python3 -c "import sys; print(round(float(sys.argv[2]) - float(sys.argv[1])))" "$started" "$EPOCHREALTIME") s)"
