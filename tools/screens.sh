@@ -100,10 +100,10 @@ look_at() {  # X Y Z
 print("look %.2f %.2f" % (math.degrees(math.atan2(x, z)), math.degrees(math.atan2(-y, math.hypot(x, z)))))' "$@"
 }
 
+# The splash stands for a tenth of a second: its picture is the first frame's.
 start_and_sign_in() {
   cat <<SCRIPT
-wait-open Canvas/logo 20
-wait 0.5
+expect-open Canvas
 $(shot splash "Start" "Splash")
 wait-open Canvas/panelSignIn 60
 wait-closed Canvas/panelLoading 60
@@ -181,6 +181,13 @@ tap $icons/btnSavedRecording
 wait-open $cell 10
 wait 1
 $(shot i-saved "Interpreting practice" "Saved recordings")
+tap $cell/btnPlay
+wait-open $cell/btnStop 5
+wait 1
+$(shot i-saved-playing "Interpreting practice" "Saved recording playing")
+tap $cell/btnStop
+wait-open $cell/btnPlay 5
+wait 0.5
 tap $m/topBar/btnBack
 wait-open $icons 5
 wait 1
@@ -382,8 +389,9 @@ wait 1
 SCRIPT
 }
 
-# A non-VR practice without any microphone: the problem message over Start.
-no_microphone() {
+# The interpreting forum, which the first run's service held back; then a non-VR practice
+# without any microphone: the problem message over Start.
+forum_and_no_microphone() {
   cat <<SCRIPT
 wait-open Canvas/panelLanding 60
 wait-closed Canvas/panelLoading 30
@@ -392,6 +400,13 @@ tap Canvas/panelLanding/interpreting
 wait-open $m/panelTOC 10
 wait 1
 tap $modules/btnModule2
+wait-open $home 5
+wait 1
+tap $m/mainMenu/mainMenuButton5
+wait-open $m/panelForum 5
+$(page_loaded "$work/i-forum-$lang")
+$(shot i-forum "Interpreting" "Forum (service page)")
+tap $m/topBar/btnBack
 wait-open $home 5
 wait 1
 $(to_practice_panel)
@@ -483,7 +498,11 @@ language() {  # LANG
   screens_run "main-$lang" start_and_sign_in interpreting speaking
   cp -r "$work/app" "$work/data-$lang"
   signed_in_data "$lang"
-  PULSE_SERVER=unix:$work/no-sound-server/native screens_run "nomic-$lang" no_microphone
+  stop_services
+  session_pids=()
+  start_service "$service" "$content" "$work/service" || fail "the service did not start again"
+  when_requested "GET /service/interpreting/forum.php?module=2&" "$work/i-forum-$lang"
+  PULSE_SERVER=unix:$work/no-sound-server/native screens_run "nomic-$lang" forum_and_no_microphone
   stop_services
   session_pids=()
   refuse_port || fail "no refusing port"
