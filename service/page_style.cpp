@@ -8,12 +8,14 @@ namespace {
 
 // One sheet for every page: the app shows them in a phone-sized web view, so the layout is a
 // single column with large tap targets, and text colours keep at least 4.5:1 on their
-// background. Chinese pages get the CJK face of the same family by their lang attribute.
+// background. Chinese pages get the CJK face of the same family by their lang attribute. The
+// colours are the app's palette by value: the service shares nothing with the app but the
+// wire, so a page looks like the panel around it without reading the app's files.
 constexpr std::string_view kStylesheet = R"css(
 :root {
-  --text: #1b1f24; --muted: #4a5361; --accent: #0a58ca; --line: #d5dae1;
-  --surface: #ffffff; --card: #f4f6f9; --error: #a4161a; --error-bg: #fdecec;
-  --notice-bg: #e8f1fd; --radius: 12px; --gap: 16px;
+  --text: #1f2a30; --muted: #4f5f68; --accent: #1b6580; --line: #d5dae1;
+  --surface: #ffffff; --card: #f4f6f8; --error: #c62828; --error-bg: #fdecea;
+  --notice-bg: #e1eff4; --radius: 12px; --gap: 16px;
 }
 * { box-sizing: border-box; }
 html { -webkit-text-size-adjust: 100%; text-size-adjust: 100%; }
