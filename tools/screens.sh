@@ -380,6 +380,8 @@ web-command webview forum://open
 wait-open $ps/panelForum 5
 $(page_loaded "$work/s-forum-$lang")
 $(shot s-forum "Public speaking" "Forum (service page)")
+# The module's back takes no second tap within 2 s of the one before, nor of the page opened.
+wait 2.2
 tap $ps/topBar/btnBack
 wait-open $ps/panelPSLanding 5
 wait 2.2
@@ -459,6 +461,7 @@ screens_run() {  # NAME SCRIPT-FUNCTION... (each function's lines, in turn)
     echo "screens: the app's output is in $work/$name.out and $work/$name.out.err" >&2
     exit 1
   done <"$list"
+  grep -m1 '^FAIL' "$work/$name.out" >&2 || true
   fail "run $name ended with $status after its last screen; see $work/$name.out.err"
 }
 
@@ -529,10 +532,10 @@ for lang in "${langs[@]}"; do
   echo "screens: $lang failed:" >&2
   cat "$out/work/$lang.log" >&2
 done
+[ ${#failed[@]} -eq 0 ] || exit 1
 first=$out/work/${langs[0]}
 python3 tools/screens-index.py "$out" "$first/main-${langs[0]}.screens" "$first/nomic-${langs[0]}.screens" \
-  "$first/offline-${langs[0]}.screens" "$first/notsent-${langs[0]}.screens" -- "${langs[@]}" || true
-[ ${#failed[@]} -eq 0 ] || exit 1
+  "$first/offline-${langs[0]}.screens" "$first/notsent-${langs[0]}.screens" -- "${langs[@]}"
 rm -rf "$out/work"
 echo "screens: $(find "$out" -name '*.png' | wc -l) screenshots in $out, index $out/index.html" \
   "($(python3 -c "import sys; print(round(float(sys.argv[2]) - float(sys.argv[1])))" "$started" "$EPOCHREALTIME") s)"
