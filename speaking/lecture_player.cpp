@@ -29,10 +29,7 @@ void PublicSpeakingEvents::goVideoLecture() {
   setPicture(mainMenu, "EN/PSMenu3");
   setPicture(VLModuleTitle, lang + "/PSTitleM" + std::to_string(currentModule));
   if (RectTransform* surface = surfaceRect(videoLectureRawImage)) surface->sizeDelta.y = 0;
-  setPanelActive(panelVideoLecture, true);
-  for (Object* panel : {panelModule, panelLearningContent, panelExercise, panelResource})
-    moveOut(panel);
-  moveIn(panelVideoLecture);
+  showOnly(panelVideoLecture);
   showCatalogueState(true);
   std::string url = contentJson["Media_baseURL"].string() +
                     contentJson["modules"][currentModule - 1]["video"].string();

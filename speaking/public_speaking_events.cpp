@@ -19,9 +19,9 @@ void PublicSpeakingEvents::onStart() {
     view->messageReceived.connect(
         *this, [this, view](const WebViewMessage& message) { onWebViewMessage(*view, message); });
   }
-  for (Object* panel : {panelPS, panelTOC, panelModule, panelLearningContent, panelVideoLecture,
-                        panelExercise, panelResource, panelVRPractice, panelForum})
-    moveOut(panel);
+  moveOut(panelPS);
+  for (Object* page : pages())
+    if (page != panelPSLanding) moveOut(page);
   setPanelActive(FSVideo, false);
   for (int type : {1, 2, 3}) start(requestWebContents(type));
   if (videoPlayer)
