@@ -14,7 +14,8 @@
 
 namespace {
 
-const char* const exits[] = {"", prefs::PSVRExitActionIs::exit, prefs::PSVRExitActionIs::save};
+const char* const exits[] = {"", rehearse::prefs::PSVRExitActionIs::exit,
+                             rehearse::prefs::PSVRExitActionIs::save};
 
 }  // namespace
 
