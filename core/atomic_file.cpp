@@ -12,8 +12,8 @@ namespace {
 
 constexpr mode_t ownerOnly = 0600;
 
-std::string systemError(std::string_view what, const std::filesystem::path& path) {
-  return std::string(what) + " " + path.string() + ": " + std::strerror(errno);
+Error systemError(std::string_view what, const std::filesystem::path& path) {
+  return {std::string(what) + " " + path.string() + ": " + std::strerror(errno)};
 }
 
 // Writes all of `text`, retrying short writes and interrupted calls.
@@ -38,14 +38,13 @@ bool syncFolder(const std::filesystem::path& folder) {
 
 }  // namespace
 
-std::optional<std::string> writeFileAtomically(const std::filesystem::path& file,
-                                               std::string_view text) {
+Result<> writeFileAtomically(const std::filesystem::path& file, std::string_view text) {
   auto temp = file;
   temp += ".tmp";
   int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, ownerOnly);
   if (fd < 0) return systemError("cannot create", temp);
   bool written = ::fchmod(fd, ownerOnly) == 0 && writeAll(fd, text) && ::fsync(fd) == 0;
-  std::string failure = written ? "" : systemError("cannot write", temp);
+  Error failure = written ? Error{} : systemError("cannot write", temp);
   if (::close(fd) != 0 && written) {
     written = false;
     failure = systemError("cannot close", temp);
@@ -61,7 +60,7 @@ std::optional<std::string> writeFileAtomically(const std::filesystem::path& file
   }
   auto folder = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
   if (!syncFolder(folder)) return systemError("cannot sync folder", folder);
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace rehearse

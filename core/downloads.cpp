@@ -94,39 +94,30 @@ std::filesystem::path downloadsFolder(const std::filesystem::path& dataFolder) {
 // A part file is hidden, never the name the user looks for, and made here for one transfer
 // alone (created exclusively, so neither a transfer under way nor a file a killed app left is
 // taken over): two downloads of one name never write into each other.
-std::optional<std::filesystem::path> startDownload(const std::filesystem::path& folder, const std::string& name,
-                                                   std::string& error) {
+Result<std::filesystem::path> startDownload(const std::filesystem::path& folder, const std::string& name) {
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
-  if (ec) {
-    error = "Cannot make the folder " + folder.string() + ": " + ec.message();
-    return std::nullopt;
-  }
+  if (ec) return Error{"Cannot make the folder " + folder.string() + ": " + ec.message()};
   for (int n = 1; n <= maxPartFiles; ++n) {
     std::filesystem::path part = folder / ("." + name + "." + std::to_string(n) + ".part");
     if (std::FILE* file = std::fopen(part.c_str(), "wx")) {
       std::fclose(file);
       return part;
     }
-    if (errno != EEXIST) {
-      error = "Cannot write " + part.string() + ": " + std::strerror(errno);
-      return std::nullopt;
-    }
+    if (errno != EEXIST) return Error{"Cannot write " + part.string() + ": " + std::strerror(errno)};
   }
-  error = "Cannot write a part file for " + (folder / name).string() + ": too many under way";
-  return std::nullopt;
+  return Error{"Cannot write a part file for " + (folder / name).string() + ": too many under way"};
 }
 
 // The rename replaces whatever holds the name, so of two transfers the last to finish wins.
-std::optional<std::filesystem::path> keepDownload(const std::filesystem::path& part, const std::filesystem::path& folder,
-                                                  const std::string& name, std::string& error) {
+Result<std::filesystem::path> keepDownload(const std::filesystem::path& part, const std::filesystem::path& folder,
+                                           const std::string& name) {
   std::filesystem::path target = folder / name;
   std::error_code ec;
   std::filesystem::rename(part, target, ec);
   if (ec) {
-    error = "Cannot save " + target.string() + ": " + ec.message();
     dropDownload(part);
-    return std::nullopt;
+    return Error{"Cannot save " + target.string() + ": " + ec.message()};
   }
   return target;
 }
@@ -140,10 +131,9 @@ Step<> downloadFileAndShare(Component& owner, Object* panelLoading, std::string 
   Platform& platform = owner.runtime().platform();
   const auto folder = downloadsFolder(platform.device->persistentDataPath());
   const std::string name = downloadFileName(url);
-  std::string error;
-  auto part = startDownload(folder, name, error);
+  auto part = startDownload(folder, name);
   if (!part) {
-    log::error(error);
+    log::error(part.error().message);
     co_return;
   }
   auto pending = owner.runtime().context<ServiceClient>().getFile(url, *part);
@@ -156,9 +146,9 @@ Step<> downloadFileAndShare(Component& owner, Object* panelLoading, std::string 
     co_return;
   }
   log::info(name);
-  auto file = keepDownload(*part, folder, name, error);
+  auto file = keepDownload(*part, folder, name);
   if (!file) {
-    log::error(error);
+    log::error(file.error().message);
     co_return;
   }
   platform.shareSheet->share(*file, std::string(shareSubject), std::string(shareText) + name);

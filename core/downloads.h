@@ -18,6 +18,7 @@
 
 #include "engine/step.h"
 #include "platform/http.h"
+#include "platform/result.h"
 
 namespace rehearse {
 
@@ -38,13 +39,12 @@ std::filesystem::path downloadsFolder(const std::filesystem::path& dataFolder);
 // The three stages of a download named `name` (from downloadFileName) in `folder`:
 // startDownload makes the folder when missing and gives a part file of this transfer's own to
 // write the body to; keepDownload renames that part file over folder / name and returns that
-// path; dropDownload removes it after a failed transfer. A failure gives nothing, with the
-// reason in `error`, and leaves no part file behind. Two transfers of one name each write their
-// own part file, and the last to be kept holds the name.
-std::optional<std::filesystem::path> startDownload(const std::filesystem::path& folder, const std::string& name,
-                                                   std::string& error);
-std::optional<std::filesystem::path> keepDownload(const std::filesystem::path& part, const std::filesystem::path& folder,
-                                                  const std::string& name, std::string& error);
+// path; dropDownload removes it after a failed transfer. A failure says why and leaves no part
+// file behind. Two transfers of one name each write their own part file, and the last to be
+// kept holds the name.
+Result<std::filesystem::path> startDownload(const std::filesystem::path& folder, const std::string& name);
+Result<std::filesystem::path> keepDownload(const std::filesystem::path& part, const std::filesystem::path& folder,
+                                           const std::string& name);
 void dropDownload(const std::filesystem::path& part);
 
 // The download-and-share step: a GET of the URL to its file with the owner's loading panel

@@ -10,10 +10,10 @@ namespace rehearse {
 
 bool writeFileReplacing(const std::filesystem::path& file, std::span<const std::uint8_t> bytes,
                         std::string* error) {
-  auto failure = writeFileAtomically(
+  auto written = writeFileAtomically(
       file, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-  if (failure && error) *error = *failure;
-  return !failure;
+  if (!written && error) *error = written.error().message;
+  return written.ok();
 }
 
 std::optional<std::vector<std::uint8_t>> readWholeFile(const std::filesystem::path& file) {

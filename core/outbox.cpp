@@ -85,12 +85,12 @@ json formJson(const OutboxEntry& entry) {
           {"refusedStatus", entry.refusedStatus}};
 }
 
-// Throws on a form that is not one this code wrote.
-OutboxEntry entryFromJson(const std::string& name, const json& j) {
+// An error for a form that is not one this code wrote; the JSON accessors throw on one.
+Result<OutboxEntry> entryFromJson(const std::string& name, const json& j) try {
   OutboxEntry entry;
   entry.name = name;
   auto base = baseNamed(j.at("base").get<std::string>());
-  if (!base) throw std::runtime_error("unknown base");
+  if (!base) return Error{"unknown base"};
   entry.form.base = *base;
   entry.form.path = j.at("path").get<std::string>();
   for (const json& f : j.at("fields"))
@@ -103,13 +103,17 @@ OutboxEntry entryFromJson(const std::string& name, const json& j) {
   entry.created = j.at("created").get<std::string>();
   entry.refusedStatus = j.at("refusedStatus").get<int>();
   return entry;
+} catch (const json::exception& e) {
+  return Error{e.what()};
 }
 
-bool writeJson(const fs::path& file, const json& j, std::string& error) {
+Result<> writeJson(const fs::path& file, const json& j) {
   std::string text = j.dump(2);
-  return writeFileReplacing(file, std::span(reinterpret_cast<const std::uint8_t*>(text.data()),
-                                            text.size()),
-                            &error);
+  std::string error;
+  if (!writeFileReplacing(file, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()),
+                          &error))
+    return Error{error};
+  return {};
 }
 
 // Both files under a hidden name, then one rename: the entry appears whole or not at all.
@@ -119,8 +123,12 @@ bool writeEntry(const fs::path& folder, const OutboxEntry& entry, const Bytes& r
   std::error_code ec;
   fs::remove_all(part, ec);
   fs::create_directories(part, ec);
-  bool written = !ec && writeFileReplacing(part / recordingFile, recording, &error) &&
-                 writeJson(part / formFile, formJson(entry), error);
+  bool written = !ec && writeFileReplacing(part / recordingFile, recording, &error);
+  if (written) {
+    auto form = writeJson(part / formFile, formJson(entry));
+    if (!form) error = form.error().message;
+    written = form.ok();
+  }
   if (ec) error = "could not make " + part.string() + ": " + ec.message();
   if (written) {
     fs::rename(part, folder / entry.name, ec);
@@ -133,13 +141,12 @@ bool writeEntry(const fs::path& folder, const OutboxEntry& entry, const Bytes& r
 
 std::optional<OutboxEntry> readEntry(const fs::path& folder, const std::string& name) {
   auto text = readWholeFile(folder / name / formFile);
-  try {
-    if (!text) throw std::runtime_error("missing");
-    return entryFromJson(name, json::parse(text->begin(), text->end()));
-  } catch (const std::exception&) {
-    log::error("Outbox: the entry " + (folder / name).string() +
-               " cannot be read and is left as it is");
+  if (text) {
+    json form = json::parse(text->begin(), text->end(), nullptr, false);
+    if (!form.is_discarded())
+      if (auto entry = entryFromJson(name, form)) return std::move(*entry);
   }
+  log::error("Outbox: the entry " + (folder / name).string() + " cannot be read and is left as it is");
   return std::nullopt;
 }
 
@@ -241,24 +248,20 @@ std::string uploadUrl(const ServiceConfig& config, const UploadForm& form) {
   return config.ServiceBaseUrl + form.path;
 }
 
-bool markRefused(const fs::path& folder, const OutboxEntry& entry, int status,
-                 std::string& error) {
+Result<> markRefused(const fs::path& folder, const OutboxEntry& entry, int status) {
   OutboxEntry marked = entry;
   marked.refusedStatus = status;
-  return writeJson(folder / entry.name / formFile, formJson(marked), error);
+  return writeJson(folder / entry.name / formFile, formJson(marked));
 }
 
 // Renamed aside first, so that an entry half removed can never be listed and sent again.
-bool removeFromOutbox(const fs::path& folder, const OutboxEntry& entry, std::string& error) {
+Result<> removeFromOutbox(const fs::path& folder, const OutboxEntry& entry) {
   const fs::path gone = folder / ("." + entry.name + ".gone");
   std::error_code ec;
   fs::rename(folder / entry.name, gone, ec);
-  if (ec) {
-    error = "could not remove " + (folder / entry.name).string() + ": " + ec.message();
-    return false;
-  }
+  if (ec) return Error{"could not remove " + (folder / entry.name).string() + ": " + ec.message()};
   fs::remove_all(gone, ec);
-  return true;
+  return {};
 }
 
 }  // namespace rehearse

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/http.h"
+#include "platform/result.h"
 
 namespace rehearse {
 
@@ -96,9 +97,7 @@ std::optional<Bytes> outboxRecording(const std::filesystem::path& folder,
 std::vector<FormField> fieldsToSend(const OutboxEntry& entry, const std::string& token);
 std::string uploadUrl(const ServiceConfig& config, const UploadForm& form);
 
-bool markRefused(const std::filesystem::path& folder, const OutboxEntry& entry, int status,
-                 std::string& error);
-bool removeFromOutbox(const std::filesystem::path& folder, const OutboxEntry& entry,
-                      std::string& error);
+Result<> markRefused(const std::filesystem::path& folder, const OutboxEntry& entry, int status);
+Result<> removeFromOutbox(const std::filesystem::path& folder, const OutboxEntry& entry);
 
 }  // namespace rehearse

@@ -53,14 +53,15 @@ enum class SendOutcome { delivered, refused, failed };
 
 // A delivered entry is removed, a refused one marked; anything else leaves it waiting.
 SendOutcome settle(Outbox& outbox, const OutboxEntry& entry, const Reply& reply) {
-  std::string error;
   if (!uploadNotDelivered(reply)) {
-    if (!removeFromOutbox(outbox.folder(), entry, error)) logRemovalFailure(error);
+    if (auto removed = removeFromOutbox(outbox.folder(), entry); !removed)
+      logRemovalFailure(removed.error().message);
     return SendOutcome::delivered;
   }
   if (!refusal(reply)) return SendOutcome::failed;
-  if (!markRefused(outbox.folder(), entry, reply.status, error))
-    log::error("Outbox: the refusal of the " + describe(entry) + " could not be noted: " + error);
+  if (auto marked = markRefused(outbox.folder(), entry, reply.status); !marked)
+    log::error("Outbox: the refusal of the " + describe(entry) + " could not be noted: " +
+               marked.error().message);
   return SendOutcome::refused;
 }
 
@@ -150,8 +151,9 @@ Step<SentUpload> sendUpload(Component& owner, const UploadForm& form, const Kept
 bool recordingHeldForUpload(const PrefsStore& store) {
   const std::string vr = store.getString(prefs::pendingUploadAudio);
   const std::string speaking = store.getString(prefs::PSVRExitAction);
-  return store.getString(prefs::pendingNonVRUpload) == "YES" || vr == "YES" || vr == "PROCESSING" ||
-         speaking == "SAVE" || speaking == "PENDINGSAVE";
+  return store.getString(prefs::pendingNonVRUpload) == prefs::pendingNonVRUploadIs::saved ||
+         vr == prefs::pendingUploadAudioIs::saved || vr == prefs::pendingUploadAudioIs::processing ||
+         speaking == prefs::PSVRExitActionIs::save || speaking == prefs::PSVRExitActionIs::pendingSave;
 }
 
 Step<ResendResult> resendOutbox(Component& owner, ResendScope scope) {

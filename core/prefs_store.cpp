@@ -110,8 +110,8 @@ bool PrefsStore::save() {
   // Replacement keeps a text that is not valid UTF-8 from aborting the whole save.
   std::string text = tree.dump(1, '\t', false, nlohmann::json::error_handler_t::replace) + "\n";
 
-  if (auto failure = writeFileAtomically(file_, text)) {
-    log::error("PrefsStore: " + *failure);
+  if (auto written = writeFileAtomically(file_, text); !written) {
+    log::error("PrefsStore: " + written.error().message);
     return false;
   }
   return true;

@@ -9,7 +9,9 @@
 //   registry.add<HomeEvents>("HomeEvents", &HomeEvents::describe);
 //
 // Fields are set from JSON values; object and component references are paths from the scene
-// root ("Canvas/panelSignIn"); bindings read "path/Component.operation(argument)".
+// root ("Canvas/panelSignIn"); bindings read "path/Component.operation(argument)". A scene must
+// set every reference field unless the table declares it with `optionalField`: a component then
+// never meets a missing object it needs, and a scene that forgets one fails to load instead.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -75,6 +77,9 @@ struct FieldCodec;  // static std::string read(const nlohmann::json&, FieldConte
 struct FieldInfo {
   std::string name;
   std::function<std::string(Component&, const nlohmann::json&, FieldContext&)> set;
+  // A reference that a scene must set (not null): an object or component pointer declared
+  // with `field`.
+  bool required = false;
 };
 
 struct ComponentInfo {
@@ -91,11 +96,14 @@ class ComponentTable {
 
   template <class T>
   ComponentTable& field(std::string name, T C::*member) {
-    info_->fields[name] = FieldInfo{
-        name, [member](Component& c, const nlohmann::json& value, FieldContext& ctx) {
-          return FieldCodec<T>::read(value, ctx, static_cast<C&>(c).*member);
-        }};
-    return *this;
+    return addField(std::move(name), member, std::is_pointer_v<T>);
+  }
+
+  // A reference that a scene may leave unset (or null); the component copes without it.
+  template <class T>
+    requires std::is_pointer_v<T>
+  ComponentTable& optionalField(std::string name, T C::*member) {
+    return addField(std::move(name), member, false);
   }
 
   ComponentTable& op(std::string name, void (C::*fn)()) {
@@ -126,6 +134,17 @@ class ComponentTable {
   }
 
  private:
+  template <class T>
+  ComponentTable& addField(std::string name, T C::*member, bool required) {
+    info_->fields[name] = FieldInfo{
+        name,
+        [member](Component& c, const nlohmann::json& value, FieldContext& ctx) {
+          return FieldCodec<T>::read(value, ctx, static_cast<C&>(c).*member);
+        },
+        required};
+    return *this;
+  }
+
   ComponentTable& add(std::string& name, ArgKind kind, std::function<void(Component&, const OpArg&)> call) {
     info_->ops[name] = OpInfo{name, kind, std::move(call)};
     return *this;

@@ -120,6 +120,12 @@ class Build : public FieldContext {
         if (auto error = field->second.set(*p.component, value, *this); !error.empty())
           return at() + p.info->name + "." + key + ": " + error;
       }
+      for (auto& [key, field] : p.info->fields) {
+        if (!field.required) continue;
+        auto value = p.description->find(key);
+        if (value == p.description->end() || value->is_null())
+          return at() + p.info->name + "." + key + ": not set; the component needs this reference";
+      }
     }
     return {};
   }

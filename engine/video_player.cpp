@@ -90,8 +90,8 @@ void VideoPlayer::describe(ComponentTable<VideoPlayer>& t) {
       .field("clip", &VideoPlayer::clip)
       .field("playOnAwake", &VideoPlayer::playOnAwake)
       .field("isLooping", &VideoPlayer::isLooping)
-      .field("targetImage", &VideoPlayer::targetImage)
-      .field("targetMaterialRenderer", &VideoPlayer::targetMaterialRenderer);
+      .optionalField("targetImage", &VideoPlayer::targetImage)
+      .optionalField("targetMaterialRenderer", &VideoPlayer::targetMaterialRenderer);
 }
 
 }  // namespace rehearse

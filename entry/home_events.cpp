@@ -61,7 +61,6 @@ void HomeEvents::requestAndroidPermissions() {
 }
 
 void HomeEvents::showNoConnectionPicture() {
-  if (!panelNoConnectionBG) return;
   panelNoConnectionBG->setPicture(runtime().context<PrefsStore>().getString(prefs::language) + "/noInternet");
 }
 
@@ -81,7 +80,7 @@ void HomeEvents::showNoConnectionWithoutNetwork() {
 }
 
 void HomeEvents::onGui() {
-  if (!closedElementsLaidOut_ && canvas && inPortrait(runtime())) {
+  if (!closedElementsLaidOut_ && inPortrait(runtime())) {
     layOutClosedElements(canvas->object(), canvas);
     closedElementsLaidOut_ = true;
   }
@@ -100,8 +99,8 @@ void HomeEvents::goSignIn() { start(signIn()); }
 // The sign-in form carries the password: it is never written to the log, and the reply is
 // logged with its token blanked (logReply).
 Step<> HomeEvents::signIn() {
-  std::vector<FormField> form{{"email", inputEmail ? inputEmail->text : std::string()},
-                              {"pw", inputPassword ? inputPassword->text : std::string()},
+  std::vector<FormField> form{{"email", inputEmail->text},
+                              {"pw", inputPassword->text},
                               {"deviceid", runtime().platform().device->deviceUniqueIdentifier()}};
   auto pending = runtime().context<ServiceClient>().postForm(signInURL, std::move(form));
   setPanelActive(panelLoading, true);
@@ -121,7 +120,7 @@ void HomeEvents::acceptSignInReply(const std::string& replyText) {
   Json reply = Json::parse(replyText);
   std::string status = reply["status_message"].string();
   if (status != "ok") {
-    if (message) message->text = status;
+    message->text = status;
     return;
   }
   PrefsStore& store = runtime().context<PrefsStore>();
@@ -132,11 +131,11 @@ void HomeEvents::acceptSignInReply(const std::string& replyText) {
 }
 
 void HomeEvents::goSignUp() {
-  if (webview) openFullscreenPage(*webview, fullscreenWebviewRefRect, signUpURL);
+  openFullscreenPage(*webview, fullscreenWebviewRefRect, signUpURL);
 }
 
 void HomeEvents::goForgotPassword() {
-  if (webview) openFullscreenPage(*webview, fullscreenWebviewRefRect, forgotPasswordURL);
+  openFullscreenPage(*webview, fullscreenWebviewRefRect, forgotPasswordURL);
 }
 
 void HomeEvents::goLanding() {
@@ -147,11 +146,9 @@ void HomeEvents::goLanding() {
 void HomeEvents::noConnectionOKTapped() { setPanelActive(panelNoConnection, false); }
 
 void HomeEvents::setUI() {
-  if (canvas) {
-    std::ostringstream factors;
-    factors << widthFactor(*canvas) << ' ' << heightFactor(*canvas);
-    log::info(factors.str());
-  }
+  std::ostringstream factors;
+  factors << widthFactor(*canvas) << ' ' << heightFactor(*canvas);
+  log::info(factors.str());
   UIIsSet = true;
 }
 
@@ -161,7 +158,7 @@ void HomeEvents::OnAwake() {
 }
 
 void HomeEvents::ValueChangeCheck() {
-  if (message) message->text.clear();
+  message->text.clear();
 }
 
 void HomeEvents::describe(ComponentTable<HomeEvents>& t) {

@@ -3,7 +3,10 @@
 // scene leaves unset is simply not touched, so a scene without one of the optional panels
 // still runs. Move out ends with the panel inactive (UIAnimation's contract); a panel without
 // an animation is switched off at once so that the open-panel tests still hold.
+#include <cstddef>
+#include <span>
 #include <string>
+#include <utility>
 
 #include "engine/object.h"
 #include "engine/ui.h"
@@ -27,8 +30,26 @@ inline void moveOut(Object* panel) {
     panel->setActive(false);
 }
 
+// One page of a module's set, which share one place on the screen: the others move out (those
+// closed already stay as they are) and the page moves in.
+inline void showOnly(Object* page, std::span<Object* const> pages) {
+  setPanelActive(page, true);
+  for (Object* other : pages)
+    if (other != page) moveOut(other);
+  moveIn(page);
+}
+
 // Open: the panel and all its parents are active.
 inline bool isOpen(const Object* panel) { return panel && panel->activeInHierarchy(); }
+
+// A table from panels to what to do while each is open: the entry of the first open one,
+// `otherwise` when none is.
+template <class Action, std::size_t N>
+Action firstOpen(const std::pair<Object*, Action> (&rows)[N], Action otherwise) {
+  for (const auto& [panel, action] : rows)
+    if (isOpen(panel)) return action;
+  return otherwise;
+}
 
 inline void setPicture(Image* image, const std::string& path) {
   if (image) image->setPicture(path);

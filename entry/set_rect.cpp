@@ -41,7 +41,7 @@ void layOutClosedElements(Object& root, Canvas* canvas) {
 }
 
 void SetRect::describe(ComponentTable<SetRect>& t) {
-  t.field("canvas", &SetRect::canvas).field("alignment", &SetRect::alignment).field("UIIsSet", &SetRect::UIIsSet);
+  t.optionalField("canvas", &SetRect::canvas).field("alignment", &SetRect::alignment).field("UIIsSet", &SetRect::UIIsSet);
 }
 
 }  // namespace rehearse

@@ -38,8 +38,8 @@ void hideAtOnce(WebView& view) { view.hide(Fade::No, Edge::None, 0.4); }
 }  // namespace
 
 void HomeEvents::setUpWebViews() {
-  if (webview) setUpWebView(*webview, mainViewSchemes, &HomeEvents::onMainViewCommand);
-  if (webview2) setUpWebView(*webview2, secondaryViewSchemes, &HomeEvents::onSecondaryViewCommand);
+  setUpWebView(*webview, mainViewSchemes, &HomeEvents::onMainViewCommand);
+  setUpWebView(*webview2, secondaryViewSchemes, &HomeEvents::onSecondaryViewCommand);
 }
 
 // The two views are set up alike: they differ in their schemes and their command tables.
@@ -73,21 +73,21 @@ bool HomeEvents::fromServicePage(WebView& view, const WebViewMessage& message) c
 }
 
 void HomeEvents::onMainViewCommand(const WebViewMessage& message) {
-  if (!contains(mainViewSchemes, message.scheme) || !webview || !fromServicePage(*webview, message)) return;
+  if (!contains(mainViewSchemes, message.scheme) || !fromServicePage(*webview, message)) return;
   auto rest = restOf(message.rawMessage);
   if (!rest) return;
   if (message.scheme == "close") {
     start(contains(message.path, "menu") ? hideWebview2() : hideWebview());
   } else if (message.scheme == "open" || message.scheme == "opens") {
     std::string url = (message.scheme == "open" ? "http://" : "https://") + *rest;
-    if (webview2) openFullscreenPage(*webview2, fullscreenWebviewRefRect, url);
+    openFullscreenPage(*webview2, fullscreenWebviewRefRect, url);
   } else {
     runSharedCommand(message, *rest);
   }
 }
 
 void HomeEvents::onSecondaryViewCommand(const WebViewMessage& message) {
-  if (!contains(secondaryViewSchemes, message.scheme) || !webview2 || !fromServicePage(*webview2, message)) return;
+  if (!contains(secondaryViewSchemes, message.scheme) || !fromServicePage(*webview2, message)) return;
   auto rest = restOf(message.rawMessage);
   if (!rest) return;
   if (message.scheme == "close" || message.scheme == "reloadparent") {
@@ -139,7 +139,7 @@ void HomeEvents::onPageStarted(WebView& view, const std::string& url) {
     hideAtOnce(view);
     return;
   }
-  if (&view == webview2 && videoPlayer) videoPlayer->pause();
+  if (&view == webview2) videoPlayer->pause();
   setPanelActive(panelLoading, true);
   awaitPage(view);
 }

@@ -14,7 +14,8 @@
 
 namespace {
 
-const char* const exits[] = {"", "EXIT", "SAVE"};
+const char* const exits[] = {"", rehearse::prefs::PSVRExitActionIs::exit,
+                             rehearse::prefs::PSVRExitActionIs::save};
 
 }  // namespace
 
@@ -44,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!script.empty()) {
     run.app.services.prefs.setString(prefs::PSVRExitAction,
                                      exits[static_cast<unsigned char>(script[0]) % 3]);
-    run.app.services.prefs.setString(prefs::PSVRQuitAction, "QUIT");
+    run.app.services.prefs.setString(prefs::PSVRQuitAction, prefs::PSVRQuitActionIs::quit);
     script.remove_prefix(1);
   }
   run.settle(3);

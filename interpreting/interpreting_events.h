@@ -10,6 +10,7 @@
 // the source video), transcription_and_upload.cpp (the transcript and the uploads, VR
 // recordings' included), outbox_row.cpp (uploads that did not arrive, kept and sent again) and
 // links_and_downloads.cpp (questionnaires, surveys, documents).
+#include <array>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -336,6 +337,15 @@ class InterpretingEvents : public Component {
   void placeWebview(RectTransform* rect);
   void hideWebview();
   void stopVideo();
+  // The module's pages, one shown at a time: the table of contents, the module's home and the
+  // pages of its menu and links.
+  std::array<Object*, 8> pages() const;
+  void showOnly(Object* page);
+  void backFromIntro();
+  void backFromNonVR();
+  void backFromExample();
+  void backFromSavedRecording();
+  void backFromPracticePage();
   void backToModuleHome();
   void afterBack();
   void armBackGuard();
@@ -381,7 +391,6 @@ class InterpretingEvents : public Component {
   Step<> sendOutboxAgain(ResendScope scope);
   // The height it takes in the list, 0 when hidden.
   float showOutboxRow();
-  void showLinkPanel(Object* shown, Object* other);
   void openLink(const Json& table, const std::string& field);
 
   Step<> checkSavedRecording(bool show);

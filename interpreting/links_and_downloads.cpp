@@ -22,17 +22,13 @@ constexpr int assessFormItem = 6;
 
 }  // namespace
 
-void InterpretingEvents::goQuestionnaire() { showLinkPanel(panelQuestionnaire, panelSurvey); }
+void InterpretingEvents::goQuestionnaire() {
+  showOnly(panelQuestionnaire);
+  armBackGuard();
+}
 
-void InterpretingEvents::goSurvey() { showLinkPanel(panelSurvey, panelQuestionnaire); }
-
-// Either link panel takes the place of the module's other panels and of the other link panel.
-void InterpretingEvents::showLinkPanel(Object* shown, Object* other) {
-  setPanelActive(shown, true);
-  for (Object* panel :
-       {panelModule, panelPractice, panelLearningContent, panelVideoLecture, other, panelForum})
-    moveOut(panel);
-  moveIn(shown);
+void InterpretingEvents::goSurvey() {
+  showOnly(panelSurvey);
   armBackGuard();
 }
 

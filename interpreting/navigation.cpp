@@ -1,8 +1,7 @@
 // InterpretingEvents: panels and navigation. There is no history: every operation says which
-// panels it opens and closes, and the back button decides from the panels that are open.
-#include <algorithm>
-#include <initializer_list>
+// page it shows, and the back button decides from the panels that are open.
 #include <string>
+#include <utility>
 
 #include "audio/sound_recording_manager.h"
 #include "core/service_client.h"
@@ -35,21 +34,21 @@ Image* imageOf(Component* component) {
 }
 Image* imageOf(Object* object) { return object ? object->getComponent<Image>() : nullptr; }
 
-bool anyOpen(std::initializer_list<Object*> panels) {
-  return std::any_of(panels.begin(), panels.end(), isOpen);
+}  // namespace
+
+std::array<Object*, 8> InterpretingEvents::pages() const {
+  return {panelTOC,          panelModule,        panelPractice, panelLearningContent,
+          panelVideoLecture, panelQuestionnaire, panelSurvey,   panelForum};
 }
 
-}  // namespace
+void InterpretingEvents::showOnly(Object* page) { rehearse::showOnly(page, pages()); }
 
 // ---- entering and leaving the module -------------------------------------------------------
 
 // The module always opens on its table of contents, whatever was open when it was left.
 void InterpretingEvents::startMoveIn() {
   setPanelActive(panelInterpreting, true);
-  setPanelActive(panelTOC, true);
-  for (Object* panel : {panelModule, panelPractice, panelLearningContent, panelVideoLecture,
-                        panelQuestionnaire, panelSurvey, panelForum})
-    setPanelActive(panel, false);
+  for (Object* page : pages()) setPanelActive(page, page == panelTOC);
   stopVideo();
   setPanelActive(objectOf(mainMenu), false);
   moveIn(panelInterpreting);
@@ -63,10 +62,8 @@ void InterpretingEvents::goLanding() {
   armBackGuard();
 }
 
+// From a page of the menu the module's home is switched on to move out with it.
 void InterpretingEvents::goTOC() {
-  setPanelActive(panelTOC, true);
-  moveIn(panelTOC);
-  moveOut(panelVideoLecture);
   stopVideo();
   if (isOpen(panelSavedRecording)) setPanelActive(panelSavedRecording, false);
   for (Object* subPanel : {panelAnswers, panelGlossary}) {
@@ -74,13 +71,9 @@ void InterpretingEvents::goTOC() {
     hideWebview();
     setPanelActive(subPanel, false);
   }
-  auto modulePages = {panelPractice, panelLearningContent, panelVideoLecture,
-                      panelSurvey,   panelQuestionnaire,   panelForum};
-  if (anyOpen(modulePages)) {
-    setPanelActive(panelModule, true);
-    for (Object* panel : modulePages) moveOut(panel);
-  }
-  moveOut(panelModule);
+  for (Object* page : pages())
+    if (page != panelTOC && page != panelModule && isOpen(page)) setPanelActive(panelModule, true);
+  showOnly(panelTOC);
   hideWebview();
   mainMenuTapped(0);
   moveOut(objectOf(mainMenu));
@@ -104,7 +97,6 @@ void InterpretingEvents::goModule(int module) {
 
 // Without a catalogue the module has no pages to show, and the user is told how to get them.
 void InterpretingEvents::showCatalogueState() {
-  if (!noCatalogueMsg) return;
   bool absent = !contentJson.exists();
   setPanelActive(objectOf(noCatalogueMsg), absent);
   if (absent) noCatalogueMsg->text = noCatalogueText(lang);
@@ -152,11 +144,8 @@ void InterpretingEvents::goLearningContent(int) {
   setExampleButton(btnExample1, 1);
   setExampleButton(btnExample2, 2);
   loadCataloguePage(LCWebviewRefRect, moduleItem("learningContent"), PageKind::content);
-  for (Object* panel :
-       {panelModule, panelPractice, panelVideoLecture, panelQuestionnaire, panelSurvey, panelForum})
-    moveOut(panel);
+  showOnly(panelLearningContent);
   stopVideo();
-  moveIn(panelLearningContent);
   armBackGuard();
 }
 
@@ -209,12 +198,9 @@ void InterpretingEvents::goForum() {
   placeWebview(forumWebviewRefRect);
   const std::string& base = runtime().context<ServiceClient>().config().ServiceBaseUrl;
   std::string forum = base + "interpreting/forum.php?module=" + std::to_string(currentModule);
-  if (webview) webview->load(withIdentity(forum, identity()));
-  for (Object* panel : {panelModule, panelPractice, panelVideoLecture, panelQuestionnaire,
-                        panelSurvey, panelLearningContent})
-    moveOut(panel);
+  webview->load(withIdentity(forum, identity()));
+  showOnly(panelForum);
   stopVideo();
-  moveIn(panelForum);
   armBackGuard();
 }
 
@@ -238,7 +224,6 @@ void InterpretingEvents::goMainGlossary() {
 void InterpretingEvents::loadCataloguePage(RectTransform* rect, const std::string& path,
                                            PageKind kind) {
   placeWebview(rect);
-  if (!webview) return;
   if (!contentJson.exists()) {
     log::info("InterpretingEvents: no course catalogue, so no page to load");
     return;
@@ -247,63 +232,78 @@ void InterpretingEvents::loadCataloguePage(RectTransform* rect, const std::strin
 }
 
 void InterpretingEvents::placeWebview(RectTransform* rect) {
-  if (!webview) return;
   webview->setReferenceRect(rect);
   webview->updateFrame();
 }
 
 void InterpretingEvents::hideWebview() {
-  if (webview) webview->hide(Fade::No, Edge::None, 0.4);
+  webview->hide(Fade::No, Edge::None, 0.4);
 }
 
 void InterpretingEvents::stopVideo() {
-  if (videoPlayer) videoPlayer->stop();
+  videoPlayer->stop();
 }
 
 // ---- the back button -----------------------------------------------------------------------
 
-// The first open panel of the table below decides; the TOC is what is left when none is.
+// From the open page to the one back leads to: the first row whose panel is open decides, so a
+// panel inside a page comes before its page. With none open (the TOC) back leaves the module.
 void InterpretingEvents::backTapped() {
   if (btnBackDisabled) return;
-  if (isOpen(panelIntro)) {
-    setPanelActive(panelIntro, false);
-    setPanelActive(panelPracticeIcons, true);
-    rewind(videoPlayer, introSliderPlayTime);
-  } else if (isOpen(panelNonVR)) {
-    setPanelActive(panelNonVR, false);
-    setPanelActive(panelPracticeIcons, true);
-    rewind(videoPlayer, nonVRSliderPlayTime);
-  } else if (isOpen(objectOf(exampleWebviewBorder))) {
-    goLearningContent(0);
-  } else if (isOpen(panelModule)) {
-    goTOC();
-  } else if (isOpen(panelSavedRecording)) {
-    destroyCells();
-    setPanelActive(panelSavedRecording, false);
-    setPanelActive(panelPracticeIcons, true);
-    if (practiceScrollContentView) practiceScrollContentView->sizeDelta.y = originalContentHeight;
-  } else if (isOpen(panelAnswers) || isOpen(panelGlossary)) {
-    setPanelActive(isOpen(panelAnswers) ? panelAnswers : panelGlossary, false);
-    setPanelActive(panelPracticeIcons, true);
-    hideWebview();
-  } else if (anyOpen({panelPractice, panelLearningContent, panelVideoLecture, panelSurvey,
-                      panelQuestionnaire, panelForum})) {
-    backToModuleHome();
-  } else {
-    goLanding();
-  }
+  using I = InterpretingEvents;
+  const std::pair<Object*, void (I::*)()> rows[] = {
+      {panelIntro, &I::backFromIntro},
+      {panelNonVR, &I::backFromNonVR},
+      {objectOf(exampleWebviewBorder), &I::backFromExample},
+      {panelModule, &I::goTOC},
+      {panelSavedRecording, &I::backFromSavedRecording},
+      {panelAnswers, &I::backFromPracticePage},
+      {panelGlossary, &I::backFromPracticePage},
+      {panelPractice, &I::backToModuleHome},
+      {panelLearningContent, &I::backToModuleHome},
+      {panelVideoLecture, &I::backToModuleHome},
+      {panelSurvey, &I::backToModuleHome},
+      {panelQuestionnaire, &I::backToModuleHome},
+      {panelForum, &I::backToModuleHome},
+  };
+  (this->*firstOpen(rows, &I::goLanding))();
   afterBack();
+}
+
+void InterpretingEvents::backFromIntro() {
+  setPanelActive(panelIntro, false);
+  setPanelActive(panelPracticeIcons, true);
+  rewind(videoPlayer, introSliderPlayTime);
+}
+
+void InterpretingEvents::backFromNonVR() {
+  setPanelActive(panelNonVR, false);
+  setPanelActive(panelPracticeIcons, true);
+  rewind(videoPlayer, nonVRSliderPlayTime);
+}
+
+void InterpretingEvents::backFromExample() { goLearningContent(0); }
+
+void InterpretingEvents::backFromSavedRecording() {
+  destroyCells();
+  setPanelActive(panelSavedRecording, false);
+  setPanelActive(panelPracticeIcons, true);
+  practiceScrollContentView->sizeDelta.y = originalContentHeight;
+}
+
+// The answers or the glossary, back to the practice's icons.
+void InterpretingEvents::backFromPracticePage() {
+  setPanelActive(isOpen(panelAnswers) ? panelAnswers : panelGlossary, false);
+  setPanelActive(panelPracticeIcons, true);
+  hideWebview();
 }
 
 void InterpretingEvents::backToModuleHome() {
   if (isOpen(panelLearningContent) || isOpen(panelForum)) hideWebview();
   setPanelActive(panelModule, true);
   mainMenuTapped(0);
-  for (Object* panel : {panelPractice, panelLearningContent, panelVideoLecture, panelQuestionnaire,
-                        panelSurvey, panelForum})
-    moveOut(panel);
+  showOnly(panelModule);
   rewind(videoPlayer, VLSliderPlayTime);
-  moveIn(panelModule);
 }
 
 // Whatever the row, the practice audio stops and no loading panel is left behind. A practice

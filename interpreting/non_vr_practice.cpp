@@ -59,8 +59,7 @@ void InterpretingEvents::goNonVR() {
   // A video that ends inside the blink's hidden part would leave the indicator hidden for good.
   setPanelActive(objectOf(imageRecording), true);
   setPicture(imageRecording, lang + "/btn_recording");
-  if (nonVRRawImage)
-    if (auto* rect = nonVRRawImage->getComponent<RectTransform>()) rect->sizeDelta.y = 0;
+  if (auto* rect = nonVRRawImage->getComponent<RectTransform>()) rect->sizeDelta.y = 0;
   setPanelActive(panelNonVRProblem, false);
   startVideo(exerciseItem(nonVRVideoItem));
   if (!microphoneUsable(runtime().platform())) showNonVRProblem(microphoneProblemText(lang));
@@ -70,8 +69,7 @@ void InterpretingEvents::goNonVR() {
 void InterpretingEvents::nonVRStart() {
   // The problem overlay covers Start; a tap that gets through must not pretend to record.
   if (isOpen(panelNonVRProblem) || !microphoneUsable(runtime().platform())) return;
-  int duration =
-      videoPlayer ? recordingSeconds(videoPlayer->frameCount(), videoPlayer->frameRate()) : 0;
+  int duration = recordingSeconds(videoPlayer->frameCount(), videoPlayer->frameRate());
   if (auto* recorder = getComponent<SoundRecordingManager>()) recorder->startRecording(duration);
   start(nonVRStart2(duration));
 }
@@ -79,7 +77,7 @@ void InterpretingEvents::nonVRStart() {
 // An unprepared video leaves the ready overlay up; the recorder runs out on its own.
 Step<> InterpretingEvents::nonVRStart2(int duration) {
   co_await wait(nonVRSourceDelay);
-  if (!videoPlayer || !videoPlayer->isPrepared()) co_return;
+  if (!videoPlayer->isPrepared()) co_return;
   setPanelActive(panelNonVRReady, false);
   videoPlayer->play();
   setPicture(imageRecording, lang + "/btn_recording_on");
@@ -92,7 +90,6 @@ Step<> InterpretingEvents::nonVRStart2(int duration) {
 // After the player's own per-frame work, which counts the frames while the video plays and
 // resets the count while it does not.
 void InterpretingEvents::nonVRPracticeWork() {
-  if (!videoPlayer) return;
   if (videoPlayer->isPlaying()) {
     if (voiceRecording && counter == blinkOffAt) setPanelActive(objectOf(imageRecording), false);
     if (counter >= blinkCycle) {
@@ -150,9 +147,9 @@ void InterpretingEvents::showNonVRProblem(const std::string& text) {
     voiceRecording = false;
     if (auto* recorder = getComponent<SoundRecordingManager>()) recorder->stopRecording();
   }
-  if (nonVRProblemText) nonVRProblemText->text = text;
-  if (nonVRRetryLabel) nonVRRetryLabel->text = retryText(lang);
-  if (nonVRCancelLabel) nonVRCancelLabel->text = cancelText(lang);
+  nonVRProblemText->text = text;
+  nonVRRetryLabel->text = retryText(lang);
+  nonVRCancelLabel->text = cancelText(lang);
   setPanelActive(panelNonVRReady, true);
   setPanelActive(panelEndNonVR, false);
   setPanelActive(panelNonVRProblem, true);

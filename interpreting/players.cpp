@@ -47,11 +47,7 @@ void makeInteractable(Component* button) {
 void InterpretingEvents::goVideoLecture() {
   setPicture(VLModuleTitle, lang + "/interpretingTitleM" + std::to_string(currentModule));
   if (RectTransform* surface = surfaceRect(videoLectureRawImage)) surface->sizeDelta.y = 0;
-  setPanelActive(panelVideoLecture, true);
-  for (Object* panel : {panelModule, panelPractice, panelLearningContent, panelQuestionnaire,
-                        panelSurvey, panelForum})
-    moveOut(panel);
-  moveIn(panelVideoLecture);
+  showOnly(panelVideoLecture);
   startVideo(moduleItem("video"));
   start(activityLog(*this, panelLoading,
                     {std::string(activity::interpreting), currentModule, exerciseTag(), "lecture"}));
@@ -72,11 +68,9 @@ void InterpretingEvents::goIntro() {
 // frame says how large the video is.
 void InterpretingEvents::startVideo(const std::string& path) {
   setPanelActive(panelLoading, true);
-  if (videoPlayer) {
-    videoPlayer->setUrl(mediaUrlOf(path));
-    videoPlayer->prepare();
-    videoPlayer->play();
-  }
+  videoPlayer->setUrl(mediaUrlOf(path));
+  videoPlayer->prepare();
+  videoPlayer->play();
   speedTapped(1);
   setVideoAspectRatio = true;
 }
@@ -100,7 +94,7 @@ void InterpretingEvents::showVideoProblem() { showProblem(videoProblemText(lang)
 // ---- the controls --------------------------------------------------------------------------
 
 void InterpretingEvents::speedTapped(float speed) {
-  if (videoPlayer) videoPlayer->setPlaybackSpeed(speed);
+  videoPlayer->setPlaybackSpeed(speed);
   showSpeed(VLBtnHalfSpeed, VLBtnNormalSpeed, VLBtnFastSpeed, speed, lang);
   showSpeed(introBtnHalfSpeed, introBtnNormalSpeed, introBtnFastSpeed, speed, lang);
 }
@@ -108,14 +102,14 @@ void InterpretingEvents::speedTapped(float speed) {
 void InterpretingEvents::playPauseTapped() { playOrPause(videoPlayer); }
 
 void InterpretingEvents::onSliderBeginDrag() {
-  if (videoPlayer) videoPlayer->pause();
+  videoPlayer->pause();
 }
 
 void InterpretingEvents::onSliderEndDrag() { seekTo(VLSliderPlayTime); }
 void InterpretingEvents::onSliderEndDrag2() { seekTo(introSliderPlayTime); }
 
 void InterpretingEvents::seekTo(Slider* slider) {
-  if (!videoPlayer || !slider) return;
+  if (!slider) return;
   auto frame = std::int32_t(double(slider->value) * double(videoPlayer->frameCount()));
   videoPlayer->setFrame(frame);
   log::info(std::to_string(frame));
@@ -125,7 +119,7 @@ void InterpretingEvents::seekTo(Slider* slider) {
 // The player needs a moment at its new position before it plays on smoothly.
 Step<> InterpretingEvents::resumePlayVideo() {
   co_await wait(resumeDelaySeconds);
-  if (videoPlayer) videoPlayer->play();
+  videoPlayer->play();
 }
 
 void InterpretingEvents::setFullScreenVideo() {
@@ -149,15 +143,14 @@ void InterpretingEvents::onUpdate() {
 // Each of the per-frame works below has something to do only in these states; the rest of
 // the time its poll changes nothing.
 double InterpretingEvents::restsUntil() const {
-  bool playing = videoPlayer && videoPlayer->isPlaying();
-  bool practiceEnding = videoPlayer && isOpen(panelNonVR) && voiceRecording;
+  bool playing = videoPlayer->isPlaying();
+  bool practiceEnding = isOpen(panelNonVR) && voiceRecording;
   bool turned = runtime().platform().device->deviceOrientation() != lastOrientation;
   if (playing || practiceEnding || turned || uploadOwed()) return 0;
   return layoutRestsUntil(*this);
 }
 
 void InterpretingEvents::videoPlayerWork() {
-  if (!videoPlayer) return;
   // Every surface shows the player's latest frame; a new frame is a new texture.
   TexturePtr frame = videoPlayer->texture();
   for (RawImage* surface : {videoLectureRawImage, introRawImage, nonVRRawImage, FSVideoRawImage})

@@ -46,10 +46,7 @@ void InterpretingEvents::goPractice() {
   setPanelActive(panelPracticeIcons, true);
   for (Object* subPanel : {panelIntro, panelAnswers, panelSavedRecording, panelGlossary, panelNonVR})
     setPanelActive(subPanel, false);
-  for (Object* panel : {panelModule, panelLearningContent, panelVideoLecture, panelQuestionnaire,
-                        panelSurvey, panelForum})
-    moveOut(panel);
-  moveIn(panelPractice);
+  showOnly(panelPractice);
   armBackGuard();
 }
 

@@ -35,11 +35,6 @@ namespace {
 constexpr int uploadSession = 0;
 constexpr double problemMessageSeconds = 4;
 
-const std::string pendingYes = "YES";
-const std::string pendingProcessing = "PROCESSING";
-const std::string pendingTakenOver = "NO";
-const std::string pendingSpeakingSave = "PENDINGSAVE";
-
 ServiceClient& serviceOf(const Component& c) { return c.runtime().context<ServiceClient>(); }
 PrefsStore& storeOf(const Component& c) { return c.runtime().context<PrefsStore>(); }
 
@@ -100,7 +95,7 @@ std::string problemText(const std::string& lang) {
 
 void InterpretingEvents::startSpeechReconigition() {
   speechText.clear();
-  if (speechRecognizer) speechRecognizer->startRecognition();
+  speechRecognizer->startRecognition();
 }
 
 void InterpretingEvents::transcribeFor(Transcription upload) {
@@ -131,7 +126,7 @@ void InterpretingEvents::OnFinished() {
     return;
   }
   if (done.kind == UploadKind::pendingVR &&
-      store.getString(prefs::pendingUploadAudio) != pendingProcessing)
+      store.getString(prefs::pendingUploadAudio) != prefs::pendingUploadAudioIs::processing)
     log::info("The pending VR upload is no longer marked; it is sent all the same");
   if (!done.resumed)
     reportPractice(*this, done.kind == UploadKind::pendingVR ? report::PracticeKind::InterpretingVR
@@ -157,11 +152,11 @@ Step<> InterpretingEvents::notePracticeSaved() {
 
 void InterpretingEvents::markPracticeSaved() {
   PrefsStore& store = storeOf(*this);
-  if (store.getString(prefs::pendingNonVRUpload) == pendingYes) return;
+  if (store.getString(prefs::pendingNonVRUpload) == prefs::pendingNonVRUploadIs::saved) return;
   if (writtenAt(recordingPath(*this)) == recordingBeforeSave) return;
   store.setInt(prefs::nonVRModule, currentModule);
   store.setString(prefs::nonVREx, exerciseTag());
-  store.setString(prefs::pendingNonVRUpload, pendingYes);
+  store.setString(prefs::pendingNonVRUpload, prefs::pendingNonVRUploadIs::saved);
   store.save();
 }
 
@@ -170,11 +165,11 @@ void InterpretingEvents::releaseMark(UploadKind kind) {
   switch (kind) {
     case UploadKind::nonVR: store.setString(prefs::pendingNonVRUpload, ""); break;
     case UploadKind::pendingVR:
-      if (store.getString(prefs::pendingUploadAudio) == pendingProcessing)
-        store.setString(prefs::pendingUploadAudio, pendingTakenOver);
+      if (store.getString(prefs::pendingUploadAudio) == prefs::pendingUploadAudioIs::processing)
+        store.setString(prefs::pendingUploadAudio, prefs::pendingUploadAudioIs::takenOver);
       break;
     case UploadKind::speaking:
-      if (store.getString(prefs::PSVRExitAction) == pendingSpeakingSave)
+      if (store.getString(prefs::PSVRExitAction) == prefs::PSVRExitActionIs::pendingSave)
         store.setString(prefs::PSVRExitAction, "");
       break;
   }
@@ -185,12 +180,12 @@ void InterpretingEvents::releaseMark(UploadKind kind) {
 // whose hand-over is under way.
 void InterpretingEvents::findStaleMarks() {
   const PrefsStore& store = storeOf(*this);
-  if (store.getString(prefs::PSVRExitAction) == pendingSpeakingSave)
+  if (store.getString(prefs::PSVRExitAction) == prefs::PSVRExitActionIs::pendingSave)
     staleMarks.push_back(UploadKind::speaking);
-  if (store.getString(prefs::pendingNonVRUpload) == pendingYes)
+  if (store.getString(prefs::pendingNonVRUpload) == prefs::pendingNonVRUploadIs::saved)
     staleMarks.push_back(UploadKind::nonVR);
   // A transcription that the last run did not finish is started again, as if just marked.
-  if (store.getString(prefs::pendingUploadAudio) == pendingProcessing)
+  if (store.getString(prefs::pendingUploadAudio) == prefs::pendingUploadAudioIs::processing)
     staleMarks.push_back(UploadKind::pendingVR);
 }
 
@@ -276,7 +271,7 @@ Step<> InterpretingEvents::uploadRecordingVR(Transcription done) {
   nameUpload(upload);
   SentUpload sent = co_await deliver(upload, UploadKind::speaking);
   log::info(sent.reply ? sent.reply->text() : "The upload waits in the outbox");
-  if (webview && !done.resumed) {
+  if (!done.resumed) {
     webview->reload();
     webview->setOpacity(1);
     webview->setUserInteractionEnabled(true);
@@ -306,7 +301,7 @@ Step<> InterpretingEvents::loadMP3toClip() {
     showProblem(problemText(lang));
     Transcription lost = std::exchange(transcribing, std::nullopt).value_or(Transcription{});
     releaseMark(lost.kind);
-    if (lost.kind == UploadKind::speaking && webview) {
+    if (lost.kind == UploadKind::speaking) {
       webview->setOpacity(1);
       webview->setUserInteractionEnabled(true);
     }
@@ -320,24 +315,24 @@ Step<> InterpretingEvents::loadMP3toClip() {
 // or the last run left one. One transcription at a time; the next waits for a later frame.
 bool InterpretingEvents::uploadOwed() const {
   if (transcribing) return false;
-  return !staleMarks.empty() || storeOf(*this).getString(prefs::pendingUploadAudio) == pendingYes;
+  return !staleMarks.empty() ||
+         storeOf(*this).getString(prefs::pendingUploadAudio) == prefs::pendingUploadAudioIs::saved;
 }
 
 void InterpretingEvents::pendingUploadWork() {
   if (!uploadOwed()) return;
   if (resumeStaleMark()) return;
   PrefsStore& store = storeOf(*this);
-  store.setString(prefs::pendingUploadAudio, pendingProcessing);
+  store.setString(prefs::pendingUploadAudio, prefs::pendingUploadAudioIs::processing);
   store.save();
   transcribeFor({UploadKind::pendingVR});
 }
 
 // A page lies over every panel, so it steps aside while the message is up.
 void InterpretingEvents::showProblem(const std::string& text) {
-  if (!uploadProblemMsg) return;
   uploadProblemMsg->text = text;
   setPanelActive(objectOf(uploadProblemMsg), true);
-  if (webview && webview->visible() && !pageAsideAt) {
+  if (webview->visible() && !pageAsideAt) {
     webview->hide(Fade::No, Edge::None, 0);
     pageAsideAt = webview->transitions();
   }
@@ -350,7 +345,7 @@ Step<> InterpretingEvents::hideProblem(int shown) {
   co_await wait(problemMessageSeconds);
   if (shown != uploadMessagesShown) co_return;
   setPanelActive(objectOf(uploadProblemMsg), false);
-  if (pageAsideAt && webview && webview->transitions() == *pageAsideAt)
+  if (pageAsideAt && webview->transitions() == *pageAsideAt)
     webview->show(Fade::No, Edge::None, 0);
   pageAsideAt.reset();
 }

@@ -79,7 +79,9 @@ std::optional<std::string> writeJson(const std::filesystem::path& file,
   std::error_code ec;
   std::filesystem::create_directories(file.parent_path(), ec);
   if (ec) return "cannot create " + file.parent_path().string() + ": " + ec.message();
-  return writeFileAtomically(file, dumped(tree));
+  auto written = writeFileAtomically(file, dumped(tree));
+  if (!written) return written.error().message;
+  return std::nullopt;
 }
 
 nlohmann::json reportTree(const Report& r) {

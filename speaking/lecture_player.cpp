@@ -25,24 +25,19 @@ Image* imageOf(Component* component) {
 }  // namespace
 
 void PublicSpeakingEvents::goVideoLecture() {
-  if (videoPlayer) videoPlayer->stop();
+  videoPlayer->stop();
   setPicture(mainMenu, "EN/PSMenu3");
   setPicture(VLModuleTitle, lang + "/PSTitleM" + std::to_string(currentModule));
   if (RectTransform* surface = surfaceRect(videoLectureRawImage)) surface->sizeDelta.y = 0;
-  setPanelActive(panelVideoLecture, true);
-  for (Object* panel : {panelModule, panelLearningContent, panelExercise, panelResource})
-    moveOut(panel);
-  moveIn(panelVideoLecture);
+  showOnly(panelVideoLecture);
   showCatalogueState(true);
   std::string url = contentJson["Media_baseURL"].string() +
                     contentJson["modules"][currentModule - 1]["video"].string();
   log::info(url);
   setPanelActive(panelLoading, true);
-  if (videoPlayer) {
-    videoPlayer->setUrl(url);
-    videoPlayer->prepare();
-    videoPlayer->play();
-  }
+  videoPlayer->setUrl(url);
+  videoPlayer->prepare();
+  videoPlayer->play();
   speedTapped(1);
   setVideoAspectRatio = true;
   start(activityLog(*this, panelLoading,
@@ -54,17 +49,14 @@ void PublicSpeakingEvents::goVideoLecture() {
 void PublicSpeakingEvents::lectureFailed() {
   if (!isOpen(panelVideoLecture)) return;
   setPanelActive(panelLoading, false);
-  if (IE) IE->showVideoProblem();
+  IE->showVideoProblem();
 }
 
 void PublicSpeakingEvents::playPauseTapped() { playOrPause(videoPlayer); }
 
-void PublicSpeakingEvents::onSliderBeginDrag() {
-  if (videoPlayer) videoPlayer->pause();
-}
+void PublicSpeakingEvents::onSliderBeginDrag() { videoPlayer->pause(); }
 
 void PublicSpeakingEvents::onSliderEndDrag() {
-  if (!videoPlayer || !VLSliderPlayTime) return;
   auto count = videoPlayer->frameCount();
   auto frame = std::int64_t(double(VLSliderPlayTime->value) * double(count));
   videoPlayer->setFrame(frame);
@@ -75,11 +67,11 @@ void PublicSpeakingEvents::onSliderEndDrag() {
 // The player needs a moment at its new position before it plays on smoothly.
 Step<> PublicSpeakingEvents::resumePlayVideo() {
   co_await wait(resumeDelaySeconds);
-  if (videoPlayer) videoPlayer->play();
+  videoPlayer->play();
 }
 
 void PublicSpeakingEvents::speedTapped(float speed) {
-  if (videoPlayer) videoPlayer->setPlaybackSpeed(speed);
+  videoPlayer->setPlaybackSpeed(speed);
   setPicture(imageOf(VLBtnHalfSpeed), speed < 1 ? "btn_speed_1_on2" : "btn_speed_1_off");
   setPicture(imageOf(VLBtnNormalSpeed), speed == 1 ? "btn_speed_2_on2" : "btn_speed_2_off");
   setPicture(imageOf(VLBtnFastSpeed), speed > 1 ? "btn_speed_3_on2" : "btn_speed_3_off");
@@ -98,7 +90,7 @@ void PublicSpeakingEvents::leaveFullScreenVideo() { setPanelActive(FSVideo, fals
 // Each of the per-frame works has something to do only in these states; the rest of the
 // time its poll changes nothing.
 double PublicSpeakingEvents::restsUntil() const {
-  bool playing = videoPlayer && isOpen(panelVideoLecture) && videoPlayer->isPlaying();
+  bool playing = isOpen(panelVideoLecture) && videoPlayer->isPlaying();
   bool turned = runtime().platform().device->deviceOrientation() != lastOrientation1;
   if (playing || turned || exitValuesOwed()) return 0;
   return layoutRestsUntil(*this);
@@ -106,7 +98,7 @@ double PublicSpeakingEvents::restsUntil() const {
 
 void PublicSpeakingEvents::videoPlayerWork() {
   // The player is shared with the interpreting module: only this module's lecture is ours.
-  if (!videoPlayer || !isOpen(panelVideoLecture)) {
+  if (!isOpen(panelVideoLecture)) {
     counter = 0;
     return;
   }
@@ -120,7 +112,7 @@ void PublicSpeakingEvents::videoPlayerWork() {
   }
   ++counter;
   setPicture(imageOf(VLBtnPlayPause), "btn_pause2");
-  if (counter % framesPerSliderUpdate == 0 && VLSliderPlayTime)
+  if (counter % framesPerSliderUpdate == 0)
     VLSliderPlayTime->setValue(playedFraction(*videoPlayer));
   // A player may report playing before it has decoded a picture; the shape waits for one.
   if (setVideoAspectRatio && frame && frame->width > 0 && frame->height > 0) sizeSurfacesFor(*frame);
@@ -132,7 +124,7 @@ void PublicSpeakingEvents::sizeSurfacesFor(const Texture& frame) {
             std::to_string(frame.height / frame.width));
   fitToWidth(videoLectureRawImage, VLVideoControls, W, H);
   fitToHeight(FSVideoRawImage, W, H);
-  if (VLSliderPlayTime) VLSliderPlayTime->setValue(0);
+  VLSliderPlayTime->setValue(0);
   setPanelActive(panelLoading, false);
   setVideoAspectRatio = false;
 }

@@ -1,9 +1,8 @@
 // PublicSpeakingEvents: the three documents, the panels each operation opens and closes, the
 // module's page links, the messages of the web views, the pre-VR panel and the back button.
 // There is no history: the back button decides from the panels that are open.
-#include <algorithm>
-#include <initializer_list>
 #include <string>
+#include <utility>
 
 #include "core/prefs_store.h"
 #include "core/service_client.h"
@@ -52,11 +51,15 @@ std::string moduleTitlePicture(const std::string& lang, int module) {
 
 std::string tabPicture(int index) { return "EN/PSMenu" + std::to_string(index); }
 
-bool anyOpen(std::initializer_list<Object*> panels) {
-  return std::any_of(panels.begin(), panels.end(), isOpen);
+}  // namespace
+
+std::array<Object*, 11> PublicSpeakingEvents::pages() const {
+  return {panelPSLanding, panelQuestionnaire, panelSurvey,       panelVRPractice,
+          panelForum,     panelTOC,           panelModule,       panelLearningContent,
+          panelExercise,  panelResource,      panelVideoLecture};
 }
 
-}  // namespace
+void PublicSpeakingEvents::showOnly(Object* page) { rehearse::showOnly(page, pages()); }
 
 // ---- the documents -------------------------------------------------------------------------
 
@@ -82,7 +85,6 @@ void PublicSpeakingEvents::requestAbsentDocuments() {
 // Without a catalogue the module's pages have nothing to show, and the user is told how to get
 // them instead of seeing a broken page.
 void PublicSpeakingEvents::showCatalogueState(bool onModulePage) {
-  if (!noCatalogueMsg) return;
   bool absent = onModulePage && !contentJson.exists();
   setPanelActive(objectOf(noCatalogueMsg), absent);
   if (absent) noCatalogueMsg->text = noCatalogueText(lang);
@@ -103,11 +105,9 @@ Identity PublicSpeakingEvents::identity() const {
 // The module always opens on its landing page, whatever was open when it was left.
 void PublicSpeakingEvents::startMoveIn() {
   setPanelActive(panelPS, true);
-  setPanelActive(panelPSLanding, true);
-  for (Object* panel : {panelTOC, panelModule, objectOf(mainMenu), panelQuestionnaire,
-                        panelSurvey, panelVRPractice})
-    setPanelActive(panel, false);
-  if (videoPlayer) videoPlayer->stop();
+  for (Object* page : pages()) setPanelActive(page, page == panelPSLanding);
+  setPanelActive(objectOf(mainMenu), false);
+  videoPlayer->stop();
   moveIn(panelPS);
   showCatalogueState(false);
   requestAbsentDocuments();
@@ -120,47 +120,29 @@ void PublicSpeakingEvents::goLanding() {
 
 void PublicSpeakingEvents::goPSLanding() {
   showCatalogueState(false);
-  setPanelActive(panelPSLanding, true);
-  moveIn(panelPSLanding);
-  for (Object* panel : {panelTOC, panelQuestionnaire, panelSurvey, panelVRPractice, panelForum})
-    moveOut(panel);
+  showOnly(panelPSLanding);
 }
 
 void PublicSpeakingEvents::goTOC() {
-  setPanelActive(panelTOC, true);
-  for (Object* panel : {panelPSLanding, panelModule, panelLearningContent, panelVideoLecture,
-                        panelExercise, panelResource, objectOf(mainMenu)})
-    moveOut(panel);
-  moveIn(panelTOC);
+  showOnly(panelTOC);
+  moveOut(objectOf(mainMenu));
   showCatalogueState(false);
   mainMenuTapped(0);
 }
 
 void PublicSpeakingEvents::goModule(int module) {
   currentModule = module;
-  setPanelActive(panelModule, true);
   setPicture(PSModuleTitle, moduleTitlePicture(lang, module));
-  for (Object* panel :
-       {panelTOC, panelLearningContent, panelVideoLecture, panelExercise, panelResource})
-    moveOut(panel);
-  moveIn(panelModule);
+  showOnly(panelModule);
   setPanelActive(objectOf(mainMenu), true);
   moveIn(objectOf(mainMenu));
   mainMenuTapped(0);
   showCatalogueState(true);
 }
 
-void PublicSpeakingEvents::goSurvey() {
-  setPanelActive(panelSurvey, true);
-  moveOut(panelPSLanding);
-  moveIn(panelSurvey);
-}
+void PublicSpeakingEvents::goSurvey() { showOnly(panelSurvey); }
 
-void PublicSpeakingEvents::goQuestionnaire() {
-  setPanelActive(panelQuestionnaire, true);
-  moveOut(panelPSLanding);
-  moveIn(panelQuestionnaire);
-}
+void PublicSpeakingEvents::goQuestionnaire() { showOnly(panelQuestionnaire); }
 
 // ---- the tab menu and the module's pages ---------------------------------------------------
 
@@ -197,14 +179,11 @@ void PublicSpeakingEvents::openModulePage(Object* panel, Image* title, int tab,
   setPicture(mainMenu, tabPicture(tab));
   setPicture(title, moduleTitlePicture(lang, currentModule));
   setPanelActive(panel, true);
-  if (contentJson.exists() && webview) {
+  if (contentJson.exists()) {
     placeWebview(PSLCWebviewRefRect);
     webview->load(modulePageUrl(key));
   }
-  for (Object* other : {panelModule, panelVideoLecture, panelLearningContent, panelExercise,
-                        panelResource})
-    if (other != panel) moveOut(other);
-  moveIn(panel);
+  showOnly(panel);
   showCatalogueState(true);
 }
 
@@ -228,20 +207,18 @@ void PublicSpeakingEvents::openServicePage(Object* panel, const std::string& pag
   setPanelActive(panel, true);
   placeWebview(PSVRWebviewRefRect);
   auto& service = runtime().context<ServiceClient>();
-  if (webview) webview->load(withIdentity(service.config().SiteBaseUrl + page, identity()));
-  moveOut(panelPSLanding);
-  moveIn(panel);
+  webview->load(withIdentity(service.config().SiteBaseUrl + page, identity()));
+  showOnly(panel);
   armBackGuard();
 }
 
 void PublicSpeakingEvents::placeWebview(RectTransform* rect) {
-  if (!webview) return;
   webview->setReferenceRect(rect);
   webview->updateFrame();
 }
 
 void PublicSpeakingEvents::hideWebview() {
-  if (webview) webview->hide(Fade::No, Edge::None, webviewTransition);
+  webview->hide(Fade::No, Edge::None, webviewTransition);
 }
 
 // ---- the web views' messages ---------------------------------------------------------------
@@ -263,7 +240,7 @@ void PublicSpeakingEvents::onWebViewMessage(WebView& view, const WebViewMessage&
     goPreVR();
     return;
   }
-  if (webview2) webview2->hide(Fade::No, Edge::None, webviewTransition);
+  webview2->hide(Fade::No, Edge::None, webviewTransition);
   moveOut(panelVRPractice);
   goForum();
 }
@@ -284,7 +261,7 @@ void PublicSpeakingEvents::leavePreVR() {
   btnBackDisabled = false;
   ++backGuards;
   if (auto* preVR = getComponent<PSPreVREvents>()) preVR->startMoveOut();
-  if (webview) webview->show(Fade::No, Edge::None, webviewTransition);
+  webview->show(Fade::No, Edge::None, webviewTransition);
 }
 
 Step<> PublicSpeakingEvents::delayHideWebView2() {
@@ -295,29 +272,43 @@ Step<> PublicSpeakingEvents::delayHideWebView2() {
 
 // ---- the back button -----------------------------------------------------------------------
 
+// From the open page to the one back leads to: the first row whose page is open decides. With
+// none open (the landing page) back leaves the module.
 void PublicSpeakingEvents::backTapped() {
   if (btnBackDisabled) {
     if (!backGuardTimed) armBackGuard();
     return;
   }
-  if (anyOpen({panelTOC, panelQuestionnaire, panelSurvey, panelVRPractice, panelForum})) {
-    hideWebview();
-    goPSLanding();
-  } else if (isOpen(panelModule)) {
-    goTOC();
-  } else if (isOpen(panelLearningContent)) {
-    hideWebview();
-    goModule(currentModule);
-  } else if (isOpen(panelVideoLecture)) {
-    goModule(currentModule);
-    rewind(videoPlayer, VLSliderPlayTime);
-  } else if (isOpen(panelExercise) || isOpen(panelResource)) {
-    hideWebview();
-    goModule(currentModule);
-  } else {
-    goLanding();
-  }
+  using P = PublicSpeakingEvents;
+  const std::pair<Object*, void (P::*)()> rows[] = {
+      {panelTOC, &P::backToPSLanding},
+      {panelQuestionnaire, &P::backToPSLanding},
+      {panelSurvey, &P::backToPSLanding},
+      {panelVRPractice, &P::backToPSLanding},
+      {panelForum, &P::backToPSLanding},
+      {panelModule, &P::goTOC},
+      {panelLearningContent, &P::backFromModulePage},
+      {panelVideoLecture, &P::backFromLecture},
+      {panelExercise, &P::backFromModulePage},
+      {panelResource, &P::backFromModulePage},
+  };
+  (this->*firstOpen(rows, &P::goLanding))();
   armBackGuard();
+}
+
+void PublicSpeakingEvents::backToPSLanding() {
+  hideWebview();
+  goPSLanding();
+}
+
+void PublicSpeakingEvents::backFromModulePage() {
+  hideWebview();
+  goModule(currentModule);
+}
+
+void PublicSpeakingEvents::backFromLecture() {
+  goModule(currentModule);
+  rewind(videoPlayer, VLSliderPlayTime);
 }
 
 void PublicSpeakingEvents::armBackGuard() {

@@ -32,11 +32,6 @@ constexpr double webviewFade = 0.4;
 constexpr float dimmedOpacity = 0.5f;
 constexpr int secondsPerMinute = 60;
 
-const std::string exitSave = "SAVE";
-const std::string exitExit = "EXIT";
-const std::string quitQuit = "QUIT";
-const std::string pendingSave = "PENDINGSAVE";
-
 const std::string unusableRecordText =
     "The practice could not be prepared. Check your connection and create it again.";
 
@@ -239,7 +234,8 @@ void PublicSpeakingEvents::showPreVRMessage(const std::string& text) {
 bool PublicSpeakingEvents::exitValuesOwed() const {
   const PrefsStore& store = storeOf(*this);
   std::string exit = store.getString(prefs::PSVRExitAction);
-  return exit == exitExit || exit == exitSave || store.getString(prefs::PSVRQuitAction) == quitQuit;
+  return exit == prefs::PSVRExitActionIs::exit || exit == prefs::PSVRExitActionIs::save ||
+         store.getString(prefs::PSVRQuitAction) == prefs::PSVRQuitActionIs::quit;
 }
 
 void PublicSpeakingEvents::exitValuesWork() {
@@ -247,23 +243,24 @@ void PublicSpeakingEvents::exitValuesWork() {
   auto showPage = [this] {
     if (webview) webview->show(Fade::Yes, Edge::None, webviewFade);
   };
-  if (store.getString(prefs::PSVRExitAction) == exitExit) {
+  if (store.getString(prefs::PSVRExitAction) == prefs::PSVRExitActionIs::exit) {
     store.setString(prefs::PSVRExitAction, "");
     store.save();
     showPage();
   }
-  if (store.getString(prefs::PSVRQuitAction) == quitQuit) {
+  if (store.getString(prefs::PSVRQuitAction) == prefs::PSVRQuitActionIs::quit) {
     store.setString(prefs::PSVRQuitAction, "");
     store.save();
     showPage();
   }
-  if (store.getString(prefs::PSVRExitAction) == exitSave && store.getInt(prefs::PSVRID) <= 0) {
+  if (store.getString(prefs::PSVRExitAction) == prefs::PSVRExitActionIs::save &&
+      store.getInt(prefs::PSVRID) <= 0) {
     log::error("A VR save without a usable practice record is not uploaded");
     store.setString(prefs::PSVRExitAction, "");
     store.save();
   }
-  if (store.getString(prefs::PSVRExitAction) == exitSave) {
-    store.setString(prefs::PSVRExitAction, pendingSave);
+  if (store.getString(prefs::PSVRExitAction) == prefs::PSVRExitActionIs::save) {
+    store.setString(prefs::PSVRExitAction, prefs::PSVRExitActionIs::pendingSave);
     store.save();
     showPage();
     if (webview) {

@@ -19,13 +19,12 @@ void PublicSpeakingEvents::onStart() {
     view->messageReceived.connect(
         *this, [this, view](const WebViewMessage& message) { onWebViewMessage(*view, message); });
   }
-  for (Object* panel : {panelPS, panelTOC, panelModule, panelLearningContent, panelVideoLecture,
-                        panelExercise, panelResource, panelVRPractice, panelForum})
-    moveOut(panel);
+  moveOut(panelPS);
+  for (Object* page : pages())
+    if (page != panelPSLanding) moveOut(page);
   setPanelActive(FSVideo, false);
   for (int type : {1, 2, 3}) start(requestWebContents(type));
-  if (videoPlayer)
-    videoPlayer->failed.connect(*this, [this](const std::string&) { lectureFailed(); });
+  videoPlayer->failed.connect(*this, [this](const std::string&) { lectureFailed(); });
 }
 
 void PublicSpeakingEvents::onUpdate() {
@@ -38,7 +37,6 @@ void PublicSpeakingEvents::onGui() { setUIAtFirstPortraitLayout(*this); }
 
 // The layout is designed for a 1284-wide canvas; the scroll views reach to the screen's foot.
 void PublicSpeakingEvents::setUI() {
-  if (!canvas) return;
   float s = widthFactor(*canvas);
   for (RectTransform* view : {landingScrollView, TOCScrollView}) {
     if (!view) continue;
@@ -54,7 +52,7 @@ void PublicSpeakingEvents::setUI() {
     scaleSize(*rect, s);
     if (content) content->sizeDelta = rect->sizeDelta;
   }
-  if (RectTransform* menu = mainMenu ? mainMenu->getComponent<RectTransform>() : nullptr) {
+  if (RectTransform* menu = mainMenu->getComponent<RectTransform>()) {
     scaleSize(*menu, s);
     scaleY(*menu, s);
   }

@@ -4,6 +4,7 @@
 // (the three documents, the panels each operation opens and closes, page links, the web views'
 // messages, the pre-VR panel and the back button), practice_record.cpp (the practice record,
 // its slides and what the VR scene leaves behind) and lecture_player.cpp (the lecture video).
+#include <array>
 #include <string>
 
 #include "core/json.h"
@@ -162,6 +163,13 @@ class PublicSpeakingEvents : public Component {
   void openServicePage(Object* panel, const std::string& page);
   void placeWebview(RectTransform* rect);
   void hideWebview();
+  // The module's pages, one shown at a time: its landing page and the pages it links, the
+  // table of contents, a module's home and the pages of its menu.
+  std::array<Object*, 11> pages() const;
+  void showOnly(Object* page);
+  void backToPSLanding();
+  void backFromModulePage();
+  void backFromLecture();
   void armBackGuard();
   Step<> delayEnableBtnBack(int guard);
   Step<> delayHideWebView2();

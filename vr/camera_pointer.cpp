@@ -84,8 +84,8 @@ void CameraPointer::showRest() {
 
 void CameraPointer::describe(ComponentTable<CameraPointer>& t) {
   t.field("cursor", &CameraPointer::cursor)
-      .field("reticle", &CameraPointer::reticle)
-      .field("fill", &CameraPointer::fill);
+      .optionalField("reticle", &CameraPointer::reticle)
+      .optionalField("fill", &CameraPointer::fill);
 }
 
 }  // namespace rehearse

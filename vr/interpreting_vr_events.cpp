@@ -291,7 +291,7 @@ Step<> InterpretingVREvents::saveWhenWritten() {
   while (savesOwed_ > 0) co_await wait(0);
   if (savedThisVisit_) {
     PrefsStore& store = storeOf(*this);
-    store.setString(prefs::pendingUploadAudio, "YES");
+    store.setString(prefs::pendingUploadAudio, prefs::pendingUploadAudioIs::saved);
     store.save();
   } else {
     log::info("saveAndExit: nothing was recorded in this visit, so nothing is marked for upload");

@@ -261,13 +261,13 @@ Step<> PSVREvents::leaveWhenSaved() {
   if (writtenAt(handOffRecording(*this)) == recordingAtStart_) {
     log::error("saveAndExit: no recording of this visit was saved, so nothing is uploaded");
     co_await tellNothingWasSaved(*this, text2, saveProblemMsg);
-    leaveWith("EXIT");
+    leaveWith(prefs::PSVRExitActionIs::exit);
     co_return;
   }
-  leaveWith("SAVE");
+  leaveWith(prefs::PSVRExitActionIs::save);
 }
 
-void PSVREvents::exit() { leaveWith("EXIT"); }
+void PSVREvents::exit() { leaveWith(prefs::PSVRExitActionIs::exit); }
 
 void PSVREvents::leaveWith(const std::string& exitAction) {
   PrefsStore& store = storeOf(*this);
@@ -281,7 +281,7 @@ void PSVREvents::leaveWith(const std::string& exitAction) {
 
 void PSVREvents::endVR() {
   PrefsStore& store = storeOf(*this);
-  store.setString(prefs::PSVRQuitAction, "QUIT");
+  store.setString(prefs::PSVRQuitAction, prefs::PSVRQuitActionIs::quit);
   store.save();
   setPanelActive(dummyCube, false);
   if (auto* recorder = getComponent<SoundRecordingManager>()) recorder->stopRecording();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "core/app_core.h"
 #include "core/outbox_sending.h"
 #include "core/prefs_keys.h"
@@ -112,11 +114,40 @@ TEST_F(OutboxFolder, ListsOldestFirstAndForgetsRemovedEntries) {
   auto entries = outboxEntries(folder);
   EXPECT_EQ(names(entries),
             (std::vector<std::string>{"ex1_elementary", "ex2_elementary", "ex3_advanced"}));
-  std::string error;
-  ASSERT_TRUE(removeFromOutbox(folder, entries[0], error));
+  ASSERT_TRUE(removeFromOutbox(folder, entries[0]));
   ASSERT_EQ(keep(interpretingForm("x", "ex1_advanced")), KeepOutcome::kept);
   EXPECT_EQ(names(outboxEntries(folder)),
             (std::vector<std::string>{"ex2_elementary", "ex3_advanced", "ex1_advanced"}));
+}
+
+// An entry this code did not write whole is left where it is and out of the list; the others
+// are still sent.
+TEST_F(OutboxFolder, AnEntryWhoseFormCannotBeReadIsLeftAloneAndTheOthersListed) {
+  struct Case {
+    const char* name;
+    const char* form;  // null: no form file at all
+  };
+  const Case cases[] = {
+      {"no form", nullptr},
+      {"not JSON", "{\"base\": "},
+      {"an unknown base", R"({"base":"elsewhere","path":"p","fields":[],"file":{"field":"a","fileName":"f",)"
+                          R"("contentType":"c"},"userid":"42","created":"t","refusedStatus":0})"},
+      {"a part of the wrong type", R"({"base":"service","path":"p","fields":[[1,2]],"file":{"field":"a",)"
+                                   R"("fileName":"f","contentType":"c"},"userid":"42","created":"t","refusedStatus":0})"},
+      {"a missing field", R"({"base":"service"})"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempFolder here;
+    folder = outboxFolder(here.path());
+    ASSERT_EQ(keep(interpretingForm("a", "ex1_elementary")), KeepOutcome::kept);
+    ASSERT_EQ(keep(interpretingForm("b", "ex2_elementary")), KeepOutcome::kept);
+    const fs::path broken = folder / outboxEntries(folder).at(1).name;
+    fs::remove(broken / "form.json");
+    if (c.form) std::ofstream(broken / "form.json") << c.form;
+    EXPECT_EQ(names(outboxEntries(folder)), std::vector<std::string>{"ex1_elementary"});
+    EXPECT_TRUE(fs::exists(broken / "recording.mp3"));
+  }
 }
 
 TEST_F(OutboxFolder, KeepsEachUsersEntriesApart) {
@@ -130,8 +161,7 @@ TEST_F(OutboxFolder, ARefusalIsKeptMarked) {
   ASSERT_EQ(keep(interpretingForm("a"), "42", 403), KeepOutcome::kept);
   auto entries = outboxEntries(folder);
   EXPECT_EQ(entries.at(0).refusedStatus, 403);
-  std::string error;
-  ASSERT_TRUE(markRefused(folder, entries[0], 401, error));
+  ASSERT_TRUE(markRefused(folder, entries[0], 401));
   EXPECT_EQ(outboxEntries(folder).at(0).refusedStatus, 401);
   EXPECT_EQ(outboxRecording(folder, entries[0]), bytesOf("a"));
 }

@@ -19,8 +19,16 @@ class Recorder : public Component {
   void tick() { notes.push_back("tick"); }
   void onStart() override { ++starts; }
   static void describe(ComponentTable<Recorder>& t) {
-    t.field("target", &Recorder::target).op("note", &Recorder::note).op("tick", &Recorder::tick);
+    t.optionalField("target", &Recorder::target).op("note", &Recorder::note).op("tick", &Recorder::tick);
   }
+};
+
+// Follows a panel it cannot do without.
+class Follower : public Component {
+ public:
+  Object* panel = nullptr;
+  Text* caption = nullptr;
+  static void describe(ComponentTable<Follower>& t) { t.field("panel", &Follower::panel).field("caption", &Follower::caption); }
 };
 
 // Raises an event that carries a text, as a recogniser raises its results.
@@ -38,6 +46,7 @@ class TextSource : public Component {
 void registerTestComponents(ComponentRegistry& r) {
   r.add<Recorder>("Recorder", &Recorder::describe);
   r.add<TextSource>("TextSource", &TextSource::describe);
+  r.add<Follower>("Follower", &Follower::describe);
 }
 
 class Scenes : public ::testing::Test {
@@ -132,6 +141,7 @@ TEST_F(Scenes, AMissingAdditiveSceneCompletesWithFalse) {
   EXPECT_FALSE(loaded.value());
 }
 
+// An empty expectation: the scene loads.
 TEST_F(Scenes, LoaderErrorsNameTheFileTheObjectAndTheUnknownName) {
   struct Case {
     const char* scene;
@@ -177,6 +187,13 @@ TEST_F(Scenes, LoaderErrorsNameTheFileTheObjectAndTheUnknownName) {
        "scene inc/unknown.json, object A/B: unknown component Recordr"},
       {R"json({"objects":[{"name":"A","children":[{"include":"inc/field.json"}]}]})json",
        "scene inc/field.json, object A/B: Recorder.target: unknown object A/nope"},
+      {R"json({"objects":[{"name":"A","components":[{"type":"Text"},{"type":"Follower","caption":"A"}]}]})json",
+       "scene Bad.json, object A: Follower.panel: not set; the component needs this reference"},
+      {R"json({"objects":[{"name":"A","components":[{"type":"Follower","panel":"A","caption":null}]}]})json",
+       "scene Bad.json, object A: Follower.caption: not set; the component needs this reference"},
+      {R"json({"objects":[{"name":"A","children":[{"include":"inc/follower.json"}]}]})json",
+       "scene inc/follower.json, object A/B: Follower.caption: not set; the component needs this reference"},
+      {R"json({"objects":[{"name":"A","components":[{"type":"Recorder"},{"type":"Recorder","target":null}]}]})json", ""},
   };
   auto folder = h.dataDir() / "scenes";
   std::filesystem::create_directories(folder);
@@ -187,12 +204,14 @@ TEST_F(Scenes, LoaderErrorsNameTheFileTheObjectAndTheUnknownName) {
   writeFile(folder, "inc/b.json", R"json({"name":"C","children":[{"include":"inc/./a.json"}]})json");
   writeFile(folder, "inc/unknown.json", R"json({"name":"B","components":[{"type":"Recordr"}]})json");
   writeFile(folder, "inc/field.json", R"json({"name":"B","components":[{"type":"Recorder","target":"A/nope"}]})json");
+  writeFile(folder, "inc/follower.json", R"json({"name":"B","components":[{"type":"Follower","panel":"A"}]})json");
   for (const Case& c : cases) {
     SimHarness local{folder};
     registerTestComponents(local.registry());
     std::ofstream(folder / "Bad.json") << c.scene;
     EXPECT_EQ(local.load("Bad"), c.expected);
-    EXPECT_TRUE(local.runtime().scenes().empty()) << "a failed load leaves nothing behind";
+    const bool failed = *c.expected != '\0';
+    EXPECT_EQ(local.runtime().scenes().empty(), failed) << "a failed load leaves nothing behind";
   }
 }
 

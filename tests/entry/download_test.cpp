@@ -70,14 +70,13 @@ class SaveDownload : public ::testing::Test {
 };
 
 TEST_F(SaveDownload, AKeptDownloadReplacesAnOlderFileAndLeavesNothingElse) {
-  std::string error;
-  auto part = startDownload(folder / "downloads", "guide.pdf", error);
-  ASSERT_TRUE(part) << error;
+  auto part = startDownload(folder / "downloads", "guide.pdf");
+  ASSERT_TRUE(part) << part.error().message;
   EXPECT_EQ(part->parent_path(), folder / "downloads") << "the folder is made";
   std::ofstream(folder / "downloads" / "guide.pdf") << "an older, longer version of the guide";
   std::ofstream(*part) << "new";
-  auto file = keepDownload(*part, folder / "downloads", "guide.pdf", error);
-  ASSERT_TRUE(file) << error;
+  auto file = keepDownload(*part, folder / "downloads", "guide.pdf");
+  ASSERT_TRUE(file) << file.error().message;
   EXPECT_EQ(*file, folder / "downloads" / "guide.pdf");
   EXPECT_EQ(readAll(*file), "new");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder / "downloads"), {}), 1) << "no part file left";
@@ -85,12 +84,13 @@ TEST_F(SaveDownload, AKeptDownloadReplacesAnOlderFileAndLeavesNothingElse) {
 
 TEST_F(SaveDownload, ADownloadThatCannotBeKeptSaysWhyAndLeavesNoPartFile) {
   std::filesystem::create_directory(folder / "guide.pdf");  // a folder where the file should go
-  std::string error;
-  auto part = startDownload(folder, "guide.pdf", error);
-  ASSERT_TRUE(part) << error;
+  auto part = startDownload(folder, "guide.pdf");
+  ASSERT_TRUE(part) << part.error().message;
   std::ofstream(*part) << "new";
-  EXPECT_FALSE(keepDownload(*part, folder, "guide.pdf", error));
-  EXPECT_FALSE(error.empty());
+  auto kept = keepDownload(*part, folder, "guide.pdf");
+  ASSERT_FALSE(kept);
+  EXPECT_EQ(kept.error().message.rfind("Cannot save " + (folder / "guide.pdf").string() + ": ", 0), 0u)
+      << kept.error().message;
   EXPECT_TRUE(std::filesystem::is_directory(folder / "guide.pdf"));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1) << "no part file left";
 }
