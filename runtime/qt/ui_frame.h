@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/component.h"
 #include "engine/object.h"
 #include "platform/geometry.h"
 #include "platform/texture.h"
