@@ -219,8 +219,10 @@ std::vector<LabelCell> labelCells(const std::string& label) {
     auto columns = split(rows[r], "|");
     for (std::size_t c = 0; c < columns.size(); ++c) {
       LabelCell cell{columns[c], false, int(r), int(c), int(rows.size()), int(columns.size())};
-      if (!cell.text.empty() && cell.text[0] == '*') {
-        cell.highlighted = true;
+      // The marks of how a cell is drawn, in the generator's order: highlighted, heading, a text line.
+      for (char mark : {'*', '#', '_'}) {
+        if (cell.text.empty() || cell.text[0] != mark) continue;
+        if (mark == '*') cell.highlighted = true;
         cell.text.erase(0, 1);
       }
       cells.push_back(std::move(cell));

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """A screen reader's view of the running app, through AT-SPI alone: the sign-in panel's
-controls by role and name, the sign-in by setting the fields' texts and pressing the button's
-action, the interpreting module opened the same way, and the table of contents' rows read in
+controls by role and name, a wrong password's message announced (an alert whose name change
+the bus carries), the sign-in by setting the fields' texts and pressing the button's action, the interpreting module opened the same way, and the table of contents' rows read in
 each of its three languages. Writes what it read to REPORT, touches DONE when it has finished
 (also when it failed, so that the app stops waiting) and exits with 1 on a failure.
 usage: screen_reader.py REPORT DONE"""
@@ -9,6 +9,7 @@ import sys
 import time
 
 import pyatspi
+from gi.repository import GLib
 
 report = open(sys.argv[1], "w", encoding="utf-8")
 done = sys.argv[2]
@@ -43,11 +44,27 @@ def shown(nodes):
     return "; ".join(f"{role} '{name}'" for role, name, _ in nodes if name)
 
 
+heard = []  # (role, name) of each accessible-name change
+
+
+def on_name_change(event):
+    try:
+        heard.append((event.source.getRoleName(), event.source.name))
+    except Exception:  # the node went before it was read
+        pass
+
+
+pyatspi.Registry.registerEventListener(on_name_change, "object:property-change:accessible-name")
+
+
 def wait_for(what, test, timeout=60):
     """The first non-empty answer of test(controls()), read again until it comes."""
     end = time.monotonic() + timeout
     nodes = []
     while time.monotonic() < end:
+        events = GLib.MainContext.default()
+        while events.pending():
+            events.iteration(False)
         try:
             nodes = controls()
             answer = test(nodes)
@@ -100,8 +117,18 @@ try:
     email.queryEditableText().setTextContents("demo@rehearse.test")
     wait_for("the typed e-mail", lambda nodes: email.queryText().getText(0, -1) == "demo@rehearse.test")
     password = wait_for("the password field", named("password text", "Password"))
+    password.queryEditableText().setTextContents("not-the-password")
+    do(wait_for("the sign-in button", named("push button", "Sign in")), "Press")
+    refused = "The e-mail address or the password is not correct."
+    wait_for("the refusal, announced", lambda nodes: ("alert", refused) in heard)
+    wait_for("the refusal on the panel", named("alert", refused))
+    log("announced:", refused)
+    # The loading panel covered the form while the reply was out: its nodes are new ones now.
+    password = wait_for("the password field again", named("password text", "Password"))
     password.queryEditableText().setTextContents("rehearse-demo")
     wait_for("the password's length", lambda nodes: password.queryText().characterCount == len("rehearse-demo"))
+    if "rehearse-demo" in password.queryText().getText(0, -1):
+        raise AssertionError("the password field gives its text out")
     do(wait_for("the sign-in button", named("push button", "Sign in")), "Press")
     log("signed in by the accessible actions")
 
@@ -116,7 +143,7 @@ try:
         log(f"table of contents {language}:", "; ".join(names))
     log("ok")
     status = 0
-except AssertionError as failure:
+except Exception as failure:  # an assertion, or a bus error on a node that should be there
     log("FAIL:", failure)
     status = 1
 finally:
