@@ -100,7 +100,7 @@ void CanvasWidget::followAccess(UiFrame& frame) {
     return;
   }
   std::vector<AccessNode> before = std::move(access_);
-  access_ = rehearse::accessNodes(frame, labels_);
+  access_ = collectAccess(frame);
   accessFresh_ = true;
   // A control that went (under a panel that opened, or with its panel) gives the focus to the
   // first control on top, as a dialog that opens takes it.
@@ -121,11 +121,18 @@ void CanvasWidget::followAccess(UiFrame& frame) {
   }
 }
 
+std::vector<AccessNode> CanvasWidget::collectAccess(const UiFrame& frame) const {
+  std::vector<AccessNode> nodes = rehearse::accessNodes(frame, labels_);
+  Rect screen{0, 0, float(geometry_.pixelWidth), float(geometry_.pixelHeight)};
+  if (auto gaze = gazeNode(*runtime_, labels_, screen)) nodes.push_back(std::move(*gaze));
+  return nodes;
+}
+
 const std::vector<AccessNode>& CanvasWidget::accessNodes() {
   // A reader that starts listening while the app rests gets the nodes at once.
   if (!accessFresh_ && runtime_) {
     UiFrame now = frame();
-    access_ = rehearse::accessNodes(now, labels_);
+    access_ = collectAccess(now);
     accessFresh_ = accessWanted();
   }
   return access_;
@@ -206,7 +213,7 @@ bool CanvasWidget::handleKey(const QKeyEvent& event) {
   const int key = event.key();
   if ((key == Qt::Key_Tab || key == Qt::Key_Backtab) && !(modifiers & (Qt::ControlModifier | Qt::AltModifier))) {
     UiFrame now = frame();
-    access_ = rehearse::accessNodes(now, labels_);
+    access_ = collectAccess(now);
     bool forward = key == Qt::Key_Tab && !(modifiers & Qt::ShiftModifier);
     moveFocusTo(nextFocus(access_, focus_, forward));
     return true;

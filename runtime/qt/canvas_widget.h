@@ -87,6 +87,8 @@ class CanvasWidget : public QWidget {
   // The nodes of the frame about to be painted, the events for what changed, and the ring.
   void followAccess(UiFrame& frame);
   bool accessWanted() const;
+  // The frame's nodes, and in a VR room what the gaze rests on.
+  std::vector<AccessNode> collectAccess(const UiFrame& frame) const;
   Component* control(std::uint64_t id) const;
 
   const CanvasGeometry& geometry_;

@@ -4,7 +4,10 @@
 #include <charconv>
 #include <optional>
 
+#include "engine/nodes3d.h"
+#include "engine/runtime.h"
 #include "engine/ui.h"
+#include "vr/camera_pointer.h"
 #include "runtime/qt/pointer_router.h"
 #include "runtime/qt/ui_frame.h"
 
@@ -253,6 +256,53 @@ const char* accessRoleName(AccessRole role) {
     case AccessRole::Alert: return "alert";
   }
   return "";
+}
+
+std::string gazeTargetName(const Object& gazed, const PictureLabels& labels) {
+  // A button's words are drawn a little in front of it, as its child or as its neighbour.
+  constexpr float within = 0.5f;
+  const Vec3 at = localToWorld(gazed).t;
+  const TextMesh* nearest = nullptr;
+  float best = within * within;
+  auto consider = [&](const Object& o) {
+    auto* text = enabledOn<TextMesh>(o);
+    if (!text || text->text.empty() || !o.activeInHierarchy()) return;
+    Vec3 d = localToWorld(o).t - at;
+    float distance = d.x * d.x + d.y * d.y + d.z * d.z;
+    if (distance <= best) {
+      best = distance;
+      nearest = text;
+    }
+  };
+  consider(gazed);
+  for (auto& child : gazed.children()) consider(*child);
+  if (gazed.parent())
+    for (auto& sibling : gazed.parent()->children()) consider(*sibling);
+  if (nearest) {
+    std::string words = nearest->text;
+    std::replace(words.begin(), words.end(), '\n', ' ');
+    return words;
+  }
+  if (auto* mesh = enabledOn<MeshRenderer>(gazed))
+    if (const std::string* label = labels.find(mesh->material.picture)) return spokenLabel(*label);
+  return {};
+}
+
+std::optional<AccessNode> gazeNode(Runtime& runtime, const PictureLabels& labels, Rect screen) {
+  auto pointers = runtime.openComponentsOf<CameraPointer>();
+  if (pointers.empty()) return std::nullopt;
+  Object* gazed = pointers.front()->gazedAtObject();
+  std::string name = gazed ? gazeTargetName(*gazed, labels) : std::string();
+  if (name.empty()) return std::nullopt;
+  AccessNode node;
+  node.role = AccessRole::Alert;
+  node.name = std::move(name);
+  node.object = gazed;
+  node.id = pointers.front()->serial();
+  // The pointer is the middle of the view.
+  node.rect = {screen.x + screen.width * 0.45f, screen.y + screen.height * 0.45f, screen.width * 0.1f,
+               screen.height * 0.1f};
+  return node;
 }
 
 bool isAnnouncement(const Object& textObject) {

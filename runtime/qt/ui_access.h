@@ -10,6 +10,7 @@
 // from each frame, like the frame itself.
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@ namespace rehearse {
 
 class Component;
 class Object;
+class Runtime;
 struct UiFrame;
 
 // The label of each picture, by picture path. A label of cells ("\n" between rows, "|"
@@ -74,6 +76,14 @@ std::vector<AccessNode> accessNodes(const UiFrame& frame, const PictureLabels& l
 // The focusable node after (or before) the one with id `current`, wrapping round; the first
 // (or last) when `current` is not among them; 0 when none can take the focus.
 std::uint64_t nextFocus(const std::vector<AccessNode>& nodes, std::uint64_t current, bool forward);
+
+// In a VR room, what the gaze pointer rests on, for a screen reader: an announcement named by
+// the words on the target (the nearest 3D text on it, inside it or beside it, or its
+// picture's label), with the pointer's id so that each new target is a name change. None
+// when no pointer is open or the target has no words.
+std::optional<AccessNode> gazeNode(Runtime& runtime, const PictureLabels& labels, Rect screen);
+// The words of a gazed object, as above; empty when it has none.
+std::string gazeTargetName(const Object& gazed, const PictureLabels& labels);
 
 // Texts that say something happened (an error, "Not sent…", "Still waiting…"): a screen reader
 // is told when one appears or changes. Named by the scene: an object whose name ends in

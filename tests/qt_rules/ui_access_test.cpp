@@ -6,6 +6,7 @@
 #include "runtime/qt/ui_access.h"
 #include "runtime/qt/ui_frame.h"
 #include "runtime/sim/harness.h"
+#include "vr/vr_components.h"
 
 namespace rehearse {
 namespace {
@@ -134,6 +135,35 @@ TEST(PictureLabelCells, GridsRowsColumnsAndTheHighlight) {
   EXPECT_EQ(table.find("noTab"), nullptr);
   ASSERT_NE(table.find("ok"), nullptr);
   EXPECT_EQ(*table.find("ok"), "OK");
+}
+
+TEST(GazeForAScreenReader, NamesTheTargetByTheWordsOnItAndNothingWhenThereAreNone) {
+  SimHarness h;
+  registerVrComponents(h.registry());
+  ASSERT_EQ(h.load("VRDemoScene"), "");
+  const Rect screen{0, 0, 2788, 1284};
+  const PictureLabels none;
+  struct Case {
+    float yaw, pitch;
+    std::optional<std::string> name;
+  } cases[] = {
+      {11.3f, 13.2f, "Slide 2"},  // the label beside the button, not the other one
+      {-11.3f, 13.2f, "Slide 1"},
+      {0, -40, std::nullopt},     // the ceiling: nothing to say
+  };
+  std::uint64_t id = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.yaw);
+    h.xr().look(c.yaw, c.pitch);
+    for (int i = 0; i < 10; ++i) h.frame();
+    auto node = gazeNode(h.runtime(), none, screen);
+    ASSERT_EQ(node.has_value(), c.name.has_value());
+    if (!node) continue;
+    EXPECT_EQ(node->name, *c.name);
+    EXPECT_EQ(node->role, AccessRole::Alert) << "a new target is announced";
+    if (id) EXPECT_EQ(node->id, id) << "one node whose name changes";
+    id = node->id;
+  }
 }
 
 }  // namespace
