@@ -103,8 +103,8 @@ void CanvasWidget::followAccess(UiFrame& frame) {
   access_ = collectAccess(frame);
   accessFresh_ = true;
   // A control that went (under a panel that opened, or with its panel) gives the focus to the
-  // first control on top, as a dialog that opens takes it.
-  // While panels move nothing may be on top to take it: the first control that comes does.
+  // first control on top, as a dialog that opens takes it; while panels move none may be on
+  // top yet, and the first that comes takes it.
   if ((focus_ && !accessNode(focus_)) || focusOwed_) {
     focus_ = nextFocus(access_, 0, true);
     focusOwed_ = focus_ == 0;
@@ -150,10 +150,12 @@ Component* CanvasWidget::control(std::uint64_t id) const {
   return c && c->object().activeInHierarchy() ? c : nullptr;
 }
 
-static void later(const std::function<void(std::function<void()>)>& post, std::function<void()> action) {
+namespace {
+void later(const std::function<void(std::function<void()>)>& post, std::function<void()> action) {
   if (post) post(std::move(action));
   else action();
 }
+}  // namespace
 
 Object* CanvasWidget::focusedObject() const {
   Component* c = control(focus_);
@@ -185,7 +187,9 @@ void CanvasWidget::setText(std::uint64_t id, const std::string& text) {
   later(post, [this, id, text] {
     auto* input = dynamic_cast<InputField*>(control(id));
     if (!input || !input->interactable) return;
-    std::string kept = input->characterLimit > 0 ? text.substr(0, std::size_t(input->characterLimit)) : text;
+    // The limit counts characters as the line edit does, never cutting one in two.
+    QString all = QString::fromStdString(text);
+    std::string kept = (input->characterLimit > 0 ? all.left(input->characterLimit) : all).toStdString();
     input->setText(kept);
     if (editing() == input) editor_->setText(QString::fromStdString(kept));
   });
