@@ -228,6 +228,11 @@ std::vector<LabelCell> labelCells(const std::string& label) {
         if (mark == '*') cell.highlighted = true;
         cell.text.erase(0, 1);
       }
+      // "@name words": an icon drawn before the words, which alone are read.
+      if (!cell.text.empty() && cell.text[0] == '@') {
+        auto space = cell.text.find(' ');
+        cell.text = space == std::string::npos ? std::string() : cell.text.substr(space + 1);
+      }
       cells.push_back(std::move(cell));
     }
   }

@@ -24,8 +24,9 @@ class Runtime;
 struct UiFrame;
 
 // The label of each picture, by picture path. A label of cells ("\n" between rows, "|"
-// between the cells of a row, "*" before the highlighted cell, "#" before a heading and "_"
-// before a line of text) is drawn as a grid.
+// between the cells of a row, "*" before the highlighted cell, "#" before a heading, "_"
+// before a line of text, "@icon " before the words for an icon drawn with them) is drawn as a
+// grid.
 class PictureLabels {
  public:
   // Lines of "path<TAB>label"; "#" starts a comment line. Pictures without a label are left out.

@@ -130,6 +130,7 @@ TEST(PictureLabelCells, GridsRowsColumnsAndTheHighlight) {
   EXPECT_EQ(cells[2].rows, 2);
   EXPECT_EQ(spokenLabel("第1單元\\n*第2單元|"), "第1單元, 第2單元");
   EXPECT_EQ(spokenLabel("#Questionnaires\\n_Before the course|*#Now"), "Questionnaires, Before the course, Now");
+  EXPECT_EQ(spokenLabel("*@view_module Modules|@mic Practice|@forum"), "Modules, Practice");
   auto table = PictureLabels::parse("blank\t\nnoTab\n\tnoPath\nok\tOK\n");
   EXPECT_EQ(table.find("blank"), nullptr);
   EXPECT_EQ(table.find("noTab"), nullptr);
