@@ -2,9 +2,11 @@
 """A screen reader's view of the running app, through AT-SPI alone: the sign-in panel's
 controls by role and name, a wrong password's message announced (an alert whose name change
 the bus carries), the sign-in by setting the fields' texts and pressing the button's action, the interpreting module opened the same way, and the table of contents' rows read in
-each of its three languages. Writes what it read to REPORT, touches DONE when it has finished
-(also when it failed, so that the app stops waiting) and exits with 1 on a failure.
-usage: screen_reader.py REPORT DONE"""
+each of its three languages. With "gaze", in the VR demo room instead: what the gaze rests on,
+announced, first "Slide 2" (then READ is touched, for the app's script to look elsewhere),
+then "Slide 1". Writes what it read to REPORT, touches DONE when it has finished (also when it
+failed, so that the app stops waiting) and exits with 1 on a failure.
+usage: screen_reader.py REPORT DONE [gaze READ]"""
 import sys
 import time
 
@@ -13,6 +15,7 @@ from gi.repository import GLib
 
 report = open(sys.argv[1], "w", encoding="utf-8")
 done = sys.argv[2]
+gaze = sys.argv[3:4] == ["gaze"]
 
 
 def log(*words):
@@ -44,14 +47,22 @@ def shown(nodes):
     return "; ".join(f"{role} '{name}'" for role, name, _ in nodes if name)
 
 
-heard = []  # (role, name) of each accessible-name change
+changed = []  # the source of each accessible-name change, read when asked
 
 
 def on_name_change(event):
-    try:
-        heard.append((event.source.getRoleName(), event.source.name))
-    except Exception:  # the node went before it was read
-        pass
+    changed.append(event.source)
+
+
+def heard(role, name):
+    """Whether a node whose name changed is now a ROLE named NAME."""
+    for source in changed:
+        try:
+            if source.getRoleName() == role and source.name == name:
+                return True
+        except Exception:  # that node has gone since
+            pass
+    return False
 
 
 pyatspi.Registry.registerEventListener(on_name_change, "object:property-change:accessible-name")
@@ -102,7 +113,17 @@ TOC = {
 }
 TABS = {"EN": "English", "TC": "繁體中文", "SC": "简体中文"}
 
-try:
+
+def read_gaze():
+    for target in ["Slide 2", "Slide 1"]:
+        wait_for(f"the gaze on {target}, announced", lambda nodes: heard("alert", target))
+        wait_for(f"the gaze on {target}", named("alert", target))
+        log("gaze announced:", target)
+        if target == "Slide 2":
+            open(sys.argv[4], "w").close()
+
+
+def read_sign_in():
     wait_for("the sign-in panel", named("push button", "Sign in"))
     # The panel's move-in is over once the fields lie where they stay.
     sign_in = wait_for("the sign-in form", lambda nodes: [
@@ -120,7 +141,7 @@ try:
     password.queryEditableText().setTextContents("not-the-password")
     do(wait_for("the sign-in button", named("push button", "Sign in")), "Press")
     refused = "The e-mail address or the password is not correct."
-    wait_for("the refusal, announced", lambda nodes: ("alert", refused) in heard)
+    wait_for("the refusal, announced", lambda nodes: heard("alert", refused))
     wait_for("the refusal on the panel", named("alert", refused))
     log("announced:", refused)
     # The loading panel covered the form while the reply was out: its nodes are new ones now.
@@ -141,6 +162,13 @@ try:
         if not tab.getState().contains(pyatspi.STATE_SELECTED):
             raise AssertionError(f"the {TABS[language]} tab is not selected")
         log(f"table of contents {language}:", "; ".join(names))
+
+
+try:
+    if gaze:
+        read_gaze()
+    else:
+        read_sign_in()
     log("ok")
     status = 0
 except Exception as failure:  # an assertion, or a bus error on a node that should be there
