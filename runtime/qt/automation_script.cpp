@@ -23,6 +23,7 @@ const std::map<std::string, Command>& commands() {
   static const std::map<std::string, Command> table = {
       {"tap", {Kind::Tap, 1, false, false}},
       {"type", {Kind::Type, 1, true, false}},
+      {"write", {Kind::Write, 0, true, false}},
       {"wait", {Kind::Wait, 1, false, false}},
       {"wait-open", {Kind::WaitOpen, 1, false, true}},
       {"wait-closed", {Kind::WaitClosed, 1, false, true}},
@@ -34,6 +35,8 @@ const std::map<std::string, Command>& commands() {
       {"web-command", {Kind::WebCommand, 2, false, false}},
       {"orientation", {Kind::Orientation, 1, false, false}},
       {"key", {Kind::Key, 1, false, false}},
+      {"tab-to", {Kind::TabTo, 1, false, false}},
+      {"expect-focus", {Kind::ExpectFocus, 1, false, false}},
       {"screenshot", {Kind::Screenshot, 1, false, false}},
       {"look", {Kind::Look, 2, false, false}},
       {"trigger", {Kind::Trigger, 0, false, false}},
@@ -46,10 +49,14 @@ const std::map<std::string, Command>& commands() {
   return table;
 }
 
-// The keys the app has shortcuts for: the letters and the back key.
+// The keys the app has shortcuts for (the letters and the back key) and the focus's keys.
 bool parseKey(const std::string& word, int& out) {
-  if (word == "Escape") {
-    out = Keyboard::Escape;
+  static const std::map<std::string, int> named = {
+      {"Escape", Keyboard::Escape}, {"Tab", ScriptKey::Tab},     {"Backtab", ScriptKey::Backtab},
+      {"Enter", ScriptKey::Enter},  {"Space", ScriptKey::Space}, {"Left", ScriptKey::Left},
+      {"Right", ScriptKey::Right},  {"Up", ScriptKey::Up},       {"Down", ScriptKey::Down}};
+  if (auto it = named.find(word); it != named.end()) {
+    out = it->second;
     return true;
   }
   if (word.size() != 1 || word[0] < 'A' || word[0] > 'Z') return false;
@@ -129,7 +136,8 @@ ParsedScript parseAutomationScript(const std::string& text) {
     if (command.kind == Kind::Wait && !parseSeconds(step.target, step.seconds))
       return fail("wait needs a number of seconds, not " + step.target);
     if (command.kind == Kind::Key && !parseKey(step.target, step.key))
-      return fail("key needs a letter A to Z or Escape, not " + step.target);
+      return fail("key needs a letter A to Z, Escape, Tab, Backtab, Enter, Space, Left, Right, Up or Down, not " +
+                  step.target);
     if (command.kind == Kind::WaitText) step.seconds = 10;  // the text takes the rest of the line
     if (command.optionalSeconds) {
       step.seconds = 10;

@@ -16,7 +16,13 @@
 //                                    panel or web view over it)
 //   web-command VIEW URL             as if the page in the web view VIEW navigated to URL
 //   orientation NAME                 turn the phone: portrait, landscape-left, ...
-//   key NAME                         a key down for one frame: a letter A-Z, or Escape
+//   key NAME                         a key down for one frame: a letter A-Z, Escape, or a key
+//                                    the keyboard's focus takes: Tab, Backtab (Shift+Tab),
+//                                    Enter, Space, Left, Right, Up, Down
+//   write TEXT                       TEXT typed wherever the keyboard's focus is (no tap); the
+//                                    report shows it as dots, since it may be a password
+//   tab-to OBJECT-PATH               Tab until the keyboard's focus is on the object's control
+//   expect-focus OBJECT-PATH         the keyboard's focus is on it
 //   screenshot FILE                  the window as it is drawn now, as PNG
 //   look YAW PITCH                   turn the head in a VR scene (degrees; pitch > 0 looks down)
 //   trigger                          the viewer's trigger (a tap on the view)
@@ -31,7 +37,7 @@ namespace rehearse {
 
 struct ScriptStep {
   enum class Kind {
-    Tap, Type, Wait, WaitOpen, WaitClosed, WaitFile, ExpectOpen, ExpectText, WaitText, ExpectVisible, WebCommand, Orientation, Key,
+    Tap, Type, Write, Wait, WaitOpen, WaitClosed, WaitFile, ExpectOpen, ExpectText, WaitText, ExpectVisible, WebCommand, Orientation, Key, TabTo, ExpectFocus,
     Screenshot, Look, Trigger, XrClose, XrGear, ExpectGaze, ExpectPicture, Quit
   };
   Kind kind = Kind::Quit;
@@ -41,7 +47,13 @@ struct ScriptStep {
   std::string text;    // typed text, expected text or URL
   double seconds = 0;  // wait, or the timeout of the wait-… steps
   double yaw = 0, pitch = 0;  // look
-  int key = 0;         // as the engine's keyboard names it: 'A' to 'Z', Keyboard::Escape
+  int key = 0;         // as the engine's keyboard names it: 'A' to 'Z', Keyboard::Escape; or a ScriptKey
+};
+
+// The keys that move and use the keyboard's focus, which the engine's keyboard never sees.
+struct ScriptKey {
+  static constexpr int Tab = 9, Enter = 13, Space = 32;
+  static constexpr int Backtab = 0x100, Left = 0x101, Right = 0x102, Up = 0x103, Down = 0x104;
 };
 
 struct ParsedScript {

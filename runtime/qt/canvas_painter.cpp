@@ -69,7 +69,19 @@ void CanvasPainter::paintItem(QPainter& painter, const UiDrawItem& item, const C
       break;
     }
     case UiDrawItem::Kind::Slider: paintSlider(painter, item, target); break;
+    case UiDrawItem::Kind::FocusRing: paintFocusRing(painter, item, target); break;
   }
+}
+
+// A bright ring inside a dark one, so that it shows on light panels and on dark ones alike.
+void CanvasPainter::paintFocusRing(QPainter& painter, const UiDrawItem& item, QRectF target) {
+  const double width = 3, gap = 2;
+  QRectF ring = target.adjusted(-gap - width / 2, -gap - width / 2, gap + width / 2, gap + width / 2);
+  painter.setBrush(Qt::NoBrush);
+  painter.setPen(QPen(QColor(10, 10, 10), width + 3));
+  painter.drawRoundedRect(ring, 8, 8);
+  painter.setPen(QPen(qcolor(item.color), width));
+  painter.drawRoundedRect(ring, 8, 8);
 }
 
 void CanvasPainter::paintPicture(QPainter& painter, const UiDrawItem& item, QRectF target) {

@@ -1,6 +1,6 @@
 #pragma once
 // Paints one UI frame with QPainter: pictures (tinted, fitted, or a placeholder when
-// missing), texts in the CJK-capable sans face, inputs and sliders. Decoded pictures are
+// missing), texts in the CJK-capable sans face, inputs, sliders and the keyboard's focus ring. Decoded pictures are
 // kept per texture for as long as the texture lives.
 #include <QImage>
 #include <QPainter>
@@ -23,6 +23,7 @@ class CanvasPainter {
   void paintPicture(QPainter& painter, const UiDrawItem& item, QRectF target);
   void paintPlaceholder(QPainter& painter, const UiDrawItem& item, QRectF target);
   void paintSlider(QPainter& painter, const UiDrawItem& item, QRectF target);
+  void paintFocusRing(QPainter& painter, const UiDrawItem& item, QRectF target);
   const QImage& image(const TexturePtr& texture, Color tint);
   void forgetExpired();
 

@@ -55,6 +55,12 @@ void PhoneWindow::resizeEvent(QResizeEvent*) {
   canvas_->setGeometry(rect());
 }
 
+bool PhoneWindow::event(QEvent* event) {
+  // Before the toolkit's own Tab handling, which would move between the child widgets.
+  if (event->type() == QEvent::KeyPress && canvas_->handleKey(static_cast<QKeyEvent&>(*event))) return true;
+  return QWidget::event(event);
+}
+
 void PhoneWindow::keyPressEvent(QKeyEvent* event) {
   if (onViewerKey && onViewerKey(event)) return;
   if (!onKey) return;

@@ -2,7 +2,8 @@
 // The phone's screen on a desktop: a window of portrait proportions (1284 x 2788 design
 // pixels scaled to fit the monitor) or the same turned for landscape. The canvas widget
 // fills it and the web views lie over it as children. Ctrl+Left and Ctrl+Right turn the
-// simulated phone; other keys go to the engine's keyboard.
+// simulated phone; Tab, Enter, Space and the arrows go to the canvas's focus
+// (canvas_widget.h); other keys go to the engine's keyboard.
 #include <QWidget>
 #include <functional>
 #include <string>
@@ -29,6 +30,7 @@ class PhoneWindow : public QWidget {
   std::function<bool(QKeyEvent*)> onViewerKey;    // true when the VR viewer took the key
 
  protected:
+  bool event(QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
 

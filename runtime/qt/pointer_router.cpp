@@ -11,21 +11,6 @@ namespace rehearse {
 
 namespace {
 
-template <class T>
-T* enabledOn(const Object& o) {
-  T* c = o.getComponent<T>();
-  return c && c->enabled() ? c : nullptr;
-}
-
-Component* controlAbove(Object* hit) {
-  for (Object* o = hit; o; o = o->parent()) {
-    if (auto* b = enabledOn<Button>(*o)) return b;
-    if (auto* i = enabledOn<InputField>(*o)) return i;
-    if (auto* s = enabledOn<Slider>(*o)) return s;
-  }
-  return nullptr;
-}
-
 ScrollRect* scrollAbove(Object* hit) {
   for (Object* o = hit; o; o = o->parent())
     if (auto* s = enabledOn<ScrollRect>(*o)) return s;
@@ -42,6 +27,15 @@ Rect rectOf(const Object& object) {
 }
 
 }  // namespace
+
+Component* controlAbove(Object* hit) {
+  for (Object* o = hit; o; o = o->parent()) {
+    if (auto* b = enabledOn<Button>(*o)) return b;
+    if (auto* i = enabledOn<InputField>(*o)) return i;
+    if (auto* s = enabledOn<Slider>(*o)) return s;
+  }
+  return nullptr;
+}
 
 Object* PointerRouter::object(std::uint64_t serial) const {
   if (!serial) return nullptr;

@@ -13,10 +13,15 @@
 
 namespace rehearse {
 
+class Component;
 class InputField;
 class Object;
 class Runtime;
 struct UiFrame;
+
+// The control a press on `hit` goes to: the nearest enabled Button, InputField or Slider on it
+// or above it; null when none.
+Component* controlAbove(Object* hit);
 
 class PointerRouter {
  public:

@@ -3,6 +3,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <algorithm>
+#include <fstream>
+#include <sstream>
 
 #include "core/url_origin.h"
 #include "engine/runtime.h"
@@ -80,6 +82,14 @@ QtPlatform::QtPlatform(std::filesystem::path dataFolder, ResourceFolders resourc
   device_->onScreenTurned = [this] { window_->setLandscape(device_->orientation().landscape()); };
   device_->onMoveToBackground = [this] { window_->showMinimized(); };
   window_->onKey = [this](int key) { keyboard_->press(key); };
+  // What a screen reader or a key does to a node waits for the next frame's start, as a reply does.
+  window_->canvas().post = [this](std::function<void()> action) { pending_->post(std::move(action)); };
+  {
+    std::ifstream table(resources_->folders().pictures / "labels.tsv", std::ios::binary);
+    std::ostringstream text;
+    text << table.rdbuf();
+    window_->canvas().setPictureLabels(PictureLabels::parse(text.str()));
+  }
   // A VR scene turns the phone to landscape before XR starts; one that does not (the demo
   // scene on its own) is turned here, as a viewer that draws only in landscape would.
   xr_->onStarted = [this] {

@@ -22,6 +22,7 @@ struct ResourceFolders {
 class QtResources : public Resources {
  public:
   explicit QtResources(ResourceFolders folders) : folders_(std::move(folders)) {}
+  const ResourceFolders& folders() const { return folders_; }
   TexturePtr picture(const std::string& path) override;
   TexturePtr material(const std::string& path) override { return picture(path); }
   AudioClipPtr audioClip(const std::string& path) override;

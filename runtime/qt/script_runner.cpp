@@ -62,7 +62,9 @@ void ScriptRunner::report(bool ok, const ScriptStep& step, double now, const std
   std::string source = step.source;
   std::string reason = why;
   bool carriesText = step.kind == ScriptStep::Kind::Type || step.kind == ScriptStep::Kind::ExpectText;
-  if (carriesText && isPasswordField(runtime_, step.target) && source.ends_with(step.text)) {
+  // What `write` types goes wherever the focus is, which may be a password field.
+  const bool secret = step.kind == ScriptStep::Kind::Write || (carriesText && isPasswordField(runtime_, step.target));
+  if (secret && source.ends_with(step.text)) {
     source = source.substr(0, source.size() - step.text.size()) + masked(step.text);
     // Its reason would quote what the field holds.
     if (step.kind == ScriptStep::Kind::ExpectText && !reason.empty()) reason = "the password field holds another text";
@@ -131,6 +133,8 @@ std::string ScriptRunner::run(const ScriptStep& step, double now) {
       if (auto e = find(object); !e.empty()) return e;
       if (!object->activeInHierarchy()) return step.target + " is not open";
       return step.kind == Kind::Tap ? host_.tap(*object) : host_.type(*object, step.text);
+    case Kind::Write:
+      return host_.write(step.text);
     case Kind::Wait:
       waiting_ = elapsed < step.seconds;
       return {};
@@ -186,6 +190,24 @@ std::string ScriptRunner::run(const ScriptStep& step, double now) {
       std::string picture = pictureOf(*object, runtime_, found);
       if (!found) return step.target + " shows no picture";
       return picture == step.text ? "" : "the picture is \"" + picture + "\"";
+    }
+    case Kind::ExpectFocus: {
+      if (auto e = find(object); !e.empty()) return e;
+      Object* focused = host_.keyboardFocus();
+      return focused == object ? "" : "the keyboard's focus is on " + (focused ? focused->path() : std::string("nothing"));
+    }
+    case Kind::TabTo: {
+      if (auto e = find(object); !e.empty()) return e;
+      // Tab as often as it takes, and no more than once round a panel of many controls.
+      std::string passed;
+      for (int presses = 0; presses < 60; ++presses) {
+        Object* focused = host_.keyboardFocus();
+        if (focused == object) return {};
+        if (focused && passed.find(focused->path() + ";") != std::string::npos) break;  // round once
+        if (focused) passed += focused->path() + ";";
+        if (auto failed = host_.key(ScriptKey::Tab); !failed.empty()) return failed;
+      }
+      return "Tab never reached " + step.target + " (it went through " + (passed.empty() ? "nothing" : passed) + ")";
     }
     case Kind::Quit: return {};
   }

@@ -15,25 +15,11 @@ constexpr float pressedShade = 0.78f;
 constexpr float disabledAlpha = 0.5f;
 constexpr float designWidth = 1284;
 
-Rect rectOf(const Object& object) {
-  for (const Object* o = &object; o; o = o->parent()) {
-    if (auto* canvas = o->getComponent<Canvas>()) return canvas->rect();
-    if (auto* rt = o->getComponent<RectTransform>()) return rt->rect();
-  }
-  return {};
-}
-
 std::optional<Rect> intersect(std::optional<Rect> a, Rect b) {
   if (!a) return b;
   float x0 = std::max(a->x, b.x), y0 = std::max(a->y, b.y);
   float x1 = std::min(a->x + a->width, b.x + b.width), y1 = std::min(a->y + a->height, b.y + b.height);
   return Rect{x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
-}
-
-template <class T>
-T* enabled(const Object& o) {
-  T* c = o.getComponent<T>();
-  return c && c->enabled() ? c : nullptr;
 }
 
 class Walk {
@@ -49,8 +35,8 @@ class Walk {
 
   void visit(Object& object, std::optional<Rect> clip, float alpha) {
     if (!object.activeSelf() || object.markedForDestruction()) return;
-    if (auto* animation = enabled<UIAnimation>(object)) alpha *= animation->alpha();
-    Rect rect = rectOf(object);
+    if (auto* animation = enabledOn<UIAnimation>(object)) alpha *= animation->alpha();
+    Rect rect = nodeRect(object);
     float rotation = 0;
     Vec2 pivot{rect.x + rect.width / 2, rect.y + rect.height / 2};
     if (auto* rt = object.getComponent<RectTransform>()) {
@@ -65,8 +51,8 @@ class Walk {
     base.rotation = rotation;
     base.pivot = pivot;
 
-    auto* button = enabled<Button>(object);
-    if (auto* image = enabled<Image>(object)) {
+    auto* button = enabledOn<Button>(object);
+    if (auto* image = enabledOn<Image>(object)) {
       UiDrawItem item = base;
       item.kind = UiDrawItem::Kind::Image;
       item.color = image->color;
@@ -77,14 +63,14 @@ class Walk {
       else if (button && &object == pressed_) item.color = shade(item.color);
       frame_.items.push_back(std::move(item));
     }
-    if (auto* raw = enabled<RawImage>(object)) {
+    if (auto* raw = enabledOn<RawImage>(object)) {
       UiDrawItem item = base;
       item.kind = UiDrawItem::Kind::RawImage;
       item.color = raw->color;
       item.texture = raw->texture;
       frame_.items.push_back(std::move(item));
     }
-    if (auto* text = enabled<Text>(object)) {
+    if (auto* text = enabledOn<Text>(object)) {
       UiDrawItem item = base;
       item.kind = UiDrawItem::Kind::Text;
       item.text = text->text;
@@ -94,7 +80,7 @@ class Walk {
       item.bold = text->bold;
       frame_.items.push_back(std::move(item));
     }
-    auto* input = enabled<InputField>(object);
+    auto* input = enabledOn<InputField>(object);
     if (input) {
       UiDrawItem item = base;
       item.kind = UiDrawItem::Kind::Input;
@@ -106,7 +92,7 @@ class Walk {
       item.alignment = 10;  // middle left
       frame_.items.push_back(std::move(item));
     }
-    auto* slider = enabled<Slider>(object);
+    auto* slider = enabledOn<Slider>(object);
     if (slider) {
       UiDrawItem item = base;
       item.kind = UiDrawItem::Kind::Slider;
@@ -115,10 +101,10 @@ class Walk {
       item.color = slider->interactable ? Color{0.2f, 0.45f, 0.9f, 1} : Color{0.6f, 0.6f, 0.6f, 1};
       frame_.items.push_back(std::move(item));
     }
-    auto* scroll = enabled<ScrollRect>(object);
+    auto* scroll = enabledOn<ScrollRect>(object);
     bool targetable = button || input || slider || scroll;
-    if (auto* image = enabled<Image>(object); image && image->raycastTarget) targetable = true;
-    if (targetable) frame_.targets.push_back({&object, rect, clip});
+    if (auto* image = enabledOn<Image>(object); image && image->raycastTarget) targetable = true;
+    if (targetable) frame_.targets.push_back({&object, rect, clip, frame_.items.size()});
 
     if (scroll) clip = intersect(clip, rect);
     for (auto& child : object.children()) visit(*child, clip, alpha);
@@ -141,9 +127,17 @@ class Walk {
 
 }  // namespace
 
+Rect nodeRect(const Object& object) {
+  for (const Object* o = &object; o; o = o->parent()) {
+    if (auto* canvas = o->getComponent<Canvas>()) return canvas->rect();
+    if (auto* rt = o->getComponent<RectTransform>()) return rt->rect();
+  }
+  return {};
+}
+
 float inputFontSize(const InputField& input) {
   // A share of the field's height, which the layout has already scaled to the canvas.
-  return rectOf(input.object()).height * 0.4f;
+  return nodeRect(input.object()).height * 0.4f;
 }
 
 std::vector<Object*> openCanvases(Runtime& runtime) {

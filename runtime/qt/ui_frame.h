@@ -3,20 +3,30 @@
 // scene walked in drawing order (canvases by sorting order, then parents before children,
 // children in order), flattened into what to paint and what a finger can hit. Built fresh
 // each frame from the engine's nodes, so the window keeps no copy of the UI's state.
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/component.h"
+#include "engine/object.h"
 #include "platform/geometry.h"
 #include "platform/texture.h"
 
 namespace rehearse {
 
-class Object;
 class Runtime;
 
+// The component T of the object while it is enabled, or null.
+template <class T>
+T* enabledOn(const Object& o) {
+  T* c = o.getComponent<T>();
+  return c && c->enabled() ? c : nullptr;
+}
+
 struct UiDrawItem {
-  enum class Kind { Image, RawImage, Text, Input, Slider };
+  // FocusRing: the keyboard's focus, drawn over everything around `rect`.
+  enum class Kind { Image, RawImage, Text, Input, Slider, FocusRing };
   Kind kind = Kind::Image;
   Object* object = nullptr;
   Rect rect;                 // canvas units, origin bottom left, y up
@@ -46,6 +56,7 @@ struct UiHitTarget {
   Object* object = nullptr;
   Rect rect;
   std::optional<Rect> clip;
+  std::size_t order = 0;  // how many draw items come before it: those after it are drawn over it
 };
 
 struct UiFrame {
@@ -62,6 +73,9 @@ struct UiFrame {
 class InputField;
 // The size of an input's own text, in canvas units.
 float inputFontSize(const InputField& input);
+
+// A node's rectangle in canvas units: its own, or its closest parent's (a canvas is the screen).
+Rect nodeRect(const Object& object);
 
 // The open canvases, by sorting order.
 std::vector<Object*> openCanvases(Runtime& runtime);

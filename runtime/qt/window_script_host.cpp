@@ -3,10 +3,12 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <map>
 
 #include "engine/object.h"
 #include "engine/ui.h"
 #include "platform/keyboard.h"
+#include "runtime/qt/automation_script.h"
 #include "runtime/qt/canvas_widget.h"
 #include "runtime/qt/phone_window.h"
 #include "runtime/qt/qt_device.h"
@@ -65,14 +67,9 @@ std::string WindowScriptHost::coveredByWebView(Object& target) {
   return {};
 }
 
-std::string WindowScriptHost::type(Object& target, const std::string& text) {
-  if (auto failed = tap(target); !failed.empty()) return failed;
-  auto& canvas = platform_.window().canvas();
-  InputField* input = canvas.editing();
-  if (!input || &input->object() != &target) return "tapping " + target.path() + " opened no text input";
-  QLineEdit& editor = canvas.editor();
-  editor.selectAll();
-  // One key event per character, as a keyboard sends them.
+namespace {
+// One key event per character, as a keyboard sends them; an empty text erases the selection.
+void typeInto(QLineEdit& editor, const std::string& text) {
   for (char32_t c : QString::fromStdString(text).toUcs4()) {
     QString ch = QString::fromUcs4(&c, 1);
     QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, ch);
@@ -84,6 +81,23 @@ std::string WindowScriptHost::type(Object& target, const std::string& text) {
     QKeyEvent erase(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
     QApplication::sendEvent(&editor, &erase);
   }
+}
+}  // namespace
+
+std::string WindowScriptHost::type(Object& target, const std::string& text) {
+  if (auto failed = tap(target); !failed.empty()) return failed;
+  auto& canvas = platform_.window().canvas();
+  InputField* input = canvas.editing();
+  if (!input || &input->object() != &target) return "tapping " + target.path() + " opened no text input";
+  canvas.editor().selectAll();
+  typeInto(canvas.editor(), text);
+  return {};
+}
+
+std::string WindowScriptHost::write(const std::string& text) {
+  auto& canvas = platform_.window().canvas();
+  if (!canvas.editing()) return "no text input has the keyboard's focus";
+  typeInto(canvas.editor(), text);
   return {};
 }
 
@@ -104,12 +118,28 @@ std::string WindowScriptHost::orientation(const std::string& name) {
 }
 
 std::string WindowScriptHost::key(int key) {
-  const int qtKey = key == Keyboard::Escape ? int(Qt::Key_Escape) : int(Qt::Key_A) + (key - 'A');
-  QKeyEvent press(QEvent::KeyPress, qtKey, Qt::NoModifier);
-  QKeyEvent release(QEvent::KeyRelease, qtKey, Qt::NoModifier);
-  QApplication::sendEvent(&platform_.window(), &press);
-  QApplication::sendEvent(&platform_.window(), &release);
+  static const std::map<int, int> focusKeys = {
+      {ScriptKey::Tab, Qt::Key_Tab},     {ScriptKey::Backtab, Qt::Key_Backtab}, {ScriptKey::Enter, Qt::Key_Return},
+      {ScriptKey::Space, Qt::Key_Space}, {ScriptKey::Left, Qt::Key_Left},       {ScriptKey::Right, Qt::Key_Right},
+      {ScriptKey::Up, Qt::Key_Up},       {ScriptKey::Down, Qt::Key_Down}};
+  QWidget* to = &platform_.window();
+  int qtKey = key == Keyboard::Escape ? int(Qt::Key_Escape) : int(Qt::Key_A) + (key - 'A');
+  if (auto it = focusKeys.find(key); it != focusKeys.end()) {
+    qtKey = it->second;
+    // As a keyboard's keys do: to the line edit while an input is being typed in.
+    if (platform_.window().canvas().editing()) to = &platform_.window().canvas().editor();
+  }
+  const Qt::KeyboardModifiers modifiers = key == ScriptKey::Backtab ? Qt::ShiftModifier : Qt::NoModifier;
+  const QString text = key == ScriptKey::Space ? " " : key == ScriptKey::Enter ? "\r" : "";
+  QKeyEvent press(QEvent::KeyPress, qtKey, modifiers, text);
+  QKeyEvent release(QEvent::KeyRelease, qtKey, modifiers, text);
+  QApplication::sendEvent(to, &press);
+  QApplication::sendEvent(to, &release);
   return {};
+}
+
+Object* WindowScriptHost::keyboardFocus() {
+  return platform_.window().canvas().focusedObject();
 }
 
 std::string WindowScriptHost::screenshot(const std::string& file) { return platform_.window().saveScreenshot(file); }

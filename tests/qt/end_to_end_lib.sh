@@ -23,6 +23,28 @@ prepare_work() {  # [CONTENT]
   start_sound_server || fail "no sound server"
 }
 
+# A session bus of the test's own with the AT-SPI bus on it (never the machine's), and the app
+# told to speak to it.
+start_accessibility_bus() {
+  local dir=$XDG_RUNTIME_DIR/bus
+  mkdir -p "$dir"
+  dbus-daemon --session --nofork --nopidfile --address="unix:path=$dir/session" --print-address=3 \
+    3>"$dir/address" >"$dir/dbus.log" 2>&1 &
+  session_pids+=($!)
+  until [ -s "$dir/address" ]; do
+    kill -0 "${session_pids[-1]}" 2>/dev/null || { echo "no session bus: $(cat "$dir/dbus.log")" >&2; return 1; }
+    sleep 0.05
+  done
+  export DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$dir/address")
+  /usr/libexec/at-spi-bus-launcher --launch-immediately >"$dir/at-spi.log" 2>&1 &
+  session_pids+=($!)
+  until dbus-send --session --dest=org.a11y.Bus --print-reply /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null 2>&1; do
+    kill -0 "${session_pids[-1]}" 2>/dev/null || { echo "no AT-SPI bus: $(cat "$dir/at-spi.log")" >&2; return 1; }
+    sleep 0.05
+  done
+  export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+}
+
 run_script() {  # NAME [APP OPTIONS...]: runs $work/NAME.script; output in NAME.out, NAME.out.err
   local name=$1 status=0
   shift

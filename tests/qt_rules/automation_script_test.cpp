@@ -39,6 +39,11 @@ TEST(AutomationScript, ReadsEveryCommand) {
       "orientation landscape-left\n"
       "key A\n"
       "key Escape\n"
+      "key Backtab\n"
+      "key Enter\n"
+      "tab-to Canvas/panel/button\n"
+      "expect-focus Canvas/panel/button\n"
+      "write  two  words\n"
       "screenshot out.png\n"
       "look -12.5 30\n"
       "trigger\n"
@@ -70,6 +75,11 @@ TEST(AutomationScript, ReadsEveryCommand) {
       {Kind::Orientation, "landscape-left", "", 0},
       {Kind::Key, "A", "", 0, 'A'},
       {Kind::Key, "Escape", "", 0, Keyboard::Escape},
+      {Kind::Key, "Backtab", "", 0, ScriptKey::Backtab},
+      {Kind::Key, "Enter", "", 0, ScriptKey::Enter},
+      {Kind::TabTo, "Canvas/panel/button", "", 0},
+      {Kind::ExpectFocus, "Canvas/panel/button", "", 0},
+      {Kind::Write, "", " two  words", 0},
       {Kind::Screenshot, "out.png", "", 0},
       {Kind::Look, "-12.5", "", 0},
       {Kind::Trigger, "", "", 0},
@@ -109,9 +119,9 @@ TEST(AutomationScript, RefusesAScriptWithAnUnusableLine) {
       {"wait-closed a soon\n", "line 1: wait-closed timeout must be a number of seconds, not soon"},
       {"quit now\n", "line 1: unexpected words after quit: now"},
       {"key\n", "line 1: key needs 1 argument(s)"},
-      {"key a\n", "line 1: key needs a letter A to Z or Escape, not a"},
-      {"key AB\n", "line 1: key needs a letter A to Z or Escape, not AB"},
-      {"key F1\n", "line 1: key needs a letter A to Z or Escape, not F1"},
+      {"key a\n", "line 1: key needs a letter A to Z, Escape, Tab, Backtab, Enter, Space, Left, Right, Up or Down, not a"},
+      {"key AB\n", "line 1: key needs a letter A to Z, Escape, Tab, Backtab, Enter, Space, Left, Right, Up or Down, not AB"},
+      {"key F1\n", "line 1: key needs a letter A to Z, Escape, Tab, Backtab, Enter, Space, Left, Right, Up or Down, not F1"},
       {"key A B\n", "line 1: unexpected words after key: B"},
       {"look left 10\n", "line 1: look needs two angles in degrees, yaw and pitch"},
       {"look 10\n", "line 1: look needs 2 argument(s)"},
@@ -135,6 +145,10 @@ class FakeHost : public ScriptHost {
   std::string type(Object& target, const std::string& text) override {
     calls.push_back("type " + target.path() + " " + text);
     target.getComponent<InputField>()->setText(text);
+    return {};
+  }
+  std::string write(const std::string& text) override {
+    calls.push_back("write " + text);
     return {};
   }
   std::string webCommand(const std::string& view, const std::string& url) override {
@@ -284,14 +298,16 @@ TEST_F(ScriptRunTest, WhatIsTypedIntoAPasswordFieldNeverReachesTheOutput) {
   EXPECT_EQ(run("type Canvas/panel/secret " + password + "\n" +
                 "expect-text Canvas/panel/secret " + password + "\n" +
                 "type Canvas/panel/input visible@example.org\n" +
+                "write " + password + "\n" +
                 "expect-text Canvas/panel/secret wrong-guess\n"),
             1);
   EXPECT_EQ(h.component<InputField>("Canvas/panel/secret").text, password) << "the text itself is typed";
-  ASSERT_EQ(lines.size(), 4u);
+  ASSERT_EQ(lines.size(), 5u);
   EXPECT_TRUE(lines[0].ends_with("  type Canvas/panel/secret ********")) << lines[0];
   EXPECT_TRUE(lines[1].ends_with("  expect-text Canvas/panel/secret ********")) << lines[1];
   EXPECT_TRUE(lines[2].ends_with("visible@example.org")) << "other fields echo as typed";
-  EXPECT_TRUE(lines[3].starts_with("FAIL ")) << lines[3];
+  EXPECT_TRUE(lines[3].ends_with("  write ********")) << "it goes wherever the focus is";
+  EXPECT_TRUE(lines[4].starts_with("FAIL ")) << lines[4];
   for (const auto& line : lines) {
     EXPECT_EQ(line.find(password), std::string::npos) << line;
     EXPECT_EQ(line.find("wrong-guess"), std::string::npos) << line;

@@ -117,6 +117,8 @@ int main(int argc, char** argv) {
   QTextStream in(&table);
   in.setEncoding(QStringConverter::Utf8);
   int lineNumber = 0, made = 0, failures = 0;
+  // What each picture says, for the screen reader: the runtime cannot read a picture's text.
+  QString labels = "# path\tlabel, written with the pictures\n";
   while (!in.atEnd()) {
     QString line = in.readLine();
     ++lineNumber;
@@ -176,7 +178,13 @@ int main(int argc, char** argv) {
       fail("cannot write the picture");
       continue;
     }
+    if (!label.isEmpty()) labels += path + '\t' + label + '\n';
     ++made;
+  }
+  QFile labelFile(out.filePath("labels.tsv"));
+  if (!labelFile.open(QIODevice::WriteOnly) || labelFile.write(labels.toUtf8()) < 0) {
+    std::fprintf(stderr, "rehearse-make-pictures: cannot write labels.tsv\n");
+    ++failures;
   }
   std::printf("rehearse-make-pictures: %d pictures in %s\n", made, argv[2]);
   return failures ? 1 : 0;
