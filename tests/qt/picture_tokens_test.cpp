@@ -90,6 +90,32 @@ TEST_F(PictureTokens, ARowOrTokenItCannotHonourIsNamedAndFailsTheRun) {
   }
 }
 
+// The height of the label's ink in the lower half of a tile: where the text is, under its icon.
+int labelInkHeight(const QImage& tile, const QColor& ink) {
+  int top = tile.height(), bottom = -1;
+  for (int y = tile.height() / 2; y < tile.height(); ++y)
+    for (int x = 0; x < tile.width(); ++x)
+      if (tile.pixelColor(x, y) == ink) {
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+  return bottom - top;
+}
+
+// Tiles side by side draw their labels in one size whatever the word's length (a short word
+// used to be drawn as large as it fitted, far larger than its neighbours').
+TEST_F(PictureTokens, NeighbouringTilesShareOneLabelSize) {
+  write("tokens.tsv", baseTokens);
+  write("pictures.tsv",
+        "short\t350\t360\tcolour.brand\tcolour.onAccent\t答案\ttile:fact_check\n"
+        "long\t350\t360\tcolour.brand\tcolour.onAccent\t詞彙表\ttile:menu_book\n");
+  ASSERT_EQ(make("out").exitCode, 0);
+  int shortWord = labelInkHeight(picture("out", "short"), Qt::white);
+  int longWord = labelInkHeight(picture("out", "long"), Qt::white);
+  EXPECT_GT(shortWord, 20);
+  EXPECT_NEAR(shortWord, longWord, 3);
+}
+
 // Without the icon font the build stops, saying which package brings it.
 TEST_F(PictureTokens, AMissingIconFontStopsTheRunNamingItsPackage) {
   write("tokens.tsv", baseTokens);

@@ -93,7 +93,7 @@ picture "$media/pictures/avatar.png" 256x256 0xE07A5F "Me"
 # news it opens rather than a square of its own.
 icons=/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf
 if [ -f "$icons" ]; then
-  mail=$'\ue158'
+  mail=$'\xee\x85\x98'  # U+E158, the envelope, as UTF-8 bytes (the script runs in the C locale)
   ff -f lavfi -i "color=c=0x1B6580:size=128x128" -vf "format=rgb24,drawtext=fontfile=$icons:text=$mail:fontsize=84:fontcolor=white:x=(w-text_w)/2:y=(h-text_h)/2" -frames:v 1 "$media/pictures/newmessage.png"
 else
   ff -f lavfi -i "color=c=0x1B6580:size=128x128" -frames:v 1 "$media/pictures/newmessage.png"
