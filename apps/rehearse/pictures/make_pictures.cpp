@@ -221,29 +221,28 @@ void drawGrid(QPainter& painter, const std::vector<Cell>& cells, const Style& st
   painter.setRenderHint(QPainter::Antialiasing);
   for (const Cell& c : cells) {
     if (c.text.isEmpty()) continue;
-    if (c.heading || c.body) {
-      Qt::Alignment align = (list ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignVCenter;
-      drawText(painter, textBox(c), c.text, c.heading ? headingPixels : linePixels, c.heading, foreground, align);
-      continue;
+    const bool control = !c.heading && !c.body;
+    if (control) {
+      painter.setPen(Qt::NoPen);
+      if (c.highlighted) painter.setBrush(foreground);
+      else if (tabs) painter.setBrush(Qt::NoBrush);
+      else painter.setBrush(cardFill(foreground));
+      painter.drawRoundedRect(box(c), radius, radius);
     }
-    painter.setPen(Qt::NoPen);
-    if (c.highlighted) painter.setBrush(foreground);
-    else if (tabs) painter.setBrush(Qt::NoBrush);
-    else painter.setBrush(cardFill(foreground));
-    painter.drawRoundedRect(box(c), radius, radius);
+    const int pixels = c.heading ? headingPixels : c.body ? linePixels : controlPixels;
     QColor ink = c.highlighted ? background : foreground;
     Qt::Alignment align = list ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter;
     QRectF text = textBox(c);
     if (!c.icon.isEmpty()) {
-      // The icon and one line of text as one block, centred in the cell.
-      double line = controlPixels * 1.4, gap = token("space.xs");
+      // The icon and the text as one block, centred in the cell.
+      double line = pixels * 1.4 * (control ? 1 : 2), gap = token("space.xs");
       double side = std::min(text.width() * 0.4, text.height() - line - gap);
       double top = text.center().y() - (side + gap + line) / 2;
       drawIcon(painter, c.icon, QRectF(text.center().x() - side / 2, top, side, side), ink);
       text = QRectF(text.left(), top + side + gap, text.width(), line);
     }
-    drawText(painter, text, c.text, controlPixels, true, ink, align);
-    if (list) {
+    drawText(painter, text, c.text, pixels, !c.body, ink, align);
+    if (list && control) {
       double side = box(c).height() * 0.4;
       QRectF chevron(box(c).right() - token("space.l") - side, box(c).center().y() - side / 2, side, side);
       drawIcon(painter, "chevron_right", chevron, ink);
