@@ -131,8 +131,8 @@ struct Style {
   QString icon;
 };
 
-const QStringList components = {"",     "bar",  "heading", "body", "button", "button.secondary", "icon",
-                                 "tile", "card", "cards",   "tabs", "list", "spinner"};
+const QStringList components = {"",     "bar",  "heading", "body", "button", "button.secondary", "chip",
+                                 "icon", "tile", "card",    "cards", "tabs", "list", "spinner"};
 
 // The components drawn as a grid of cells ("\n" between rows, "|" between cells); in the
 // others "\n" starts a new line of the label.
@@ -258,7 +258,11 @@ void drawButton(QPainter& painter, const QSize& size, const Style& style, const 
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setPen(Qt::NoPen);
   painter.setBrush(background);
-  double radius = std::min(token(style.component == "card" ? "radius.l" : "radius.m"), size.height() / 2.0);
+  // A chip (one of a row of choices, an exercise or a level) has its label in the smallest
+  // size, so that every chip of the row has the same.
+  const bool chip = style.component == "chip";
+  const bool round = chip || style.component == "card";
+  double radius = std::min(token(round ? "radius.l" : "radius.m"), size.height() / 2.0);
   if (style.component == "button.secondary") {
     // Secondary: the same shape, outlined in the label's colour.
     double line = 3;
@@ -267,7 +271,7 @@ void drawButton(QPainter& painter, const QSize& size, const Style& style, const 
   }
   painter.drawRoundedRect(box, radius, radius);
   painter.setPen(Qt::NoPen);
-  QRectF inner = box.adjusted(token("space.m"), token("space.s"), -token("space.m"), -token("space.s"));
+  QRectF inner = box.adjusted(token("space.s"), token("space.s"), -token("space.s"), -token("space.s"));
   if (style.component == "icon") {
     double side = std::min(inner.width(), inner.height()) * 0.7;
     drawIcon(painter, style.icon, QRectF(inner.center() - QPointF(side, side) / 2, QSizeF(side, side)), foreground);
@@ -281,9 +285,10 @@ void drawButton(QPainter& painter, const QSize& size, const Style& style, const 
     drawText(painter, textBox, label, fittedPixels({label}, textBox.size(), token("type.label"), true), true, foreground);
     return;
   }
-  int pixels = fittedPixels({label}, inner.size(), token("type.label"), true);
+  // A chip's word is regular, as a row of choices reads best light.
+  int pixels = fittedPixels({label}, inner.size(), token(chip ? "type.caption" : "type.label"), !chip);
   if (style.icon.isEmpty()) {
-    drawText(painter, inner, label, pixels, true, foreground);
+    drawText(painter, inner, label, pixels, !chip, foreground);
     return;
   }
   QFont font = textFont(true);
@@ -387,8 +392,8 @@ int main(int argc, char** argv) {
     Style style = room ? Style{} : Style{styleText.section(':', 0, 0), styleText.section(':', 1)};
     if (styleText.startsWith("room:") ? !room : !components.contains(style.component)) {
       fail("the style must be empty, a component (bar, heading, body, button[:icon], "
-           "button.secondary[:icon], icon:name, tile:icon, card, cards, tabs, list, spinner) or "
-           "room:meeting, room:hall or room:booth");
+           "button.secondary[:icon], chip, icon:name, tile:icon, card, cards, tabs, list, spinner) "
+           "or room:meeting, room:hall or room:booth");
       continue;
     }
     if (room && !(tokens.colour("colour.stage") && tokens.colour("colour.onStage") && tokens.colour("colour.exit") &&
@@ -432,7 +437,8 @@ int main(int argc, char** argv) {
       }
     }
 
-    const bool drawnOnClear = style.component.startsWith("button") || style.component == "icon" ||
+    const bool drawnOnClear = style.component.startsWith("button") || style.component == "chip" ||
+                              style.component == "icon" ||
                               style.component == "card" ||
                               style.component == "tile" || style.component == "spinner";
     QImage image(size, QImage::Format_RGBA8888_Premultiplied);
