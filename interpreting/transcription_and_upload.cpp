@@ -62,12 +62,6 @@ void reportPractice(InterpretingEvents& events, report::PracticeKind kind) {
     reports->practiceTranscribed(kind);
 }
 
-// The save runs away from the UI thread; its file is read only once it has been written.
-Step<> recordingWritten(Component& c) {
-  const auto* manager = c.getComponent<SoundRecordingManager>();
-  while (manager && manager->saving()) co_await wait(0);
-}
-
 // A recording transcribed while it was captured (a VR scene's) left its transcript beside it;
 // when that transcript is of these very bytes, decoding and transcribing the file again would
 // only repeat it. Its results go through the result handler as the recogniser's would.
@@ -150,15 +144,14 @@ void InterpretingEvents::OnError(const std::string& message) {
 
 // Once the file is there, and only then: a mark over an earlier practice's file would upload
 // that one as this practice.
-Step<> InterpretingEvents::notePracticeSaved() {
-  co_await recordingWritten(*this);
-  markPracticeSaved();
+Step<> InterpretingEvents::notePracticeSaved(SharedCompletion<SavedRecording> saved) {
+  const SavedRecording outcome = co_await saved;
+  if (outcome.written) markPracticeSaved();
 }
 
 void InterpretingEvents::markPracticeSaved() {
   PrefsStore& store = storeOf(*this);
   if (store.getString(prefs::pendingNonVRUpload) == pendingYes) return;
-  if (writtenAt(recordingPath(*this)) == recordingBeforeSave) return;
   store.setInt(prefs::nonVRModule, currentModule);
   store.setString(prefs::nonVREx, exerciseTag());
   store.setString(prefs::pendingNonVRUpload, pendingYes);
@@ -226,14 +219,24 @@ std::vector<FormField> InterpretingEvents::uploadForm(UploadKind kind) {
 // up at start, stays on whatever panel the user is on.
 Step<> InterpretingEvents::uploadRecording(Transcription done) {
   bool goBack = done.kind == UploadKind::nonVR && !done.resumed;
-  co_await recordingWritten(*this);
-  if (goBack) markPracticeSaved();
-  if (goBack && writtenAt(recordingPath(*this)) == recordingBeforeSave) {
-    giveUpUnsavedPractice();
+  std::optional<SavedRecording> saved;
+  if (done.saved) {
+    const SavedRecording outcome = co_await *done.saved;
+    saved = outcome;
+  }
+  if (saved && !saved->written) {
+    giveUpUnsavedPractice("its recording was not saved (" + saved->error + ")");
+    co_return;
+  }
+  if (saved) markPracticeSaved();
+  FilePart part = recordingPart(*this);
+  if (saved && recordingChecksum(part.bytes) != saved->checksum) {
+    releaseMark(UploadKind::nonVR);
+    giveUpUnsavedPractice("the file no longer holds the recording its save wrote");
     co_return;
   }
   UploadForm upload{UploadBase::service, "api/upload_audio.php", uploadForm(done.kind),
-                    recordingPart(*this)};
+                    std::move(part)};
   nameUpload(upload);
   SentUpload sent = co_await deliver(upload, done.kind);
   for (Object* panel : {panelLoading, panelEndNonVR, FSVideo}) setPanelActive(panel, false);
@@ -251,9 +254,9 @@ Step<> InterpretingEvents::uploadRecording(Transcription done) {
 }
 
 // The save kept an earlier practice's file: sending it would file that one under this practice.
-void InterpretingEvents::giveUpUnsavedPractice() {
-  log::error("The practice is not uploaded: its recording was not saved, and " +
-             recordingFileName(uploadSession) + " holds an earlier one");
+void InterpretingEvents::giveUpUnsavedPractice(const std::string& why) {
+  log::error("The practice is not uploaded: " + why + ", and " + recordingFileName(uploadSession) +
+             " is not this practice's");
   for (Object* panel : {panelLoading, panelEndNonVR, FSVideo}) setPanelActive(panel, false);
   btnBackDisabled = false;
   backTapped();
@@ -263,7 +266,6 @@ void InterpretingEvents::giveUpUnsavedPractice() {
 // The public-speaking controller dimmed its page and blocked it while the save ran; a save
 // taken up at start has no page waiting for it.
 Step<> InterpretingEvents::uploadRecordingVR(Transcription done) {
-  co_await recordingWritten(*this);
   PrefsStore& store = storeOf(*this);
   std::vector<FormField> fields{
       {"deviceid", runtime().platform().device->deviceUniqueIdentifier()},
