@@ -11,6 +11,7 @@
 
 #include "audio/recording_file.h"
 #include "core/files.h"
+#include "core/off_the_frame.h"
 #include "core/outbox_sending.h"
 #include "audio/recording_transcript.h"
 #include "audio/sound_recording_manager.h"
@@ -47,13 +48,24 @@ std::filesystem::path recordingPath(const Component& c) {
   return c.runtime().platform().device->persistentDataPath() / recordingFileName(uploadSession);
 }
 
-// The recording as the upload's file part; a file that cannot be read goes as an empty part,
-// so that the UI still moves on and the failure shows in the log and in the list.
-FilePart recordingPart(const Component& c) {
-  std::string name = recordingFileName(uploadSession);
-  auto bytes = readWholeFile(recordingPath(c));
+// The recording as the upload's file part, with the checksum of its bytes, read off the frame
+// (an hour's recording is some 28 MB); a file that cannot be read goes as an empty part, so
+// that the UI still moves on and the failure shows in the log and in the list.
+struct RecordingPart {
+  FilePart part;
+  std::uint64_t checksum = 0;
+};
+Step<RecordingPart> readRecordingPart(const Component& c) {
+  const std::string name = recordingFileName(uploadSession);
+  // Named before the await: temporaries inside a co_await expression are not safe with GCC 12.
+  const std::filesystem::path file = recordingPath(c);
+  auto reading = offTheFrame<std::optional<Bytes>>(*c.runtime().platform().background,
+                                                   [file] { return readWholeFile(file); });
+  std::optional<Bytes> bytes = co_await reading;
   if (!bytes) log::error("The recording " + name + " could not be read for its upload");
-  return FilePart{"audio", name, bytes ? Bytes(bytes->begin(), bytes->end()) : Bytes{}};
+  RecordingPart read{FilePart{"audio", name, bytes ? std::move(*bytes) : Bytes{}}};
+  read.checksum = recordingChecksum(read.part.bytes);
+  co_return read;
 }
 
 // Beside the upload, never before it: the report only takes what the transcription left.
@@ -229,14 +241,14 @@ Step<> InterpretingEvents::uploadRecording(Transcription done) {
     co_return;
   }
   if (saved) markPracticeSaved();
-  FilePart part = recordingPart(*this);
-  if (saved && recordingChecksum(part.bytes) != saved->checksum) {
+  RecordingPart read = co_await readRecordingPart(*this);
+  if (saved && read.checksum != saved->checksum) {
     releaseMark(UploadKind::nonVR);
     giveUpUnsavedPractice("the file no longer holds the recording its save wrote");
     co_return;
   }
   UploadForm upload{UploadBase::service, "api/upload_audio.php", uploadForm(done.kind),
-                    std::move(part)};
+                    std::move(read.part)};
   nameUpload(upload);
   SentUpload sent = co_await deliver(upload, done.kind);
   for (Object* panel : {panelLoading, panelEndNonVR, FSVideo}) setPanelActive(panel, false);
@@ -273,8 +285,9 @@ Step<> InterpretingEvents::uploadRecordingVR(Transcription done) {
       {"recordid", std::to_string(store.getInt(prefs::PSVRID))},
       {"audiotext", speechText},
       {"userid", store.getString(prefs::userid)}};
+  RecordingPart read = co_await readRecordingPart(*this);
   UploadForm upload{UploadBase::site, "api/upload_speaking_audio.php", std::move(fields),
-                    recordingPart(*this)};
+                    std::move(read.part)};
   nameUpload(upload);
   SentUpload sent = co_await deliver(upload, UploadKind::speaking);
   log::info(sent.reply ? sent.reply->text() : "The upload waits in the outbox");
