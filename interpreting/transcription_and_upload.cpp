@@ -57,15 +57,21 @@ struct RecordingPart {
 };
 Step<RecordingPart> readRecordingPart(const Component& c) {
   const std::string name = recordingFileName(uploadSession);
+  struct Read {
+    std::optional<Bytes> bytes;
+    std::uint64_t checksum = 0;
+  };
   // Named before the await: temporaries inside a co_await expression are not safe with GCC 12.
   const std::filesystem::path file = recordingPath(c);
-  auto reading = offTheFrame<std::optional<Bytes>>(*c.runtime().platform().background,
-                                                   [file] { return readWholeFile(file); });
-  std::optional<Bytes> bytes = co_await reading;
-  if (!bytes) log::error("The recording " + name + " could not be read for its upload");
-  RecordingPart read{FilePart{"audio", name, bytes ? std::move(*bytes) : Bytes{}}};
-  read.checksum = recordingChecksum(read.part.bytes);
-  co_return read;
+  auto reading = offTheFrame<Read>(*c.runtime().platform().background, [file] {
+    Read read{readWholeFile(file)};
+    read.checksum = recordingChecksum(read.bytes ? *read.bytes : Bytes{});
+    return read;
+  });
+  Read read = co_await reading;
+  if (!read.bytes) log::error("The recording " + name + " could not be read for its upload");
+  co_return RecordingPart{FilePart{"audio", name, read.bytes ? std::move(*read.bytes) : Bytes{}},
+                          read.checksum};
 }
 
 // Beside the upload, never before it: the report only takes what the transcription left.
