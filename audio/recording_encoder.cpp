@@ -57,8 +57,10 @@ struct RecordingEncoder::Stream {
   static SavedRecording finish(Mp3Writer& writer, const std::filesystem::path& file) {
     SavedRecording out;
     auto bytes = writer.finish(&out.error);
-    if (out.error.empty() && writeFileReplacing(file, bytes, &out.error))
+    if (out.error.empty() && writeFileReplacing(file, bytes, &out.error)) {
+      out.written = true;
       out.checksum = recordingChecksum(bytes);
+    }
     return out;
   }
 };
@@ -121,6 +123,11 @@ void RecordingSaves::add(std::unique_ptr<RecordingEncoder> encoder, std::filesys
   encoder->close();
   queued_.push_back({std::move(encoder), std::move(file), std::move(done)});
   next(shared_from_this());
+}
+
+RecordingSaves::~RecordingSaves() {
+  for (Save& save : queued_)
+    if (save.done) save.done(SavedRecording{false, "the recording manager went away before it was written"});
 }
 
 // The save being written holds the queue only weakly: a queue whose manager has gone writes

@@ -17,8 +17,10 @@
 
 namespace rehearse {
 
+// What became of one save.
 struct SavedRecording {
-  std::string error;           // empty when the file was written
+  bool written = false;        // the file now holds this save's recording
+  std::string error;           // why it was not written
   std::uint64_t checksum = 0;  // recordingChecksum of the bytes written
 };
 
@@ -59,7 +61,8 @@ class RecordingSaves : public std::enable_shared_from_this<RecordingSaves> {
  public:
   void add(std::unique_ptr<RecordingEncoder> encoder, std::filesystem::path file,
            std::function<void(const SavedRecording&)> done);
-  bool busy() const { return writing_ || !queued_.empty(); }
+  // Saves still queued when their manager goes are not written, and say so.
+  ~RecordingSaves();
 
  private:
   struct Save {

@@ -102,12 +102,10 @@ void SoundRecordingManager::keepTranscript() {
   if (!transcript_) return;
   auto* speech = getComponent<SpeechToText>();
   const auto state = speech ? speech->captureState(transcript_->clip) : SpeechToText::CaptureState::None;
-  if (state == SpeechToText::CaptureState::Running ||
-      (!transcript_->checksum && !transcript_->failed))
-    return;
-  if (state == SpeechToText::CaptureState::Finished && transcript_->checksum) {
-    RecordingTranscript kept{transcript_->clip->frames(), *transcript_->checksum, {},
-                             std::vector<WordTiming>{}};
+  if (state == SpeechToText::CaptureState::Running || !transcript_->saved) return;
+  const SavedRecording& saved = *transcript_->saved;
+  if (state == SpeechToText::CaptureState::Finished && saved.written) {
+    RecordingTranscript kept{transcript_->clip->frames(), saved.checksum, {}, std::vector<WordTiming>{}};
     for (const auto& result : speech->results()) {
       kept.results.push_back(result.text);
       kept.words->insert(kept.words->end(), result.words.begin(), result.words.end());
@@ -117,7 +115,7 @@ void SoundRecordingManager::keepTranscript() {
     if (!writeTranscript(folder, transcript_->session, kept, &error))
       logError("The transcript " + transcriptFileName(transcript_->session) + " could not be saved: " + error);
   }
-  transcript_.reset();
+  std::exchange(transcript_, nullptr)->settled.complete(saved);
 }
 
 void SoundRecordingManager::stopRecording() {
@@ -138,21 +136,22 @@ void SoundRecordingManager::listenRecording() {
   recorder_->playRecorded(*audioSource);
 }
 
-void SoundRecordingManager::saveRecording(int session) {
+SoundRecordingManager::Save SoundRecordingManager::notSaved(std::string why) {
+  logError(why);
+  SavedRecording outcome{false, std::move(why)};
+  return {SharedCompletion<SavedRecording>::completed(outcome),
+          SharedCompletion<SavedRecording>::completed(outcome)};
+}
+
+SoundRecordingManager::Save SoundRecordingManager::saveRecording(int session) {
   const std::string name = recordingFileName(session);
   const AudioClipPtr clip = ensureRecorder().clip();
-  if (!clip) {
-    logError("Nothing has been recorded yet; " + name + " is left as it was");
-    return;
-  }
+  if (!clip) return notSaved("Nothing has been recorded yet; " + name + " is left as it was");
   // The file holds a recording that nothing else keeps until its upload is in the outbox;
   // another capture over it would lose that one.
-  if (session == 0 && clip != savedClip_ &&
-      recordingHeldForUpload(runtime().context<PrefsStore>())) {
-    logError("The recording could not be saved as " + name +
-             ": it holds an earlier recording that is not sent yet");
-    return;
-  }
+  if (session == 0 && clip != savedClip_ && recordingHeldForUpload(runtime().context<PrefsStore>()))
+    return notSaved("The recording could not be saved as " + name +
+                    ": it holds an earlier recording that is not sent yet");
   savedClip_ = clip;
   // The recording becomes the audio source's clip, stopped at once: the transcription of the
   // practice reads it from there.
@@ -167,18 +166,35 @@ void SoundRecordingManager::saveRecording(int session) {
   std::string error;
   if (!encoder)
     encoder = RecordingEncoder::open(*runtime().platform().background, clip, recordingBitRate, &error);
-  if (!encoder) {
-    logError("The recording could not be saved as " + name + ": " + error);
-    return;
-  }
+  if (!encoder) return notSaved("The recording could not be saved as " + name + ": " + error);
+  Save save;
   std::shared_ptr<PendingTranscript> transcript;
-  if (auto* speech = getComponent<SpeechToText>(); speech && speech->endCapture(clip))
-    transcript_ = transcript = std::make_shared<PendingTranscript>(PendingTranscript{session, clip});
-  saves_->add(std::move(encoder), recordingFile(session), [name, transcript](const SavedRecording& saved) {
-    if (!saved.error.empty()) logError("The recording could not be saved as " + name + ": " + saved.error);
-    if (transcript && saved.error.empty()) transcript->checksum = saved.checksum;
-    if (transcript) transcript->failed = !saved.error.empty();
-  });
+  if (auto* speech = getComponent<SpeechToText>(); speech && speech->endCapture(clip)) {
+    // A transcript still owed for an earlier save is given up: its capture's transcription is
+    // the one just ended, and that save settles with its file.
+    if (transcript_) {
+      transcript_->dropped = true;
+      if (transcript_->saved) transcript_->settled.complete(*transcript_->saved);
+    }
+    transcript_ = transcript = std::make_shared<PendingTranscript>();
+    transcript->session = session;
+    transcript->clip = clip;
+    transcript->settled = save.settled;
+  }
+  saves_->add(std::move(encoder), recordingFile(session),
+              [name, transcript, save](const SavedRecording& saved) mutable {
+                if (!saved.written)
+                  logError("The recording could not be saved as " + name + ": " + saved.error);
+                save.file.complete(saved);
+                if (transcript && saved.written && !transcript->dropped) {
+                  transcript->saved = saved;
+                  return;
+                }
+                save.settled.complete(saved);
+                if (transcript) transcript->saved = saved;
+              });
+  lastSave_ = save;
+  return save;
 }
 
 void SoundRecordingManager::abandonRecording() {
@@ -194,6 +210,7 @@ void SoundRecordingManager::uploadRecording(int session) { start(Upload(session)
 // lose the recording.
 Step<> SoundRecordingManager::Upload(int session) {
   const std::string name = recordingFileName(session);
+  if (lastSave_) co_await lastSave_->file;
   auto bytes = readWholeFile(recordingFile(session));
   if (!bytes) {
     logError("No recording " + name + " to upload");
@@ -234,7 +251,7 @@ void SoundRecordingManager::describe(ComponentTable<SoundRecordingManager>& t) {
       .op("startRecording", &SoundRecordingManager::startRecording)
       .op("stopRecording", &SoundRecordingManager::stopRecording)
       .op("listenRecording", &SoundRecordingManager::listenRecording)
-      .op("saveRecording", &SoundRecordingManager::saveRecording)
+      .op("saveRecording", &SoundRecordingManager::saveFromScene)
       .op("uploadRecording", &SoundRecordingManager::uploadRecording);
 }
 

@@ -11,6 +11,7 @@
 #include "audio/recording_encoder.h"
 #include "engine/component.h"
 #include "engine/component_type.h"
+#include "engine/step.h"
 
 namespace rehearse {
 
@@ -34,17 +35,21 @@ class SoundRecordingManager : public Component {
   // than the planned length with silence after it.
   void stopRecordingHere();
   void listenRecording();
+  // What a save comes to: `file` once the file is written or given up (written or not, why,
+  // the checksum of its bytes); `settled` once the transcript of a capture transcribed while it
+  // recorded is kept beside it too, which a scene that goes away after its save waits for, so
+  // the transcript travels with the recording. Both hold the same outcome.
+  struct Save {
+    SharedCompletion<SavedRecording> file;
+    SharedCompletion<SavedRecording> settled;
+  };
   // Encodes the current recording at 64 kbps and replaces the session's file. The capture's
   // samples are encoded as they arrive, away from the UI thread, so the save only encodes the
-  // last moments and ends the stream; the file is written shortly after the call, and
-  // saving() holds until it has been. With nothing recorded yet, or when the file cannot be
-  // written, an error line is logged and the file already there stays as it was.
-  void saveRecording(int session);
-  // A save asked for has not been written yet: whoever reads the file waits for it.
-  bool saving() const { return saves_->busy(); }
-  // The transcript of the last save is still to be written; a scene that goes away after its
-  // save waits for this too, so the transcript travels with the recording.
-  bool savingTranscript() const { return transcript_ != nullptr; }
+  // last moments and ends the stream; the file is written shortly after the call. Saves are
+  // written in the order asked for. With nothing recorded yet, or when the file cannot be
+  // written, an error line is logged, the file already there stays as it was and the outcome
+  // says why.
+  Save saveRecording(int session);
   // A practice left before its save (back, cancel, the menu): the microphone stops, and so does
   // the capture's transcription, which no save will take.
   void abandonRecording();
@@ -65,6 +70,8 @@ class SoundRecordingManager : public Component {
 
  private:
   Step<> Upload(int session);
+  void saveFromScene(int session) { saveRecording(session); }
+  Save notSaved(std::string why);
   void OnInit(bool success);
   void OnError(const std::string& message);
   void OnRecordingFinish(const AudioClipPtr& clip);
@@ -73,8 +80,9 @@ class SoundRecordingManager : public Component {
   struct PendingTranscript {
     int session = 0;
     AudioClipPtr clip;
-    std::optional<std::uint64_t> checksum;  // of the file, once written
-    bool failed = false;                    // the file was not written
+    SharedCompletion<SavedRecording> settled;
+    std::optional<SavedRecording> saved;  // the file's outcome, once known
+    bool dropped = false;                 // a later save's transcript took its place
   };
   void transcribeCapture();
   void keepTranscript();
@@ -88,6 +96,8 @@ class SoundRecordingManager : public Component {
   std::shared_ptr<PendingTranscript> transcript_;
   // The capture last handed to a save: saving it again writes the same recording.
   AudioClipPtr savedClip_;
+  // The last save asked for; the legacy upload sends its file once it is written.
+  std::optional<Save> lastSave_;
   AudioSource* audioSource = nullptr;
   std::vector<Connection> connections_;
 };

@@ -22,11 +22,4 @@ std::optional<std::vector<std::uint8_t>> readWholeFile(const std::filesystem::pa
   return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
-std::optional<std::filesystem::file_time_type> writtenAt(const std::filesystem::path& file) {
-  std::error_code error;
-  auto time = std::filesystem::last_write_time(file, error);
-  if (error) return std::nullopt;
-  return time;
-}
-
 }  // namespace rehearse

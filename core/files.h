@@ -17,8 +17,4 @@ bool writeFileReplacing(const std::filesystem::path& file, std::span<const std::
 
 std::optional<std::vector<std::uint8_t>> readWholeFile(const std::filesystem::path& file);
 
-// When the file was last written, or nothing while there is none. A save that leaves it as it
-// was wrote nothing (a full disk keeps the previous file).
-std::optional<std::filesystem::file_time_type> writtenAt(const std::filesystem::path& file);
-
 }  // namespace rehearse

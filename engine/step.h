@@ -223,4 +223,41 @@ class Completion {
   std::shared_ptr<State> state_;
 };
 
+// A one-shot outcome that any number of steps await, each taking a copy of it (a save, which
+// the mark and the upload both wait for). Copies share one state; a step destroyed while it
+// waits is simply not found when the outcome arrives.
+template <class T>
+class SharedCompletion {
+ public:
+  SharedCompletion() : state_(std::make_shared<State>()) {}
+  static SharedCompletion completed(T value) {
+    SharedCompletion c;
+    c.complete(std::move(value));
+    return c;
+  }
+
+  void complete(T value) {
+    if (state_->value) return;  // one shot: a second completion is ignored
+    state_->value.emplace(std::move(value));
+    for (auto& [scheduler, waiter] : std::exchange(state_->waiters, {}))
+      if (auto s = scheduler.lock()) (*s)->wake(waiter);
+  }
+  bool done() const { return state_->value.has_value(); }
+  const T& value() const { return *state_->value; }
+
+  bool await_ready() const noexcept { return done(); }
+  template <class Promise>
+  void await_suspend(std::coroutine_handle<Promise> h) {
+    state_->waiters.emplace_back(h.promise().scheduler->token(), h.promise().id);
+  }
+  T await_resume() const { return *state_->value; }
+
+ private:
+  struct State {
+    std::optional<T> value;
+    std::vector<std::pair<std::weak_ptr<Scheduler*>, StepId>> waiters;
+  };
+  std::shared_ptr<State> state_;
+};
+
 }  // namespace rehearse

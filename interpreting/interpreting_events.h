@@ -16,10 +16,12 @@
 #include <string>
 #include <vector>
 
+#include "audio/recording_encoder.h"
 #include "core/json.h"
 #include "core/url_rules.h"
 #include "engine/component.h"
 #include "engine/component_type.h"
+#include "engine/step.h"
 #include "platform/device.h"
 #include "platform/http.h"
 #include "platform/texture.h"
@@ -212,16 +214,16 @@ class InterpretingEvents : public Component {
   int uploadMessagesShown = 0;
   // The page hidden for the message to be seen, as the web view's transitions stood then.
   std::optional<int> pageAsideAt;
-  // When "presentation0.mp3" was last written as the non-VR save began: a save that leaves it
-  // so wrote nothing (a full disk), and the file is an earlier practice's.
-  std::optional<std::filesystem::file_time_type> recordingBeforeSave;
   // Which upload the transcription under way is for: one at a time, each by its own form,
   // whatever marks other flows have left. `resumed`: left by a run of the app that ended
-  // before it was kept, and taken up at this run's start.
+  // before it was kept, and taken up at this run's start. `saved`: the non-VR practice's own
+  // save, whose outcome says whether "presentation0.mp3" is this practice (a save that wrote
+  // nothing, on a full disk, leaves an earlier practice's file there) and what its bytes are.
   enum class UploadKind { nonVR, pendingVR, speaking };
   struct Transcription {
     UploadKind kind = UploadKind::nonVR;
     bool resumed = false;
+    std::optional<SharedCompletion<SavedRecording>> saved;
   };
   std::optional<Transcription> transcribing;
   // Marks that the last run left half done, seen at this run's start and taken up one by one.
@@ -372,10 +374,10 @@ class InterpretingEvents : public Component {
   void transcribeFor(Transcription upload);
   void findStaleMarks();
   bool resumeStaleMark();
-  Step<> notePracticeSaved();
+  Step<> notePracticeSaved(SharedCompletion<SavedRecording> saved);
   void markPracticeSaved();
   Step<> uploadRecording(Transcription done);
-  void giveUpUnsavedPractice();
+  void giveUpUnsavedPractice(const std::string& why);
   Step<> uploadRecordingVR(Transcription done);
   std::vector<FormField> uploadForm(UploadKind kind);
   // Kept in the outbox before it leaves; the mark that held "presentation0.mp3" is let go

@@ -131,11 +131,11 @@ void InterpretingEvents::nonVRSave() {
     return;
   }
   setPanelActive(panelLoading, true);
-  recordingBeforeSave =
-      writtenAt(runtime().platform().device->persistentDataPath() / recordingFileName(0));
-  if (auto* recorder = getComponent<SoundRecordingManager>()) recorder->saveRecording(0);
-  transcribing = Transcription{UploadKind::nonVR};
-  start(notePracticeSaved());
+  auto* recorder = getComponent<SoundRecordingManager>();
+  auto saved = recorder ? recorder->saveRecording(0).file
+                        : SharedCompletion<SavedRecording>::completed({false, "no recording manager"});
+  transcribing = Transcription{UploadKind::nonVR, false, saved};
+  start(notePracticeSaved(saved));
   startSpeechReconigition();
 }
 

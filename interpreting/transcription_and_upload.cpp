@@ -11,6 +11,7 @@
 
 #include "audio/recording_file.h"
 #include "core/files.h"
+#include "core/off_the_frame.h"
 #include "core/outbox_sending.h"
 #include "audio/recording_transcript.h"
 #include "audio/sound_recording_manager.h"
@@ -42,25 +43,36 @@ std::filesystem::path recordingPath(const Component& c) {
   return c.runtime().platform().device->persistentDataPath() / recordingFileName(uploadSession);
 }
 
-// The recording as the upload's file part; a file that cannot be read goes as an empty part,
-// so that the UI still moves on and the failure shows in the log and in the list.
-FilePart recordingPart(const Component& c) {
-  std::string name = recordingFileName(uploadSession);
-  auto bytes = readWholeFile(recordingPath(c));
-  if (!bytes) log::error("The recording " + name + " could not be read for its upload");
-  return FilePart{"audio", name, bytes ? Bytes(bytes->begin(), bytes->end()) : Bytes{}};
+// The recording as the upload's file part, with the checksum of its bytes, read off the frame
+// (an hour's recording is some 28 MB); a file that cannot be read goes as an empty part, so
+// that the UI still moves on and the failure shows in the log and in the list.
+struct RecordingPart {
+  FilePart part;
+  std::uint64_t checksum = 0;
+};
+Step<RecordingPart> readRecordingPart(const Component& c) {
+  const std::string name = recordingFileName(uploadSession);
+  struct Read {
+    std::optional<Bytes> bytes;
+    std::uint64_t checksum = 0;
+  };
+  // Named before the await: temporaries inside a co_await expression are not safe with GCC 12.
+  const std::filesystem::path file = recordingPath(c);
+  auto reading = offTheFrame<Read>(*c.runtime().platform().background, [file] {
+    Read read{readWholeFile(file)};
+    read.checksum = recordingChecksum(read.bytes ? *read.bytes : Bytes{});
+    return read;
+  });
+  Read read = co_await reading;
+  if (!read.bytes) log::error("The recording " + name + " could not be read for its upload");
+  co_return RecordingPart{FilePart{"audio", name, read.bytes ? std::move(*read.bytes) : Bytes{}},
+                          read.checksum};
 }
 
 // Beside the upload, never before it: the report only takes what the transcription left.
 void reportPractice(InterpretingEvents& events, report::PracticeKind kind) {
   if (auto* reports = events.getComponent<PracticeReportEvents>())
     reports->practiceTranscribed(kind);
-}
-
-// The save runs away from the UI thread; its file is read only once it has been written.
-Step<> recordingWritten(Component& c) {
-  const auto* manager = c.getComponent<SoundRecordingManager>();
-  while (manager && manager->saving()) co_await wait(0);
 }
 
 // A recording transcribed while it was captured (a VR scene's) left its transcript beside it;
@@ -145,15 +157,14 @@ void InterpretingEvents::OnError(const std::string& message) {
 
 // Once the file is there, and only then: a mark over an earlier practice's file would upload
 // that one as this practice.
-Step<> InterpretingEvents::notePracticeSaved() {
-  co_await recordingWritten(*this);
-  markPracticeSaved();
+Step<> InterpretingEvents::notePracticeSaved(SharedCompletion<SavedRecording> saved) {
+  const SavedRecording outcome = co_await saved;
+  if (outcome.written) markPracticeSaved();
 }
 
 void InterpretingEvents::markPracticeSaved() {
   PrefsStore& store = storeOf(*this);
   if (store.getString(prefs::pendingNonVRUpload) == prefs::pendingNonVRUploadIs::saved) return;
-  if (writtenAt(recordingPath(*this)) == recordingBeforeSave) return;
   store.setInt(prefs::nonVRModule, currentModule);
   store.setString(prefs::nonVREx, exerciseTag());
   store.setString(prefs::pendingNonVRUpload, prefs::pendingNonVRUploadIs::saved);
@@ -221,14 +232,24 @@ std::vector<FormField> InterpretingEvents::uploadForm(UploadKind kind) {
 // up at start, stays on whatever panel the user is on.
 Step<> InterpretingEvents::uploadRecording(Transcription done) {
   bool goBack = done.kind == UploadKind::nonVR && !done.resumed;
-  co_await recordingWritten(*this);
-  if (goBack) markPracticeSaved();
-  if (goBack && writtenAt(recordingPath(*this)) == recordingBeforeSave) {
-    giveUpUnsavedPractice();
+  std::optional<SavedRecording> saved;
+  if (done.saved) {
+    const SavedRecording outcome = co_await *done.saved;
+    saved = outcome;
+  }
+  if (saved && !saved->written) {
+    giveUpUnsavedPractice("its recording was not saved (" + saved->error + ")");
+    co_return;
+  }
+  if (saved) markPracticeSaved();
+  RecordingPart read = co_await readRecordingPart(*this);
+  if (saved && read.checksum != saved->checksum) {
+    releaseMark(UploadKind::nonVR);
+    giveUpUnsavedPractice("the file no longer holds the recording its save wrote");
     co_return;
   }
   UploadForm upload{UploadBase::service, "api/upload_audio.php", uploadForm(done.kind),
-                    recordingPart(*this)};
+                    std::move(read.part)};
   nameUpload(upload);
   SentUpload sent = co_await deliver(upload, done.kind);
   for (Object* panel : {panelLoading, panelEndNonVR, FSVideo}) setPanelActive(panel, false);
@@ -246,9 +267,9 @@ Step<> InterpretingEvents::uploadRecording(Transcription done) {
 }
 
 // The save kept an earlier practice's file: sending it would file that one under this practice.
-void InterpretingEvents::giveUpUnsavedPractice() {
-  log::error("The practice is not uploaded: its recording was not saved, and " +
-             recordingFileName(uploadSession) + " holds an earlier one");
+void InterpretingEvents::giveUpUnsavedPractice(const std::string& why) {
+  log::error("The practice is not uploaded: " + why + ", and " + recordingFileName(uploadSession) +
+             " is not this practice's");
   for (Object* panel : {panelLoading, panelEndNonVR, FSVideo}) setPanelActive(panel, false);
   btnBackDisabled = false;
   backTapped();
@@ -258,7 +279,6 @@ void InterpretingEvents::giveUpUnsavedPractice() {
 // The public-speaking controller dimmed its page and blocked it while the save ran; a save
 // taken up at start has no page waiting for it.
 Step<> InterpretingEvents::uploadRecordingVR(Transcription done) {
-  co_await recordingWritten(*this);
   PrefsStore& store = storeOf(*this);
   std::vector<FormField> fields{
       {"deviceid", runtime().platform().device->deviceUniqueIdentifier()},
@@ -266,8 +286,9 @@ Step<> InterpretingEvents::uploadRecordingVR(Transcription done) {
       {"recordid", std::to_string(store.getInt(prefs::PSVRID))},
       {"audiotext", speechText},
       {"userid", store.getString(prefs::userid)}};
+  RecordingPart read = co_await readRecordingPart(*this);
   UploadForm upload{UploadBase::site, "api/upload_speaking_audio.php", std::move(fields),
-                    recordingPart(*this)};
+                    std::move(read.part)};
   nameUpload(upload);
   SentUpload sent = co_await deliver(upload, UploadKind::speaking);
   log::info(sent.reply ? sent.reply->text() : "The upload waits in the outbox");

@@ -249,22 +249,17 @@ void InterpretingVREvents::stopPractice() {
   setPanelActive(objectOf(recordingTime), false);
   setPanelActive(panelEndRecording, true);
   setPanelActive(startPracticeButton, false);
-  auto before = writtenAt(handOffRecording(*this));
-  if (auto* recorder = getComponent<SoundRecordingManager>())
-    recorder->saveRecording(recordingSession);
-  ++savesOwed_;
-  start(noteSaved(before));
+  if (auto* recorder = getComponent<SoundRecordingManager>()) {
+    saves_.push_back(recorder->saveRecording(recordingSession));
+    start(noteSaved(saves_.back().file));
+  }
 }
 
-// The save is written away from the frame; only a file that it changed is this visit's.
-Step<> InterpretingVREvents::noteSaved(std::optional<std::filesystem::file_time_type> before) {
-  co_await recordingSaved(*this);
-  auto after = writtenAt(handOffRecording(*this));
-  if (after && after != before) {
-    savedThisVisit_ = true;
-    keepSourceSpeech();
-  }
-  --savesOwed_;
+// The report's source lane goes beside each recording this visit wrote. A save is noted in the
+// frame its file is settled, before any later frame's upload can read it.
+Step<> InterpretingVREvents::noteSaved(SharedCompletion<SavedRecording> file) {
+  const SavedRecording saved = co_await file;
+  if (saved.written) keepSourceSpeech();
 }
 
 // The panel scene's report needs the voice track's speech, and only this scene holds the
@@ -288,8 +283,8 @@ void InterpretingVREvents::saveAndExit() {
 // A mark without this visit's recording would upload an older practice as this exercise's,
 // and the panel scene reads the file at once: the mark waits for the save to be written.
 Step<> InterpretingVREvents::saveWhenWritten() {
-  while (savesOwed_ > 0) co_await wait(0);
-  if (savedThisVisit_) {
+  const bool recorded = co_await visitRecorded(saves_);
+  if (recorded) {
     PrefsStore& store = storeOf(*this);
     store.setString(prefs::pendingUploadAudio, prefs::pendingUploadAudioIs::saved);
     store.save();

@@ -78,13 +78,12 @@ class InterpretingVREvents : public Component {
   Step<> readyPlayAudio();
   Step<> startRecord();
   void abandonPractice();
-  Step<> noteSaved(std::optional<std::filesystem::file_time_type> before);
+  Step<> noteSaved(SharedCompletion<SavedRecording> file);
   Step<> saveWhenWritten();
 
   std::shared_ptr<CameraTexture> webcamTexture;
-  // Set when this visit's stopPractice wrote the recording; only then does saving mark it.
-  bool savedThisVisit_ = false;
-  int savesOwed_ = 0;  // saves asked for whose file is not noted yet
+  // This visit's saves; only one that wrote the recording lets saving mark it.
+  VisitSaves saves_;
   bool leaving_ = false;
   bool firstVisit_ = false;  // the booth's first visit on this phone: the hint shows
 };

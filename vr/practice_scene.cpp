@@ -58,11 +58,15 @@ std::filesystem::path handOffRecording(const Component& owner) {
 
 // A transcript is written once its capture has ended. Neither scene saves far ahead of that:
 // the speaking room's stop ends the capture, and the booth's capture ends with its source, a
-// fraction of a second after the save; waiting for it lets the panel scene take the transcript
-// instead of decoding the file again.
-Step<> recordingSaved(const Component& owner) {
-  const auto* manager = owner.getComponent<SoundRecordingManager>();
-  while (manager && (manager->saving() || manager->savingTranscript())) co_await wait(0);
+// fraction of a second after the save; settling with it lets the panel scene take the
+// transcript instead of decoding the file again.
+Step<bool> visitRecorded(VisitSaves saves) {
+  bool written = false;
+  for (auto& save : saves) {
+    const SavedRecording saved = co_await save.settled;
+    written = written || saved.written;
+  }
+  co_return written;
 }
 
 Step<> tellNothingWasSaved(const Component& owner, TextMesh* promise, TextMesh* message) {

@@ -4,7 +4,9 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "audio/sound_recording_manager.h"
 #include "core/activity_log.h"
 #include "core/files.h"
 #include "engine/step.h"
@@ -33,10 +35,12 @@ ActivityEntry vrEntry(std::string_view category, const PracticeTag& tag);
 
 // "presentation0.mp3" in the persistent data folder: the recording both scenes hand over.
 std::filesystem::path handOffRecording(const Component& owner);
-// Holds while the owner's recording manager is still writing a save and its transcript:
-// saves are written away from the frame, and the panel scene reads the file as soon as the VR
-// scene is gone.
-Step<> recordingSaved(const Component& owner);
+// The saves one visit asked for. They are written in order and one that fails leaves the file
+// as it was, so the file holds this visit's recording once any of them wrote it. The panel
+// scene reads the file and the transcript beside it as soon as the VR scene is gone, so a
+// visit leaves only once all of them have settled; true when one of them wrote the file.
+using VisitSaves = std::vector<SoundRecordingManager::Save>;
+Step<bool> visitRecorded(VisitSaves saves);
 // A save and exit whose save wrote nothing: the end panel says so in the user's language, in
 // place of its promise to upload, for a few seconds before the scene leaves.
 Step<> tellNothingWasSaved(const Component& owner, TextMesh* promise, TextMesh* message);

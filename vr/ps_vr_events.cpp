@@ -84,7 +84,6 @@ std::optional<std::filesystem::path> slideFile(const std::filesystem::path& fold
 
 void PSVREvents::onStart() {
   logVoiceTrack(*this);
-  recordingAtStart_ = writtenAt(handOffRecording(*this));
   setExposure(mainCamera, full);
   noOfSlides = storeOf(*this).getInt(prefs::noOfSlides);
   chooseRoom();
@@ -242,7 +241,7 @@ void PSVREvents::stopPractice() {
   if (auto* recorder = getComponent<SoundRecordingManager>()) {
     if (const auto* capture = recorder->recorder(); capture && capture->recording())
       recorder->stopRecordingHere();
-    recorder->saveRecording(recordingSession);
+    saves_.push_back(recorder->saveRecording(recordingSession));
   }
 }
 
@@ -257,8 +256,8 @@ void PSVREvents::saveAndExit() {
 
 // A save mark over an older file would upload an earlier practice as this one.
 Step<> PSVREvents::leaveWhenSaved() {
-  co_await recordingSaved(*this);
-  if (writtenAt(handOffRecording(*this)) == recordingAtStart_) {
+  const bool recorded = co_await visitRecorded(saves_);
+  if (!recorded) {
     log::error("saveAndExit: no recording of this visit was saved, so nothing is uploaded");
     co_await tellNothingWasSaved(*this, text2, saveProblemMsg);
     leaveWith(prefs::PSVRExitActionIs::exit);

@@ -81,7 +81,7 @@ class PSVREvents : public Component {
   int practice_ = 0;
   // When the recording file was last written as the scene started: a save that left it so
   // (a full disk) has nothing of this visit to hand over.
-  std::optional<std::filesystem::file_time_type> recordingAtStart_;
+  VisitSaves saves_;  // this visit's
   // Slides load in the background; only the newest asked for reaches the monitors.
   int slideRequest_ = 0;
 };

@@ -3,15 +3,20 @@
 // recording of speech. The real main scene runs on the simulated runtime with the real
 // pocketsphinx recogniser and the real MP3 encoder; background work runs on a thread, as on
 // the phone. Frames are paced at 60 per second of wall time after the save, so the loading
-// panel's frames are what a display would show. Figures are printed, never asserted.
+// panel's frames are what a display would show. Beside each: the process's resident memory
+// before the practice and its peak from then to the upload. Figures are printed, never
+// asserted.
 //
-//   bench-save-upload [--pace N]   N: how many times faster than real time the practice
-//                                  itself records (default 2; 1 is what a phone does)
+//   bench-save-upload [--pace N] [--lengths S,S,...] [--after-save-only]
+//     N: how many times faster than real time the practice itself records (default 2; 1 is
+//     what a phone does); S: the practices' lengths in seconds (default 60,300,900,3600)
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <fstream>
+#include <malloc.h>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -35,6 +40,16 @@ double since(Clock::time_point start) {
 }
 
 constexpr double kFrame = 1.0 / 60;
+
+// Resident memory in MB from /proc/self/status: "VmRSS" now, "VmHWM" the peak.
+double residentMb(const std::string& key) {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind(key + ":", 0) == 0) return std::stod(line.substr(key.size() + 1)) / 1024;
+  return 0;
+}
+// The peak starts again from what is resident now.
+void resetResidentPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 const std::string kVideo = "https://media.test/practice.mp4";
 const std::string kUpload = test::serviceUrl("api/upload_audio.php");
 
@@ -108,6 +123,8 @@ struct Figures {
   double saveToUpload = 0;  // seconds
   double longestFrame = 0;  // seconds
   std::size_t words = 0;
+  double beforeMb = 0;      // resident before the practice
+  double peakMb = 0;        // resident at the peak, from the practice's start to its upload
 };
 
 class Practice {
@@ -135,6 +152,10 @@ class Practice {
       app_.h.object(panel).setActive(true);
     events().goNonVR();
     frames(1.0, 0);
+    Figures out;
+    malloc_trim(0);  // what earlier practices freed, as the app does at rest
+    resetResidentPeak();
+    out.beforeMb = residentMb("VmRSS");
     events().nonVRStart();
     const double started = app_.h.runtime().time();
     const std::string end = "Canvas/panelInterpreting/panelPractice/panelNonVR/panelEndNonVR";
@@ -143,7 +164,6 @@ class Practice {
       if (app_.h.runtime().time() - started > seconds + 30) throw std::runtime_error("the practice did not end");
     }
     std::size_t before = app_.h.http().requestsTo(kUpload).size();
-    Figures out;
     auto start = Clock::now();
     out.longestFrame = frame([&] { events().nonVRSave(); });
     while (app_.h.http().requestsTo(kUpload).size() == before) {
@@ -152,6 +172,7 @@ class Practice {
       if (since(start) > 10 * seconds) throw std::runtime_error("no upload");
     }
     out.saveToUpload = since(start);
+    out.peakMb = residentMb("VmHWM");
     std::string text = app_.h.http().requestsTo(kUpload).back().field("audiotext");
     for (char c : text) out.words += c == ' ' || c == '\n';
     frames(2.0, 0);  // the saved list's check
@@ -187,10 +208,20 @@ class Practice {
   test::SimApp app_;
 };
 
-double paceFrom(int argc, char** argv) {
+const char* option(int argc, char** argv, const char* name) {
   for (int i = 1; i + 1 < argc; ++i)
-    if (!std::strcmp(argv[i], "--pace")) return std::stod(argv[i + 1]);
-  return 2;
+    if (!std::strcmp(argv[i], name)) return argv[i + 1];
+  return nullptr;
+}
+
+std::vector<double> lengthsFrom(const char* text) {
+  std::vector<double> out;
+  for (std::string rest = text ? text : "60,300,900,3600"; !rest.empty();) {
+    auto comma = rest.find(',');
+    out.push_back(std::stod(rest.substr(0, comma)));
+    rest = comma == std::string::npos ? "" : rest.substr(comma + 1);
+  }
+  return out;
 }
 
 }  // namespace
@@ -198,21 +229,30 @@ double paceFrom(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   using namespace rehearse;
-  double pace = paceFrom(argc, argv);
+  const char* paceText = option(argc, argv, "--pace");
+  double pace = paceText ? std::stod(paceText) : 2;
+  const auto lengths = lengthsFrom(option(argc, argv, "--lengths"));
+  bool afterSaveOnly = false;
+  for (int i = 1; i < argc; ++i) afterSaveOnly = afterSaveOnly || !std::strcmp(argv[i], "--after-save-only");
   std::printf("save to upload of a non-VR practice (recording paced at %.1f x real time)\n", pace);
-  std::printf("  %-34s %8s %12s %16s %8s\n", "path", "length", "save->upload", "longest frame", "words");
+  std::printf("  %-30s %8s %12s %14s %7s %10s %10s %9s\n", "path", "length", "save->upload",
+              "longest frame", "words", "before", "peak", "per s");
   Practice practice;
   practice.run(8, 0, false);  // the model loads at the first transcription; not in the figures
   for (bool streamed : {false, true}) {
-    for (double seconds : {60.0, 300.0}) {
+    if (streamed && afterSaveOnly) continue;
+    for (double seconds : lengths) {
       // Transcribed after the save, nothing happens while it records, so the recording may
       // run as fast as the loop goes; transcribed while it records, no faster than the pace.
       Figures f = practice.run(seconds, streamed ? pace : 0, streamed);
-      std::printf("  %-34s %6.0f s %10.2f s %13.1f ms %8zu\n",
+      std::printf("  %-30s %6.0f s %10.2f s %11.1f ms %7zu %7.0f MB %7.0f MB %6.3f MB\n",
                   streamed ? "transcribed while it records" : "transcribed after the save", seconds,
-                  f.saveToUpload, f.longestFrame * 1000, f.words);
+                  f.saveToUpload, f.longestFrame * 1000, f.words, f.beforeMb, f.peakMb,
+                  (f.peakMb - f.beforeMb) / seconds);
+      std::fflush(stdout);
     }
   }
-  std::printf("targets: under 2 s for 300 s, no frame over 50 ms\n");
+  std::printf("targets: under 2 s for 300 s; no frame over 16 ms; a 900 s practice's peak at most\n"
+              "150 MB above the app at rest (the raw capture alone is 0.09 MB a second as 16-bit)\n");
   return 0;
 }

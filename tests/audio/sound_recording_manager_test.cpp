@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "audio/recording_transcript.h"
 #include "audio/wav_to_mp3.h"
 #include "audio_fixtures.h"
 #include "core/outbox.h"
@@ -36,10 +37,11 @@ class RecordingManager : public testing::Test {
   }
   // The file is written away from the UI thread, once the work still in flight is done, and
   // reported a frame after that.
-  void save(int session) {
-    manager().saveRecording(session);
-    for (int frames = 0; manager().saving() && frames < 10; ++frames) sim().frame();
-    ASSERT_FALSE(manager().saving());
+  SavedRecording save(int session) {
+    auto saved = manager().saveRecording(session).file;
+    for (int frames = 0; !saved.done() && frames < 10; ++frames) sim().frame();
+    EXPECT_TRUE(saved.done());
+    return saved.done() ? saved.value() : SavedRecording{};
   }
   std::vector<std::uint8_t> fileBytes(int session) {
     return readWholeFile(app.file(session)).value_or(std::vector<std::uint8_t>{});
@@ -165,10 +167,12 @@ TEST_F(RecordingManager, AFileEncodedWhileRecordingHasTheBytesOfTheWholeClipEnco
     if (c.stop) manager().stopRecording();
     const auto whole = WavToMp3::ConvertWavToMp3(*manager().recorder()->clip(), 64);
     ASSERT_TRUE(whole);
-    manager().saveRecording(0);
-    EXPECT_TRUE(manager().saving());
+    auto saved = manager().saveRecording(0).file;
+    EXPECT_FALSE(saved.done()) << "written away from the frame";
     sim().advance(0.5);
-    EXPECT_FALSE(manager().saving());
+    ASSERT_TRUE(saved.done());
+    EXPECT_TRUE(saved.value().written);
+    EXPECT_EQ(saved.value().checksum, recordingChecksum(*whole));
     EXPECT_EQ(fileBytes(0), *whole);
   }
 }
@@ -280,7 +284,7 @@ TEST_F(RecordingManager, SavingTwiceLeavesTheSecondRecording) {
 TEST_F(RecordingManager, LeavesThePreviousFileWhenItCannotSave) {
   const std::string previous = "an earlier recording";
   std::ofstream(app.file(0)) << previous;
-  save(0);
+  EXPECT_FALSE(save(0).written);
   EXPECT_EQ(fileBytes(0), std::vector<std::uint8_t>(previous.begin(), previous.end()));
   ASSERT_FALSE(sim().log().empty());
   EXPECT_EQ(sim().log().back().level, LogLevel::Error);
@@ -288,7 +292,7 @@ TEST_F(RecordingManager, LeavesThePreviousFileWhenItCannotSave) {
 
   manager().startRecording(1);
   std::filesystem::create_directory(app.file(0).string() + ".tmp");  // blocks the write
-  save(0);
+  EXPECT_FALSE(save(0).written);
   EXPECT_EQ(fileBytes(0), std::vector<std::uint8_t>(previous.begin(), previous.end()));
   EXPECT_EQ(sim().log().back().level, LogLevel::Error);
 }
@@ -304,7 +308,9 @@ TEST_F(RecordingManager, OnAFullDiskThePreviousRecordingStaysAndTheErrorSaysWhy)
   record(2, 2.0);
   {
     test::FullDisk full;
-    save(0);
+    const SavedRecording saved = save(0);
+    EXPECT_FALSE(saved.written);
+    EXPECT_NE(saved.error.find("File too large"), std::string::npos) << saved.error;
   }
   EXPECT_EQ(fileBytes(0), previous);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(sim().dataDir()), {}), 1) << "no temporary file";

@@ -23,6 +23,10 @@ class Probe : public Component {
     int v = co_await c;
     events.push_back("got " + std::to_string(v));
   }
+  Step<> awaitShared(SharedCompletion<std::string> c, std::string who) {
+    std::string v = co_await c;
+    events.push_back(who + " got " + v);
+  }
   Step<> child(std::string mark) {
     co_await wait(0.1);
     events.push_back(mark);
@@ -143,6 +147,28 @@ TEST_F(Steps, AnAlreadyCompletedCompletionDoesNotSuspend) {
   reply.complete(5);
   probe->start(probe->awaitCompletion(reply));
   EXPECT_EQ(probe->events, std::vector<std::string>{"got 5"});
+}
+
+// Every waiter gets the outcome, in the next frame; one that comes after it has arrived does not
+// wait, and a waiter destroyed meanwhile is not resumed.
+TEST_F(Steps, ASharedCompletionResumesEveryWaiterWithItsOwnCopy) {
+  SharedCompletion<std::string> saved;
+  auto& other = probe->object().scene().createRoot("other").addComponent<Probe>();
+  h.frame();
+  probe->start(probe->awaitShared(saved, "mark"));
+  probe->start(probe->awaitShared(saved, "upload"));
+  other.start(other.awaitShared(saved, "gone"));
+  h.runtime().destroy(other.object());
+  h.frame();
+  saved.complete("written");
+  saved.complete("ignored");
+  EXPECT_TRUE(probe->events.empty()) << "not from the producer's stack";
+  h.frame();
+  EXPECT_EQ(probe->events, (std::vector<std::string>{"mark got written", "upload got written"}));
+  probe->start(probe->awaitShared(saved, "late"));
+  EXPECT_EQ(probe->events.back(), "late got written");
+  h.frame();
+  EXPECT_EQ(h.runtime().scheduler().liveCount(), 0u);
 }
 
 TEST_F(Steps, AChildStepRunsToItsEndBeforeTheParentGoesOn) {

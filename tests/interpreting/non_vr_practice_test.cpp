@@ -469,8 +469,8 @@ TEST_F(NonVRPractice, OnAFullDiskTheEarlierRecordingIsNotUploadedAsThisOne) {
   {
     FullDisk full;
     h.tap(nonvr::save);
-    const auto& manager = h.component<SoundRecordingManager>("EventSystem");
-    for (int frames = 0; manager.saving() && frames < 20; ++frames) h.frame();
+    for (int frames = 0; !h.logContains("could not be saved as presentation0.mp3") && frames < 20; ++frames)
+      h.frame();
   }
   h.advance(3);
   EXPECT_EQ(readWholeFile(recording()), earlier);
@@ -483,4 +483,23 @@ TEST_F(NonVRPractice, OnAFullDiskTheEarlierRecordingIsNotUploadedAsThisOne) {
 }
 
 }  // namespace
+// The upload sends the bytes its save wrote and no others: a file that holds something else by
+// the time the upload reads it (here an earlier practice's, put back between the write and its
+// outcome) is not sent as this practice, and its mark is let go.
+TEST_F(NonVRPractice, AFileThatNoLongerHoldsTheSavedBytesIsNotUploaded) {
+  writeRecording();
+  const auto earlier = readWholeFile(recording());
+  recordToTheEnd();
+  h.tap(nonvr::save);
+  for (int frames = 0; readWholeFile(recording()) == earlier && frames < 20; ++frames) h.frame();
+  ASSERT_NE(readWholeFile(recording()), earlier) << "the save wrote its file";
+  writeRecording();
+  h.advance(3);
+  EXPECT_TRUE(h.http().requestsTo(uploadUrl).empty());
+  EXPECT_TRUE(h.logContains("the file no longer holds the recording its save wrote"));
+  EXPECT_EQ(prefs().getString(prefs::pendingNonVRUpload), "");
+  EXPECT_FALSE(h.isOpen(at::loading));
+  EXPECT_TRUE(h.isOpen(nonvr::problem));
+}
+
 }  // namespace rehearse::test

@@ -197,8 +197,8 @@ TEST_F(PracticeReport, AMessageAboutTheRecordingIsSeenOverTheReport) {
        [&] {
          FullDisk full;
          h.tap(rp::save);
-         const auto& manager = h.component<SoundRecordingManager>("EventSystem");
-         for (int frames = 0; manager.saving() && frames < 20; ++frames) h.frame();
+         for (int frames = 0; !h.logContains("could not be saved as presentation0.mp3") && frames < 20; ++frames)
+           h.frame();
        }},
   };
   for (const Case& c : cases) {

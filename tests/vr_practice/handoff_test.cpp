@@ -76,7 +76,9 @@ TEST_F(VRHandOff, AnInterpretingPracticeGoesFromThePreVRPanelToTheUpload) {
   EXPECT_EQ(storedOnDisk(prefs::pendingUploadAudio), "YES");
   h.frame();  // the interpreting panel sees the mark
   // "PROCESSING" lasts as long as the transcription; the scene left its transcript beside the
-  // recording, so the transcription is over in the same frame and only the upload is under way.
+  // recording, so the transcription is over in the same frame, and once the file is read (off
+  // the frame) only the upload is under way.
+  h.frame();
   EXPECT_EQ(prefs().getString(prefs::pendingUploadAudio), "NO");
   EXPECT_TRUE(h.isOpen(at::loading));
   EXPECT_EQ(h.http().requestsTo(uploadUrl).size(), 1u);
