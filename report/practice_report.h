@@ -44,6 +44,29 @@ struct EarVoiceSpan {
   bool operator==(const EarVoiceSpan&) const = default;
 };
 
+// How the voice sounded over the speaking time: its pitch in semitones, so a low voice and a
+// high one are judged alike, and its loudness in dB of full scale.
+struct VoiceFigures {
+  double pitchMedianHz = 0;
+  double pitchRangeSemitones = 0;      // 5th to 95th percentile of voiced frames
+  double pitchVariationSemitones = 0;  // standard deviation over the speaking time
+  bool monotone = false;               // variation below monotoneBelowSemitones
+  double loudnessMeanDbfs = 0;         // speech frames only
+  double loudnessSpreadDb = 0;         // standard deviation of speech frames' RMS dBFS
+  bool operator==(const VoiceFigures&) const = default;
+};
+
+// Where the speaker looked: the share of the talk spent on each region of the room.
+struct GazeShare {
+  std::string region;
+  double share = 0;
+  bool operator==(const GazeShare&) const = default;
+};
+struct GazeFigures {
+  std::vector<GazeShare> shares;
+  bool operator==(const GazeFigures&) const = default;
+};
+
 // Why a figure is absent.
 namespace missing {
 inline const std::string noSpeech = "no-speech";      // nothing heard in the recording
@@ -68,6 +91,8 @@ struct Report {
   std::optional<PauseFigures> pauses;
   std::optional<WordFigures> words;
   std::optional<EarVoiceSpan> earVoice;
+  std::optional<VoiceFigures> voice;
+  std::optional<GazeFigures> gaze;
   std::vector<std::string> missing;
   bool operator==(const Report&) const = default;
 };

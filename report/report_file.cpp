@@ -108,6 +108,18 @@ nlohmann::json reportTree(const Report& r) {
                         {"p90", r.earVoice->p90},
                         {"followedShare", r.earVoice->followedShare}};
   }
+  if (r.voice)
+    tree["voice"] = {{"pitchMedianHz", r.voice->pitchMedianHz},
+                     {"pitchRangeSemitones", r.voice->pitchRangeSemitones},
+                     {"pitchVariationSemitones", r.voice->pitchVariationSemitones},
+                     {"monotone", r.voice->monotone},
+                     {"loudnessMeanDbfs", r.voice->loudnessMeanDbfs},
+                     {"loudnessSpreadDb", r.voice->loudnessSpreadDb}};
+  if (r.gaze) {
+    nlohmann::json shares = nlohmann::json::array();
+    for (const GazeShare& s : r.gaze->shares) shares.push_back({{"region", s.region}, {"share", s.share}});
+    tree["gaze"] = {{"shares", shares}};
+  }
   return tree;
 }
 
@@ -144,6 +156,19 @@ std::optional<Report> reportFromJson(const std::string& text) {
       span.lags.push_back(e["lags"][i].isNumber() ? std::optional(e["lags"][i].number())
                                                   : std::nullopt);
     r.earVoice = span;
+  }
+  if (Json v = tree["voice"]; v.exists())
+    r.voice = VoiceFigures{v["pitchMedianHz"].number(), v["pitchRangeSemitones"].number(),
+                           v["pitchVariationSemitones"].number(), v["monotone"].boolean(),
+                           v["loudnessMeanDbfs"].number(), v["loudnessSpreadDb"].number()};
+  if (Json g = tree["gaze"]; g.exists()) {
+    GazeFigures gaze;
+    for (std::size_t i = 0; i < g["shares"].count(); ++i) {
+      Json s = g["shares"][i];
+      if (s["region"].string().empty() || !s["share"].isNumber()) continue;
+      gaze.shares.push_back({s["region"].string(), s["share"].number()});
+    }
+    r.gaze = gaze;
   }
   return r;
 }
