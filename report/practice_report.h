@@ -67,6 +67,19 @@ struct GazeFigures {
   bool operator==(const GazeFigures&) const = default;
 };
 
+// The timeline's lanes of the voice and the gaze.
+struct VoicePoint {
+  double pitchHz = 0;  // 0 where the voice was not voiced
+  double loudnessDbfs = 0;
+  bool operator==(const VoicePoint&) const = default;
+};
+struct GazeSpan {
+  double start = 0;  // seconds on the recording's clock
+  double end = 0;
+  std::string region;
+  bool operator==(const GazeSpan&) const = default;
+};
+
 // Why a figure is absent.
 namespace missing {
 inline const std::string noSpeech = "no-speech";      // nothing heard in the recording
@@ -75,6 +88,7 @@ inline const std::string noWords = "no-words";        // the recogniser returned
 inline const std::string noWordTimings = "no-word-timings";
 inline const std::string notEnglish = "not-english";  // the recogniser knows English only
 inline const std::string noSource = "no-source";      // the source's speech is not known
+inline const std::string noPitch = "no-pitch";        // speech, but no frame of it voiced
 }  // namespace missing
 
 enum class PracticeKind { NonVR, InterpretingVR, SpeakingVR };
@@ -93,6 +107,8 @@ struct Report {
   std::optional<EarVoiceSpan> earVoice;
   std::optional<VoiceFigures> voice;
   std::optional<GazeFigures> gaze;
+  std::vector<VoicePoint> voiceLane;  // a point every voiceLaneSeconds
+  std::vector<GazeSpan> gazeLane;
   std::vector<std::string> missing;
   bool operator==(const Report&) const = default;
 };
@@ -115,6 +131,8 @@ struct ReportInput {
   double sourceOffset = 0;
 };
 
+// Of values sorted ascending, at least one.
+double quantileOfSorted(std::span<const double> sorted, double q);
 PauseFigures pauseFigures(std::span<const Span> speech, double length);
 bool isFiller(const std::string& word);
 WordFigures wordFigures(std::span<const WordTiming> words, double speakingTime, double length);

@@ -42,6 +42,8 @@ Report full(const std::string& id) {
           .earVoice = EarVoiceSpan{{0.8, std::nullopt}, 0.8, 0.8, 0.5},
           .voice = VoiceFigures{182.5, 7.25, 2.5, false, -23.5, 4.75},
           .gaze = GazeFigures{{{"stage", 0.625}, {"notes", 0.25}, {"elsewhere", 0.125}}},
+          .voiceLane = {{0, -80}, {182.5, -21.5}},
+          .gazeLane = {{0, 3.5, "stage"}, {3.5, 4.25, "notes"}},
           .missing = {missing::noWords}};
 }
 
@@ -82,6 +84,12 @@ TEST_F(ReportFiles, VoiceAndGazeAreOptional) {
   ASSERT_TRUE(odd);
   EXPECT_EQ(odd->voice, VoiceFigures{}) << "a flag that is not true is false";
   EXPECT_EQ(odd->gaze, (GazeFigures{{{"audience", 0.5}}}));
+
+  Report fine = full("20260304T100000Z");
+  fine.voiceLane = {{182.4567, -21.04}};
+  ASSERT_EQ(saveReport(folder, fine), std::nullopt);
+  EXPECT_EQ(loadReport(folder, fine.id)->voiceLane, (std::vector<VoicePoint>{{182.5, -21}}))
+      << "kept to a tenth";
 }
 
 TEST_F(ReportFiles, ListedNewestFirstSkippingWhatIsNotAReport) {
