@@ -106,8 +106,8 @@ void PracticeReportEvents::practiceTranscribed(PracticeKind kind) {
 }
 
 // The non-VR source is the video's own sound, decoded by the platform; the VR scene leaves the
-// speech of its voice track beside the recording, read once and then removed, so a later
-// practice never takes another's source.
+// speech of its voice track beside the recording, and both VR rooms where the speaker looked,
+// each read once and then removed, so a later practice never takes another's.
 void PracticeReportEvents::startSource(ReportInput input, PracticeKind kind) {
   if (kind == PracticeKind::InterpretingVR) {
     if (auto speech = report::loadSourceSpeech(dataFolderOf(*this))) {
@@ -116,6 +116,14 @@ void PracticeReportEvents::startSource(ReportInput input, PracticeKind kind) {
     }
     std::error_code ignored;
     std::filesystem::remove(dataFolderOf(*this) / report::sourceSpeechFileName, ignored);
+  }
+  if (kind != PracticeKind::NonVR) {
+    auto room = kind == PracticeKind::SpeakingVR ? report::GazeRoom::Speaking
+                                                 : report::GazeRoom::Booth;
+    if (auto gaze = report::loadGaze(dataFolderOf(*this)); gaze && gaze->room == room)
+      input.gaze = std::move(gaze->spans);
+    std::error_code ignored;
+    std::filesystem::remove(dataFolderOf(*this) / report::gazeFileName, ignored);
   }
   auto* interpreting = getComponent<InterpretingEvents>();
   AudioTrackDecoder* tracks = runtime().platform().audioTracks;
