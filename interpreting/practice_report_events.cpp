@@ -172,11 +172,14 @@ void PracticeReportEvents::onUpdate() {
   if (!job_ || !job_->done || isOpen(panelLoading)) return;
   Report ready = std::move(*job_->done);
   job_.reset();
-  if (ready.kind != PracticeKind::SpeakingVR) show(ready);
+  show(ready);
 }
 
+// A talk's report opens over the practice page the user returned to, which steps aside for it.
 void PracticeReportEvents::show(const Report& r) {
   std::string l = lang();
+  if (!shown_)
+    if (auto* interpreting = getComponent<InterpretingEvents>()) interpreting->holdPageAside();
   shown_ = r;
   if (reportSubtitle) reportSubtitle->text = report_texts::subtitle(r, l);
   if (reportFigures) reportFigures->text = report_texts::figures(r, l);
@@ -188,6 +191,8 @@ void PracticeReportEvents::show(const Report& r) {
 
 void PracticeReportEvents::closeReport() {
   setPanelActive(panelReport, false);
+  if (shown_)
+    if (auto* interpreting = getComponent<InterpretingEvents>()) interpreting->releasePageAside();
   shown_.reset();
 }
 

@@ -8,6 +8,7 @@
 
 #include "core/atomic_file.h"
 #include "core/json.h"
+#include "report/voice_track.h"
 
 namespace rehearse::report {
 namespace {
@@ -51,10 +52,6 @@ std::vector<Span> spansFrom(const Json& list) {
   }
   return out;
 }
-
-// The lane's points a pixel or less apart: a tenth of a hertz or a decibel is finer than
-// the picture shows, and keeps a long recording's report small.
-double tenths(double value) { return std::round(value * 10) / 10; }
 
 nlohmann::json gazeSpansJson(const std::vector<GazeSpan>& spans) {
   nlohmann::json out = nlohmann::json::array();
