@@ -14,6 +14,7 @@
 #include "engine/runtime.h"
 #include "engine/ui.h"
 #include "engine/video_player.h"
+#include "engine/web_view.h"
 #include "entry/panels.h"
 #include "interpreting/interpreting_events.h"
 #include "interpreting/practice_report_texts.h"
@@ -59,6 +60,11 @@ std::vector<WordTiming> wordsOf(const SpeechToText* speech) {
 }
 
 }  // namespace
+
+WebView* PracticeReportEvents::mainPage() const {
+  auto* interpreting = getComponent<InterpretingEvents>();
+  return interpreting ? interpreting->webview : nullptr;
+}
 
 std::string PracticeReportEvents::lang() const {
   auto* interpreting = getComponent<InterpretingEvents>();
@@ -169,6 +175,8 @@ void PracticeReportEvents::compute(ReportInput input, AudioClipPtr sourceTrack) 
 // returned to) is in place under the report.
 void PracticeReportEvents::onUpdate() {
   setLabels();
+  // Closed by some other way (a module's panels put away): the page it held aside is let go.
+  if (shown_ && !isOpen(panelReport)) closeReport();
   if (!job_ || !job_->done || isOpen(panelLoading)) return;
   Report ready = std::move(*job_->done);
   job_.reset();
@@ -178,8 +186,7 @@ void PracticeReportEvents::onUpdate() {
 // A talk's report opens over the practice page the user returned to, which steps aside for it.
 void PracticeReportEvents::show(const Report& r) {
   std::string l = lang();
-  if (!shown_)
-    if (auto* interpreting = getComponent<InterpretingEvents>()) interpreting->holdPageAside();
+  if (WebView* page = mainPage(); page && !shown_) page->holdAside();
   shown_ = r;
   if (reportSubtitle) reportSubtitle->text = report_texts::subtitle(r, l);
   if (reportFigures) reportFigures->text = report_texts::figures(r, l);
@@ -191,8 +198,7 @@ void PracticeReportEvents::show(const Report& r) {
 
 void PracticeReportEvents::closeReport() {
   setPanelActive(panelReport, false);
-  if (shown_)
-    if (auto* interpreting = getComponent<InterpretingEvents>()) interpreting->releasePageAside();
+  if (WebView* page = mainPage(); page && shown_) page->releaseAside();
   shown_.reset();
 }
 

@@ -336,7 +336,7 @@ void InterpretingEvents::pendingUploadWork() {
 void InterpretingEvents::showProblem(const std::string& text) {
   if (!uploadProblemMsg) return;
   uploadProblemMsg->text = text;
-  if (!isOpen(objectOf(uploadProblemMsg))) holdPageAside();
+  if (!isOpen(objectOf(uploadProblemMsg)) && webview) webview->holdAside();
   setPanelActive(objectOf(uploadProblemMsg), true);
   start(hideProblem(++uploadMessagesShown));
 }
@@ -346,22 +346,7 @@ Step<> InterpretingEvents::hideProblem(int shown) {
   co_await wait(problemMessageSeconds);
   if (shown != uploadMessagesShown) co_return;
   setPanelActive(objectOf(uploadProblemMsg), false);
-  releasePageAside();
-}
-
-// A page shown again while a panel is up (a row of the list opened it) steps aside once more.
-void InterpretingEvents::holdPageAside() {
-  ++pageAsideHolds;
-  if (!webview || !webview->visible()) return;
-  webview->hide(Fade::No, Edge::None, 0);
-  pageAsideAt = webview->transitions();
-}
-
-void InterpretingEvents::releasePageAside() {
-  if (pageAsideHolds == 0 || --pageAsideHolds > 0) return;
-  if (pageAsideAt && webview && webview->transitions() == *pageAsideAt)
-    webview->show(Fade::No, Edge::None, 0);
-  pageAsideAt.reset();
+  if (webview) webview->releaseAside();
 }
 
 }  // namespace rehearse

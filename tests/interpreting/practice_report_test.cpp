@@ -471,6 +471,9 @@ TEST_F(PracticeReport, APublicSpeakingSaveOpensItsReportOverThePage) {
   ASSERT_TRUE(h.isOpen(rp::panel));
   EXPECT_EQ(reports().shownReport(), kept[0]);
   EXPECT_FALSE(view().visible()) << "the page stepped aside";
+  page.show(Fade::No, Edge::None, 0.2);  // the reloaded page finishing, as it shows itself
+  h.frame();
+  EXPECT_FALSE(view().visible()) << "a page that finishes loading stays behind the report";
   h.tap(rp::close);
   h.frame();
   EXPECT_FALSE(h.isOpen(rp::panel));

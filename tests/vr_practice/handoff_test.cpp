@@ -395,6 +395,15 @@ TEST_F(SpeakingHandOff, EveryWayOutOfTheRoomBringsThePageBackAndOnlyASaveUploads
     EXPECT_EQ(view().opacity, 1);
     EXPECT_TRUE(view().userInteraction);
     EXPECT_FALSE(h.isOpen(at::loading));
+    // Only a saved talk has a report; it is over the page until closed.
+    const std::string report = "Canvas/panelReports/panelReport";
+    EXPECT_EQ(h.isOpen(report), c.upload == 1);
+    if (h.isOpen(report)) {
+      EXPECT_FALSE(view().visible());
+      h.tap(report + "/btnCloseReport");
+      h.frame();
+    }
+    EXPECT_TRUE(view().visible());
   }
 }
 
