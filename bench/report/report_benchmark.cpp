@@ -70,9 +70,12 @@ double millisecondsSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// The UI thread keeps its frames while the report is worked out on another thread.
+// The UI thread keeps its 60 Hz frames while the report is worked out on another thread: each
+// frame draws a timeline (a UI-thread task of the report panel), and the longest frame is the
+// time from its slot's start to the end of that work, what the screen would wait for.
 void BM_LongestFrameWhileReporting(benchmark::State& state) {
   ReportInput input = practice();
+  Report shown = computeReport(input);
   double longest = 0;
   for (auto _ : state) {
     std::atomic<bool> done = false;
@@ -80,12 +83,12 @@ void BM_LongestFrameWhileReporting(benchmark::State& state) {
       benchmark::DoNotOptimize(computeReport(input));
       done = true;
     });
-    auto next = Clock::now();
+    auto slot = Clock::now();
     while (!done) {
-      auto frame = Clock::now();
-      next += std::chrono::microseconds(16667);
-      std::this_thread::sleep_until(next);
-      longest = std::max(longest, millisecondsSince(frame));
+      slot += std::chrono::microseconds(16667);
+      std::this_thread::sleep_until(slot);
+      benchmark::DoNotOptimize(drawTimeline(shown, 1100, 260));
+      longest = std::max(longest, millisecondsSince(slot));
     }
     worker.join();
   }
