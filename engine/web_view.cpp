@@ -1,5 +1,7 @@
 #include "engine/web_view.h"
 
+#include <utility>
+
 #include "engine/runtime.h"
 #include "engine/ui.h"
 
@@ -32,11 +34,25 @@ void WebView::stopLoading() { native().stopLoading(); }
 std::string WebView::url() { return native().url(); }
 void WebView::show(Fade fade, Edge edge, double duration) {
   ++transitions_;
+  if (asideHolds_ > 0) {
+    owedShow_ = Show{fade, edge, duration};
+    return;
+  }
   native().show(fade, edge, duration);
 }
 void WebView::hide(Fade fade, Edge edge, double duration) {
   ++transitions_;
+  owedShow_.reset();
   native().hide(fade, edge, duration);
+}
+void WebView::holdAside() {
+  if (asideHolds_++ > 0 || !native().visible()) return;
+  native().hide(Fade::No, Edge::None, 0);
+  owedShow_ = Show{Fade::No, Edge::None, 0};
+}
+void WebView::releaseAside() {
+  if (asideHolds_ == 0 || --asideHolds_ > 0) return;
+  if (auto owed = std::exchange(owedShow_, std::nullopt)) native().show(owed->fade, owed->edge, owed->duration);
 }
 bool WebView::visible() { return native().visible(); }
 void WebView::addUrlScheme(const std::string& scheme) { native().addUrlScheme(scheme); }

@@ -4,6 +4,7 @@
 // in which components start. Events fan out to every handler connected.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,12 @@ class WebView : public Component {
   // Shows and hides asked for so far: who set the view aside for a moment can tell whether
   // anyone has moved it since.
   int transitions() const { return transitions_; }
+  // A panel of the canvas over the page, which the native view would cover: while any panel
+  // holds it, the page keeps out of sight. A show asked for meanwhile (a page that finished
+  // loading) happens at the last release, as does the page's return if it was up; a hide
+  // meanwhile keeps it hidden.
+  void holdAside();
+  void releaseAside();
   void addUrlScheme(const std::string& scheme);
   void setHorizontalScrollBarEnabled(bool enabled);
   void setVerticalScrollBarEnabled(bool enabled);
@@ -52,8 +59,15 @@ class WebView : public Component {
   static void describe(ComponentTable<WebView>& t);
 
  private:
+  struct Show {
+    Fade fade;
+    Edge edge;
+    double duration;
+  };
   std::unique_ptr<NativeWebView> native_;
   int transitions_ = 0;
+  int asideHolds_ = 0;
+  std::optional<Show> owedShow_;  // at the last release
 };
 
 // Splits a command URL as pages send it: "close://menu?x=1" has scheme "close", path "menu"

@@ -212,8 +212,6 @@ class InterpretingEvents : public Component {
   std::string recordID;
   // Upload messages shown so far; only the last one's timer hides the message.
   int uploadMessagesShown = 0;
-  // The page hidden for the message to be seen, as the web view's transitions stood then.
-  std::optional<int> pageAsideAt;
   // Which upload the transcription under way is for: one at a time, each by its own form,
   // whatever marks other flows have left. `resumed`: left by a run of the app that ended
   // before it was kept, and taken up at this run's start. `saved`: the non-VR practice's own

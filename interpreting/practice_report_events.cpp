@@ -14,6 +14,7 @@
 #include "engine/runtime.h"
 #include "engine/ui.h"
 #include "engine/video_player.h"
+#include "engine/web_view.h"
 #include "entry/panels.h"
 #include "interpreting/interpreting_events.h"
 #include "interpreting/practice_report_texts.h"
@@ -59,6 +60,11 @@ std::vector<WordTiming> wordsOf(const SpeechToText* speech) {
 }
 
 }  // namespace
+
+WebView* PracticeReportEvents::mainPage() const {
+  auto* interpreting = getComponent<InterpretingEvents>();
+  return interpreting ? interpreting->webview : nullptr;
+}
 
 std::string PracticeReportEvents::lang() const {
   auto* interpreting = getComponent<InterpretingEvents>();
@@ -106,8 +112,8 @@ void PracticeReportEvents::practiceTranscribed(PracticeKind kind) {
 }
 
 // The non-VR source is the video's own sound, decoded by the platform; the VR scene leaves the
-// speech of its voice track beside the recording, read once and then removed, so a later
-// practice never takes another's source.
+// speech of its voice track beside the recording, and both VR rooms where the speaker looked,
+// each read once and then removed, so a later practice never takes another's.
 void PracticeReportEvents::startSource(ReportInput input, PracticeKind kind) {
   if (kind == PracticeKind::InterpretingVR) {
     if (auto speech = report::loadSourceSpeech(dataFolderOf(*this))) {
@@ -116,6 +122,14 @@ void PracticeReportEvents::startSource(ReportInput input, PracticeKind kind) {
     }
     std::error_code ignored;
     std::filesystem::remove(dataFolderOf(*this) / report::sourceSpeechFileName, ignored);
+  }
+  if (kind != PracticeKind::NonVR) {
+    auto room = kind == PracticeKind::SpeakingVR ? report::GazeRoom::Speaking
+                                                 : report::GazeRoom::Booth;
+    if (auto gaze = report::loadGaze(dataFolderOf(*this)); gaze && gaze->room == room)
+      input.gaze = std::move(gaze->spans);
+    std::error_code ignored;
+    std::filesystem::remove(dataFolderOf(*this) / report::gazeFileName, ignored);
   }
   auto* interpreting = getComponent<InterpretingEvents>();
   AudioTrackDecoder* tracks = runtime().platform().audioTracks;
@@ -161,14 +175,18 @@ void PracticeReportEvents::compute(ReportInput input, AudioClipPtr sourceTrack) 
 // returned to) is in place under the report.
 void PracticeReportEvents::onUpdate() {
   setLabels();
+  // Closed by some other way (a module's panels put away): the page it held aside is let go.
+  if (shown_ && !isOpen(panelReport)) closeReport();
   if (!job_ || !job_->done || isOpen(panelLoading)) return;
   Report ready = std::move(*job_->done);
   job_.reset();
-  if (ready.kind != PracticeKind::SpeakingVR) show(ready);
+  show(ready);
 }
 
+// A talk's report opens over the practice page the user returned to, which steps aside for it.
 void PracticeReportEvents::show(const Report& r) {
   std::string l = lang();
+  if (WebView* page = mainPage(); page && !shown_) page->holdAside();
   shown_ = r;
   if (reportSubtitle) reportSubtitle->text = report_texts::subtitle(r, l);
   if (reportFigures) reportFigures->text = report_texts::figures(r, l);
@@ -180,6 +198,7 @@ void PracticeReportEvents::show(const Report& r) {
 
 void PracticeReportEvents::closeReport() {
   setPanelActive(panelReport, false);
+  if (WebView* page = mainPage(); page && shown_) page->releaseAside();
   shown_.reset();
 }
 

@@ -17,6 +17,7 @@ namespace rehearse {
 class RawImage;
 class RectTransform;
 class Text;
+class WebView;
 
 class PracticeReportEvents : public Component {
  public:
@@ -75,6 +76,8 @@ class PracticeReportEvents : public Component {
   void setLabels();
   void destroyRows();
   std::string lang() const;
+  // The main web view, whose page the report is drawn over.
+  WebView* mainPage() const;
 
   std::optional<TakenTranscript> taken_;
   std::shared_ptr<Job> job_;

@@ -352,23 +352,17 @@ void InterpretingEvents::pendingUploadWork() {
 // A page lies over every panel, so it steps aside while the message is up.
 void InterpretingEvents::showProblem(const std::string& text) {
   uploadProblemMsg->text = text;
+  if (!isOpen(objectOf(uploadProblemMsg)) && webview) webview->holdAside();
   setPanelActive(objectOf(uploadProblemMsg), true);
-  if (webview->visible() && !pageAsideAt) {
-    webview->hide(Fade::No, Edge::None, 0);
-    pageAsideAt = webview->transitions();
-  }
   start(hideProblem(++uploadMessagesShown));
 }
 
-// A newer message keeps its own few seconds. The page comes back unless it was shown or hidden
-// meanwhile (closed, or another page opened).
+// A newer message keeps its own few seconds.
 Step<> InterpretingEvents::hideProblem(int shown) {
   co_await wait(problemMessageSeconds);
   if (shown != uploadMessagesShown) co_return;
   setPanelActive(objectOf(uploadProblemMsg), false);
-  if (pageAsideAt && webview->transitions() == *pageAsideAt)
-    webview->show(Fade::No, Edge::None, 0);
-  pageAsideAt.reset();
+  if (webview) webview->releaseAside();
 }
 
 }  // namespace rehearse

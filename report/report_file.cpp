@@ -8,6 +8,7 @@
 
 #include "core/atomic_file.h"
 #include "core/json.h"
+#include "report/voice_track.h"
 
 namespace rehearse::report {
 namespace {
@@ -48,6 +49,24 @@ std::vector<Span> spansFrom(const Json& list) {
     if (!list[i][0].isNumber() || !list[i][1].isNumber()) continue;
     Span s{list[i][0].number(), list[i][1].number()};
     if (std::isfinite(s.start) && std::isfinite(s.end) && s.end >= s.start) out.push_back(s);
+  }
+  return out;
+}
+
+nlohmann::json gazeSpansJson(const std::vector<GazeSpan>& spans) {
+  nlohmann::json out = nlohmann::json::array();
+  for (const GazeSpan& g : spans) out.push_back({g.start, g.end, g.region});
+  return out;
+}
+
+std::vector<GazeSpan> gazeSpansFrom(const Json& list) {
+  std::vector<GazeSpan> out;
+  for (std::size_t i = 0; i < list.count(); ++i) {
+    Json g = list[i];
+    double start = g[0].number(), end = g[1].number();
+    if (g[0].isNumber() && g[1].isNumber() && std::isfinite(start) && std::isfinite(end) &&
+        end >= start && !g[2].string().empty())
+      out.push_back({start, end, g[2].string()});
   }
   return out;
 }
@@ -110,6 +129,23 @@ nlohmann::json reportTree(const Report& r) {
                         {"p90", r.earVoice->p90},
                         {"followedShare", r.earVoice->followedShare}};
   }
+  if (r.voice)
+    tree["voice"] = {{"pitchMedianHz", r.voice->pitchMedianHz},
+                     {"pitchRangeSemitones", r.voice->pitchRangeSemitones},
+                     {"pitchVariationSemitones", r.voice->pitchVariationSemitones},
+                     {"monotone", r.voice->monotone},
+                     {"loudnessMeanDbfs", r.voice->loudnessMeanDbfs},
+                     {"loudnessSpreadDb", r.voice->loudnessSpreadDb}};
+  if (r.gaze) {
+    nlohmann::json shares = nlohmann::json::array();
+    for (const GazeShare& s : r.gaze->shares) shares.push_back({{"region", s.region}, {"share", s.share}});
+    tree["gaze"] = {{"shares", shares}};
+  }
+  nlohmann::json voiceLane = nlohmann::json::array();
+  for (const VoicePoint& p : r.voiceLane)
+    voiceLane.push_back({tenths(p.pitchHz), tenths(p.loudnessDbfs)});
+  tree["voiceLane"] = voiceLane;
+  tree["gazeLane"] = gazeSpansJson(r.gazeLane);
   return tree;
 }
 
@@ -147,6 +183,24 @@ std::optional<Report> reportFromJson(const std::string& text) {
                                                   : std::nullopt);
     r.earVoice = span;
   }
+  if (Json v = tree["voice"]; v.exists())
+    r.voice = VoiceFigures{v["pitchMedianHz"].number(), v["pitchRangeSemitones"].number(),
+                           v["pitchVariationSemitones"].number(), v["monotone"].boolean(),
+                           v["loudnessMeanDbfs"].number(), v["loudnessSpreadDb"].number()};
+  if (Json g = tree["gaze"]; g.exists()) {
+    GazeFigures gaze;
+    for (std::size_t i = 0; i < g["shares"].count(); ++i) {
+      Json s = g["shares"][i];
+      if (s["region"].string().empty() || !s["share"].isNumber()) continue;
+      gaze.shares.push_back({s["region"].string(), s["share"].number()});
+    }
+    r.gaze = gaze;
+  }
+  for (std::size_t i = 0; i < tree["voiceLane"].count(); ++i) {
+    Json p = tree["voiceLane"][i];
+    r.voiceLane.push_back({p[0].number(), p[1].number()});
+  }
+  r.gazeLane = gazeSpansFrom(tree["gazeLane"]);
   return r;
 }
 
@@ -216,6 +270,28 @@ std::optional<SourceSpeech> loadSourceSpeech(const std::filesystem::path& dataFo
   Json tree = Json::parse(*text);
   if (tree["version"].integer() != formatVersion) return std::nullopt;
   return SourceSpeech{spansFrom(tree["speech"]), tree["offset"].number()};
+}
+
+namespace {
+const char* roomName(GazeRoom room) { return room == GazeRoom::Booth ? "booth" : "speaking"; }
+}  // namespace
+
+std::optional<std::string> saveGaze(const std::filesystem::path& dataFolder, const KeptGaze& gaze) {
+  return writeJson(dataFolder / gazeFileName, {{"version", formatVersion},
+                                               {"room", roomName(gaze.room)},
+                                               {"spans", gazeSpansJson(gaze.spans)}});
+}
+
+std::optional<KeptGaze> loadGaze(const std::filesystem::path& dataFolder) {
+  auto text = readSmallFile(dataFolder / gazeFileName);
+  if (!text) return std::nullopt;
+  Json tree = Json::parse(*text);
+  std::string room = tree["room"].string();
+  if (tree["version"].integer() != formatVersion ||
+      (room != roomName(GazeRoom::Booth) && room != roomName(GazeRoom::Speaking)))
+    return std::nullopt;
+  return KeptGaze{room == roomName(GazeRoom::Booth) ? GazeRoom::Booth : GazeRoom::Speaking,
+                  gazeSpansFrom(tree["spans"])};
 }
 
 }  // namespace rehearse::report

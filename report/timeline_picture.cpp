@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "report/voice_track.h"
+
 namespace rehearse::report {
 namespace {
 
@@ -15,6 +17,12 @@ constexpr Rgba tickColour{190, 196, 206, 255};
 constexpr Rgba sourceColour{58, 110, 190, 255};
 constexpr Rgba speechColour{46, 160, 100, 255};
 constexpr Rgba pauseColour{214, 84, 60, 255};
+constexpr Rgba loudnessColour{200, 214, 236, 255};
+constexpr Rgba pitchColour{40, 62, 120, 255};
+// The lane shows the loudness from this up to full scale, and the pitch this far either side
+// of the talk's median.
+constexpr double quietestShownDb = -60;
+constexpr double pitchShownSemitones = 12;
 constexpr double tickSeconds = 10;
 
 struct Canvas {
@@ -55,6 +63,46 @@ std::vector<Span> pausesOf(const std::vector<Span>& speech) {
   return out;
 }
 
+// Each region its own colour, the same in every report; a region from a newer version grey.
+Rgba gazeColour(const std::string& region) {
+  if (region == "audience" || region == "stage") return {46, 160, 100, 255};
+  if (region == "slides" || region == "notes") return {58, 110, 190, 255};
+  if (region == "down") return {224, 160, 40, 255};
+  return {170, 176, 186, 255};
+}
+
+// The loudness rises from the lane's foot; the pitch is a dot a few pixels high, where voiced.
+void voiceLane(Canvas& canvas, const Report& report, double length, Lane lane) {
+  if (report.voiceLane.empty()) return;
+  double scale = canvas.t.width / length;
+  double median = report.voice && report.voice->pitchMedianHz > 0 ? report.voice->pitchMedianHz
+                                                                  : 0;
+  int height = lane.bottom - lane.top;
+  for (std::size_t i = 0; i < report.voiceLane.size(); ++i) {
+    const VoicePoint& p = report.voiceLane[i];
+    double t = double(i) * voiceLaneSeconds;
+    int x0 = column(std::floor(t * scale), canvas.t.width);
+    int x1 = std::max(x0 + 1, column(std::ceil((t + voiceLaneSeconds) * scale), canvas.t.width));
+    double loud = std::clamp((p.loudnessDbfs - quietestShownDb) / -quietestShownDb, 0.0, 1.0);
+    if (!std::isfinite(loud)) continue;
+    canvas.fill(x0, lane.bottom - int(loud * height), x1, lane.bottom, loudnessColour);
+    if (median <= 0 || !(p.pitchHz > 0)) continue;
+    double tones = std::clamp(12 * std::log2(p.pitchHz / median), -pitchShownSemitones,
+                              pitchShownSemitones);
+    int y = lane.top + int((pitchShownSemitones - tones) / (2 * pitchShownSemitones) * (height - 3));
+    canvas.fill(x0, y, x1, y + 3, pitchColour);
+  }
+}
+
+void gazeLane(Canvas& canvas, const Report& report, double length, Lane lane) {
+  double scale = canvas.t.width / length;
+  for (const GazeSpan& s : report.gazeLane) {
+    int x0 = column(std::floor(s.start * scale), canvas.t.width);
+    int x1 = std::max(x0 + 1, column(std::ceil(s.end * scale), canvas.t.width));
+    canvas.fill(x0, lane.top, x1, lane.bottom, gazeColour(s.region));
+  }
+}
+
 }  // namespace
 
 TexturePtr drawTimeline(const Report& report, int width, int height) {
@@ -66,10 +114,11 @@ TexturePtr drawTimeline(const Report& report, int width, int height) {
   Canvas canvas{*texture};
   canvas.fill(0, 0, texture->width, texture->height, background);
   int h = texture->height;
-  Lane source{h / 10, h * 4 / 10}, speech{h * 5 / 10, h * 8 / 10},
-      pauses{h * 8 / 10 + 2, h * 9 / 10};
-  canvas.fill(0, source.top, texture->width, source.bottom, laneColour);
-  canvas.fill(0, speech.top, texture->width, speech.bottom, laneColour);
+  Lane source{h * 4 / 100, h * 22 / 100}, speech{h * 27 / 100, h * 45 / 100},
+      pauses{h * 45 / 100 + 2, h * 51 / 100}, voice{h * 56 / 100, h * 78 / 100},
+      gaze{h * 83 / 100, h * 96 / 100};
+  for (Lane lane : {source, speech, voice, gaze})
+    canvas.fill(0, lane.top, texture->width, lane.bottom, laneColour);
   double length = std::isfinite(report.length) ? std::max(report.length, 1.0) : 1.0;
   // Ticks closer than a few pixels would only grey the picture (and a length from a file
   // could ask for billions of them).
@@ -81,6 +130,8 @@ TexturePtr drawTimeline(const Report& report, int width, int height) {
   bars(canvas, report.source, length, source, sourceColour);
   bars(canvas, report.speech, length, speech, speechColour);
   bars(canvas, pausesOf(report.speech), length, pauses, pauseColour);
+  voiceLane(canvas, report, length, voice);
+  gazeLane(canvas, report, length, gaze);
   return texture;
 }
 

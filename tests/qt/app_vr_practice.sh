@@ -7,15 +7,16 @@
 #   the booth again, its start button ahead -> a practice that
 #   plays the source and records, looking down at the camera surface (which shows the "no
 #   camera" picture on a desktop without one) -> the end panel, save and exit -> back in the
-#   panels the recording is transcribed and uploaded, and the saved-recordings list shows it;
-#   then, in a second run, the booth, a practice and its end panel in TC and SC, left without
-#   saving.
+#   panels the recording is transcribed and uploaded, the saved-recordings list shows it and
+#   the report (with its note-taking share) opens over it; then, in a second run, the booth, a
+#   practice, its end panel and its report in TC and SC.
 #   Public speaking, against the same service: a record the service does not have greys the
 #   pre-VR start, which refuses the tap; the VR practice page creates the demo seed's
 #   practice record -> the pre-VR panel while its slides download -> the room -> the next slide
-#   -> a practice spoken into the microphone, stopped by the stop button (the file ends there)
-#   -> save and exit -> back on the page the recording is transcribed and uploaded with the
-#   record's id, and the page comes back.
+#   -> a talk of some 20 s spoken into the microphone looking at the audience, stopped by the
+#   stop button (the file ends there) -> save and exit -> back on the page the recording is
+#   transcribed and uploaded with the record's id, the talk's report opens over the page (its
+#   length the talk's, with an audience share), and the page comes back at its Close.
 # Asserts on the service's copies of both recordings and their transcripts; leaves screenshots
 # of the booth, the look down, the end panel, the list, the two monitors, their end panel and
 # the page after the upload.
@@ -76,8 +77,8 @@ wait 0.3
 SCRIPT
 }
 
-# In another language: the booth with its start button, a practice and its end panel, left
-# without saving through the exit button.
+# In another language: the booth with its start button, a practice and its end panel, saved;
+# back in the panels its report in that language, closed by its Close.
 booth_in_language() {  # BUTTON CODE
   cat <<SCRIPT
 tap $m/panelTOC/toogleLanguage/$1
@@ -86,15 +87,22 @@ $(to_booth)
 screenshot $work/booth-start-$2.png
 $(start_and_look_down)
 screenshot $work/booth-look-down-$2.png
+wait 1
 look 0 0
 wait-open $env/panelEndRecording 15
 wait 0.5
 screenshot $work/booth-end-$2.png
-$(look_at 1.12 -0.25 2.45)
+$(look_at 0 -0.25 2.45)
 wait 0.2
-expect-gaze $env/panelEndRecording/exit/button
+expect-gaze $env/panelEndRecording/save/button
 trigger
-wait-open $icons 10
+wait-open $icons 60
+wait-closed Canvas/panelLoading 30
+wait-open Canvas/panelReports/panelReport 30
+wait 1
+screenshot $work/booth-report-$2.png
+tap Canvas/panelReports/panelReport/btnCloseReport
+wait-closed Canvas/panelReports/panelReport 5
 wait 1
 tap $m/mainMenu/mainMenuButton1
 wait-open $m/panelTOC 5
@@ -179,6 +187,14 @@ print("report: %s, %.2f s, %s words; the upload %.2f s, %d words" %
 sys.exit(report["kind"] != "interpreting-vr" or abs(report["length"] - seconds) > 0.1 or
          words != len(transcript.split()))
 PY
+# Looking down at the camera surface counts as notes.
+python3 - "$work/app/reports" <<'PY' || fail "the booth's report has no note-taking share"
+import glob, json, sys
+report = json.load(open(sorted(glob.glob(sys.argv[1] + "/*.json"))[-1]))
+shares = {s["region"]: s["share"] for s in report.get("gaze", {}).get("shares", [])}
+print("booth gaze:", shares)
+sys.exit(not (0 < shares.get("notes", 0) < 1 and "stage" in shares))
+PY
 
 # The stored sign-in opens the landing panel at once.
 cat >"$work/languages.script" <<SCRIPT
@@ -248,7 +264,9 @@ $(look_at 0 -0.55 2.3)
 wait 0.2
 expect-gaze $env/startPracticeButton/button
 trigger
-wait 7
+wait 0.5
+look 0 8
+wait 19
 expect-open $env/slideButtons/btnStop
 expect-open $env/recordingIndicator
 screenshot $work/monitors-recording.png
@@ -265,8 +283,13 @@ expect-gaze $env/panelEndRecording/save/button
 trigger
 wait 1.5
 wait-closed Canvas/panelLoading 60
-wait 2
+wait-open Canvas/panelReports/panelReport 30
+wait 1
 expect-open $ps/panelVRPractice
+screenshot $work/speaking-report.png
+tap Canvas/panelReports/panelReport/btnCloseReport
+wait-closed Canvas/panelReports/panelReport 5
+wait 2
 screenshot $work/speaking-page-after-upload.png
 quit
 SCRIPT
@@ -288,11 +311,21 @@ cmp -s "$stored" "$work/app/presentation0.mp3" || fail "the upload is not the ro
 [ "$practice" = 1 ] || fail "the upload names practice record $practice, not 1"
 [ "$(ffprobe -v error -show_entries format=format_name -of csv=p=0 "$stored")" = mp3 ] ||
   fail "the public-speaking upload does not decode as MP3"
-# Stopped some 7 s after the start: the file ends at the stop, not at the planned length.
+# Stopped some 20 s after the start: the file ends at the stop, not at the planned length, and
+# the report shown on return covers it and the audience the speaker looked at.
 seconds=$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$stored")
 echo "public-speaking recording: $seconds s"
-python3 -c 'import sys; sys.exit(not 5.5 <= float(sys.argv[1]) <= 9.5)' "$seconds" ||
+python3 -c 'import sys; sys.exit(not 18 <= float(sys.argv[1]) <= 22)' "$seconds" ||
   fail "the public-speaking recording lasts $seconds s, not the talk up to the stop"
+python3 - "$work/app/reports" "$seconds" <<'PY' || fail "the talk's report is not of the talk"
+import glob, json, sys
+report = json.load(open(sorted(glob.glob(sys.argv[1] + "/*.json"))[-1]))
+shares = {s["region"]: s["share"] for s in report.get("gaze", {}).get("shares", [])}
+print("talk report: %s, %.2f s, gaze %s, voice %s" %
+      (report["kind"], report["length"], shares, report.get("voice")))
+sys.exit(report["kind"] != "speaking-vr" or abs(report["length"] - float(sys.argv[2])) > 0.1 or
+         shares.get("audience", 0) < 0.5)
+PY
 read -r hit total < <(words_heard "${transcript//_/ }" "$sentence")
 echo "public-speaking transcript: ${transcript//_/ } ($hit of $total words of the sentence)"
 [ $((hit * 2)) -ge "$total" ] || fail "the transcript holds $hit of the sentence's $total words"
@@ -304,9 +337,9 @@ sys.exit(not (prefs.get("PSVRExitAction") == "" and prefs.get("PSVRQuitAction") 
 PY
 
 for png in booth-turned-right booth-start booth-look-down booth-end list prevr-unusable monitors \
-  monitors-recording monitors-end \
+  monitors-recording monitors-end speaking-report \
   speaking-page-after-upload; do is_png "$work/$png.png"; done
 for code in tc sc; do
-  for png in booth-start booth-look-down booth-end; do is_png "$work/$png-$code.png"; done
+  for png in booth-start booth-look-down booth-end booth-report; do is_png "$work/$png-$code.png"; done
 done
 echo "VR practices: ok (screenshots in $work)"
