@@ -3,30 +3,21 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdint>
+#include <cstdio>
+
+#include "report/figure_ranges.h"
+#include "report/picture_canvas.h"
 
 namespace rehearse::report {
 namespace {
 
-using Rgba = std::array<std::uint8_t, 4>;
 constexpr Rgba background{255, 255, 255, 255};
 constexpr Rgba laneColour{236, 239, 244, 255};
 constexpr Rgba tickColour{190, 196, 206, 255};
+constexpr Rgba axisColour{90, 98, 112, 255};
 constexpr Rgba sourceColour{58, 110, 190, 255};
 constexpr Rgba speechColour{46, 160, 100, 255};
 constexpr Rgba pauseColour{214, 84, 60, 255};
-constexpr double tickSeconds = 10;
-
-struct Canvas {
-  Texture& t;
-  void fill(int x0, int y0, int x1, int y1, const Rgba& c) {
-    x0 = std::clamp(x0, 0, t.width), x1 = std::clamp(x1, 0, t.width);
-    y0 = std::clamp(y0, 0, t.height), y1 = std::clamp(y1, 0, t.height);
-    for (int y = y0; y < y1; ++y)
-      for (int x = x0; x < x1; ++x)
-        std::copy(c.begin(), c.end(), t.rgba.begin() + (std::ptrdiff_t(y) * t.width + x) * 4);
-  }
-};
 
 struct Lane {
   int top = 0;
@@ -48,36 +39,53 @@ void bars(Canvas& canvas, const std::vector<Span>& spans, double length, Lane la
   }
 }
 
-std::vector<Span> pausesOf(const std::vector<Span>& speech) {
-  std::vector<Span> out;
-  for (std::size_t i = 1; i < speech.size(); ++i)
-    out.push_back({speech[i - 1].end, speech[i].start});
-  return out;
+double shownLength(const Report& report) {
+  return std::isfinite(report.length) ? std::max(report.length, 1.0) : 1.0;
+}
+
+// The axis runs along the bottom: a line and a short mark at each tick, with a faint line
+// up through the lanes.
+void axis(Canvas& canvas, double length, Lane lane) {
+  int w = canvas.t.width;
+  canvas.fill(0, lane.top, w, lane.top + 2, axisColour);
+  for (const AxisTick& tick : timeAxis(length)) {
+    int x = std::min(w - 2, int(tick.seconds * w / length));
+    canvas.fill(x, 0, x + 1, lane.top, tickColour);
+    canvas.fill(x, lane.top, x + 2, lane.bottom, axisColour);
+  }
 }
 
 }  // namespace
 
+std::vector<AxisTick> timeAxis(double length, int most) {
+  if (!std::isfinite(length) || length <= 0 || most < 2) return {{0, "0:00"}};
+  constexpr std::array<double, 12> steps{1, 2, 5, 10, 15, 30, 60, 120, 300, 600, 900, 1800};
+  double step = steps.back();
+  for (double s : steps)
+    if (length / s < most) {
+      step = s;
+      break;
+    }
+  std::vector<AxisTick> ticks;
+  for (int i = 0; i * step <= length && int(ticks.size()) < most; ++i) {
+    int seconds = int(i * step);
+    char label[16];
+    std::snprintf(label, sizeof label, "%d:%02d", seconds / 60, seconds % 60);
+    ticks.push_back({double(seconds), label});
+  }
+  return ticks;
+}
+
 TexturePtr drawTimeline(const Report& report, int width, int height) {
-  auto texture = std::make_shared<Texture>();
-  texture->width = std::max(1, width);
-  texture->height = std::max(1, height);
-  texture->rgba.resize(std::size_t(texture->width) * texture->height * 4);
-  texture->source = "report:" + report.id;
+  TexturePtr texture = blankTexture(width, height, "report:" + report.id, background);
   Canvas canvas{*texture};
-  canvas.fill(0, 0, texture->width, texture->height, background);
   int h = texture->height;
-  Lane source{h / 10, h * 4 / 10}, speech{h * 5 / 10, h * 8 / 10},
-      pauses{h * 8 / 10 + 2, h * 9 / 10};
+  Lane source{h * 6 / 100, h * 36 / 100}, speech{h * 44 / 100, h * 74 / 100},
+      pauses{h * 74 / 100 + 2, h * 84 / 100}, ticks{h * 90 / 100, h};
   canvas.fill(0, source.top, texture->width, source.bottom, laneColour);
   canvas.fill(0, speech.top, texture->width, speech.bottom, laneColour);
-  double length = std::isfinite(report.length) ? std::max(report.length, 1.0) : 1.0;
-  // Ticks closer than a few pixels would only grey the picture (and a length from a file
-  // could ask for billions of them).
-  if (length / tickSeconds < texture->width / 4.0)
-    for (double t = tickSeconds; t < length; t += tickSeconds) {
-      int x = int(t * texture->width / length);
-      canvas.fill(x, 0, x + 1, h, tickColour);
-    }
+  double length = shownLength(report);
+  axis(canvas, length, ticks);
   bars(canvas, report.source, length, source, sourceColour);
   bars(canvas, report.speech, length, speech, speechColour);
   bars(canvas, pausesOf(report.speech), length, pauses, pauseColour);

@@ -13,6 +13,7 @@
 #include "audio/recording_transcript.h"
 #include "core/files.h"
 #include "core/prefs_keys.h"
+#include "core/utc_time.h"
 #include "engine/ui.h"
 #include "interpreting/practice_report_events.h"
 #include "interpreting_fixture.h"
@@ -32,8 +33,8 @@ constexpr int rate = 44100;
 namespace rp {
 const std::string reports = "Canvas/panelReports";
 const std::string panel = reports + "/panelReport";
-const std::string figures = panel + "/reportFigures";
-const std::string note = panel + "/reportNote";
+const std::string figures = panel + "/reportBody/reportFigures";
+const std::string note = panel + "/reportBody/reportNote";
 const std::string close = panel + "/btnCloseReport";
 const std::string list = reports + "/panelReportList";
 const std::string rows = list + "/reportListView/reportListContent";
@@ -111,7 +112,7 @@ TEST_F(PracticeReport, AfterTheUploadTheReportShowsTheLagOverTheSavedList) {
   EXPECT_EQ(shown->pauses->pauses, 1);
   EXPECT_NE(text(rp::figures).find("Ear-voice span: median 2.5 s"), std::string::npos);
   EXPECT_EQ(text(rp::note), "No words were recognised, so pace and fillers are not shown.\n");
-  EXPECT_NE(h.component<RawImage>(rp::panel + "/reportTimeline").texture, nullptr);
+  EXPECT_NE(h.component<RawImage>(rp::panel + "/reportBody/reportTimeline").texture, nullptr);
 
   auto kept = report::listReports(h.dataDir(), "u9");
   ASSERT_EQ(kept.size(), 1u);
@@ -236,6 +237,44 @@ TEST_F(PracticeReport, WhatCannotBeWorkedOutIsSaidAndTheRestShown) {
             "No speech was heard in the recording.\n"
             "The source's speech could not be read, so there is no ear-voice span.\n");
   EXPECT_TRUE(h.logContains("Practice report: no source speech (no audio track)"));
+}
+
+// The headline figures as cards coloured by their range, the date in the phone's zone, the
+// exercise by its name and the timeline's axis labelled.
+TEST_F(PracticeReport, CardsLocalDateExerciseNameAndAxis) {
+  h.device().utcOffset = [](std::int64_t) { return -(3 * 3600 + 30 * 60); };
+  practiseAndSave();
+  h.advance(3);
+  ASSERT_TRUE(h.isOpen(rp::panel));
+  const report::Report& shown = *reports().shownReport();
+  std::string subtitle = text(rp::panel + "/reportSubtitle");
+  EXPECT_EQ(subtitle.substr(0, 16), localTimeText(*utcSecondsOf(shown.id), -(3 * 3600 + 30 * 60)));
+  EXPECT_NE(subtitle.find("Module 2 · Ex. 2.1 · Elementary"), std::string::npos) << subtitle;
+  EXPECT_EQ(subtitle.find("ex1_"), std::string::npos) << subtitle;
+
+  std::vector<Object*> cards;
+  for (const auto& child : h.object(rp::panel + "/reportCards").children())
+    if (child->activeInHierarchy()) cards.push_back(child.get());
+  ASSERT_EQ(cards.size(), 2u) << "pauses and the ear-voice span; no words were recognised";
+  EXPECT_EQ(cards[1]->find("label")->getComponent<Text>()->text, "Ear-voice span");
+  EXPECT_EQ(cards[1]->find("value")->getComponent<Text>()->text, "2.5 s");
+  EXPECT_EQ(cards[1]->find("verdict")->getComponent<Text>()->text, "In range");
+  EXPECT_NE(cards[0]->getComponent<Image>()->color, cards[1]->getComponent<Image>()->color)
+      << "a pause rate out of range reads in another colour";
+  EXPECT_EQ(h.component<RectTransform>(rp::panel + "/reportBody").anchoredPosition.y,
+            h.component<RectTransform>(rp::panel + "/reportCards").anchoredPosition.y -
+                270 * h.component<RectTransform>(rp::panel + "/reportCards").sizeDelta.x / 1100)
+      << "one row of cards above the body";
+
+  std::vector<std::string> ticks;
+  for (const auto& child : h.object(rp::panel + "/reportBody/reportAxis").children())
+    if (child->activeInHierarchy()) ticks.push_back(child->getComponent<Text>()->text);
+  ASSERT_GE(ticks.size(), 3u);
+  EXPECT_EQ(ticks[0], "0:00");
+
+  h.tap(rp::close);
+  h.frame();
+  EXPECT_TRUE(h.object(rp::panel + "/reportCards").children().empty()) << "nothing left behind";
 }
 
 TEST_F(PracticeReport, FiguresAndLabelsInTheModulesLanguage) {

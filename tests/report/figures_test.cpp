@@ -178,8 +178,11 @@ TEST(TimelinePicture, SourceAboveSpeechWithPausesMarkedBelow) {
   EXPECT_NE(pixel(75, 12), blue);
   EXPECT_EQ(pixel(30, 32), green);
   EXPECT_NE(pixel(50, 32), green);
-  EXPECT_EQ(pixel(50, 43), red) << "the pause between 4 s and 6 s";
-  EXPECT_NE(pixel(90, 43), red) << "after the last stretch is no pause";
+  EXPECT_EQ(pixel(50, 40), red) << "the pause between 4 s and 6 s";
+  EXPECT_NE(pixel(90, 40), red) << "after the last stretch is no pause";
+  const std::array<int, 3> axis{90, 98, 112};
+  EXPECT_EQ(pixel(20, 48), axis) << "a tick of the axis at 0:02";
+  EXPECT_NE(pixel(30, 48), axis);
 }
 
 // A report file may hold any numbers; the picture stays a picture and is drawn at once.
