@@ -75,6 +75,8 @@ double Json::number() const {
   return node_->get<double>();
 }
 
+bool Json::boolean() const { return node_ && node_->is_boolean() && node_->get<bool>(); }
+
 std::string Json::text() const {
   if (!node_) return {};
   return node_->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);

@@ -39,6 +39,8 @@ class Json {
   // in 32 bits or is not a number at all.
   std::int32_t integer() const;
   double number() const;
+  // The value of a JSON true or false; false for any other type.
+  bool boolean() const;
 
   bool exists() const { return node_ != nullptr; }
   // A JSON number, as opposed to a text or anything else that number() reads as 0.

@@ -5,6 +5,8 @@
 #include <cctype>
 #include <cmath>
 
+#include "report/voice_track.h"
+
 namespace rehearse::report {
 namespace {
 
@@ -16,18 +18,22 @@ std::string lower(const std::string& word) {
   return out;
 }
 
-// Linear between the nearest ranks, so the median of an even count is the mean of the two.
-double quantile(std::vector<double> sorted, double q) {
-  std::sort(sorted.begin(), sorted.end());
-  double at = q * double(sorted.size() - 1);
-  auto below = std::size_t(std::floor(at));
-  auto above = std::min(below + 1, sorted.size() - 1);
-  return sorted[below] + (at - double(below)) * (sorted[above] - sorted[below]);
+double quantile(std::vector<double> values, double q) {
+  std::sort(values.begin(), values.end());
+  return quantileOfSorted(values, q);
 }
 
 double perMinute(int count, double seconds) { return seconds > 0 ? count * 60 / seconds : 0; }
 
 }  // namespace
+
+// Linear between the nearest ranks, so the median of an even count is the mean of the two.
+double quantileOfSorted(std::span<const double> sorted, double q) {
+  double at = q * double(sorted.size() - 1);
+  auto below = std::size_t(std::floor(at));
+  auto above = std::min(below + 1, sorted.size() - 1);
+  return sorted[below] + (at - double(below)) * (sorted[above] - sorted[below]);
+}
 
 PauseFigures pauseFigures(std::span<const Span> speech, double length) {
   PauseFigures out;
@@ -107,15 +113,23 @@ Report computeReport(const ReportInput& input) {
   r.kind = input.kind;
   r.module = input.module;
   r.exercise = input.exercise;
+  std::vector<double> levels, pitches;
   if (input.recording) {
     r.length = input.recording->length();
-    r.speech = detectSpeech(*input.recording);
+    VoiceTrack voice(input.recording->frequency, input.recording->channels);
+    voice.feed(input.recording->samples);
+    levels = voice.levels();
+    pitches = voice.pitches();
+    r.speech = detectSpeech(levels);
+    r.voiceLane = voiceLane(levels, pitches);
   }
   if (input.source) r.source = shifted(*input.source, input.sourceOffset);
   if (r.speech.empty()) {
     r.missing.push_back(missing::noSpeech);
   } else {
     r.pauses = pauseFigures(r.speech, r.length);
+    r.voice = voiceFigures(levels, pitches, r.speech);
+    if (r.voice->pitchMedianHz == 0) r.missing.push_back(missing::noPitch);
     if (!input.english)
       r.missing.push_back(missing::notEnglish);
     else if (!input.wordsKnown)

@@ -44,6 +44,42 @@ struct EarVoiceSpan {
   bool operator==(const EarVoiceSpan&) const = default;
 };
 
+// How the voice sounded over the speaking time: its pitch in semitones, so a low voice and a
+// high one are judged alike, and its loudness in dB of full scale.
+struct VoiceFigures {
+  double pitchMedianHz = 0;
+  double pitchRangeSemitones = 0;      // 5th to 95th percentile of voiced frames
+  double pitchVariationSemitones = 0;  // standard deviation over the speaking time
+  bool monotone = false;               // variation below monotoneBelowSemitones
+  double loudnessMeanDbfs = 0;         // speech frames only
+  double loudnessSpreadDb = 0;         // standard deviation of speech frames' RMS dBFS
+  bool operator==(const VoiceFigures&) const = default;
+};
+
+// Where the speaker looked: the share of the talk spent on each region of the room.
+struct GazeShare {
+  std::string region;
+  double share = 0;
+  bool operator==(const GazeShare&) const = default;
+};
+struct GazeFigures {
+  std::vector<GazeShare> shares;
+  bool operator==(const GazeFigures&) const = default;
+};
+
+// The timeline's lanes of the voice and the gaze.
+struct VoicePoint {
+  double pitchHz = 0;  // 0 where the voice was not voiced
+  double loudnessDbfs = 0;
+  bool operator==(const VoicePoint&) const = default;
+};
+struct GazeSpan {
+  double start = 0;  // seconds on the recording's clock
+  double end = 0;
+  std::string region;
+  bool operator==(const GazeSpan&) const = default;
+};
+
 // Why a figure is absent.
 namespace missing {
 inline const std::string noSpeech = "no-speech";      // nothing heard in the recording
@@ -52,6 +88,7 @@ inline const std::string noWords = "no-words";        // the recogniser returned
 inline const std::string noWordTimings = "no-word-timings";
 inline const std::string notEnglish = "not-english";  // the recogniser knows English only
 inline const std::string noSource = "no-source";      // the source's speech is not known
+inline const std::string noPitch = "no-pitch";        // speech, but no frame of it voiced
 }  // namespace missing
 
 enum class PracticeKind { NonVR, InterpretingVR, SpeakingVR };
@@ -70,6 +107,10 @@ struct Report {
   std::optional<PauseFigures> pauses;
   std::optional<WordFigures> words;
   std::optional<EarVoiceSpan> earVoice;
+  std::optional<VoiceFigures> voice;
+  std::optional<GazeFigures> gaze;
+  std::vector<VoicePoint> voiceLane;  // a point every voiceLaneSeconds
+  std::vector<GazeSpan> gazeLane;
   std::vector<std::string> missing;
   bool operator==(const Report&) const = default;
 };
@@ -92,6 +133,8 @@ struct ReportInput {
   double sourceOffset = 0;
 };
 
+// Of values sorted ascending, at least one.
+double quantileOfSorted(std::span<const double> sorted, double q);
 PauseFigures pauseFigures(std::span<const Span> speech, double length);
 bool isFiller(const std::string& word);
 WordFigures wordFigures(std::span<const WordTiming> words, double speakingTime, double length);

@@ -52,6 +52,10 @@ std::vector<Span> spansFrom(const Json& list) {
   return out;
 }
 
+// The lane's points a pixel or less apart: a tenth of a hertz or a decibel is finer than
+// the picture shows, and keeps a long recording's report small.
+double tenths(double value) { return std::round(value * 10) / 10; }
+
 std::optional<std::string> readSmallFile(const std::filesystem::path& file) {
   std::error_code ec;
   auto size = std::filesystem::file_size(file, ec);
@@ -113,6 +117,25 @@ nlohmann::json reportTree(const Report& r) {
                         {"p90", r.earVoice->p90},
                         {"followedShare", r.earVoice->followedShare}};
   }
+  if (r.voice)
+    tree["voice"] = {{"pitchMedianHz", r.voice->pitchMedianHz},
+                     {"pitchRangeSemitones", r.voice->pitchRangeSemitones},
+                     {"pitchVariationSemitones", r.voice->pitchVariationSemitones},
+                     {"monotone", r.voice->monotone},
+                     {"loudnessMeanDbfs", r.voice->loudnessMeanDbfs},
+                     {"loudnessSpreadDb", r.voice->loudnessSpreadDb}};
+  if (r.gaze) {
+    nlohmann::json shares = nlohmann::json::array();
+    for (const GazeShare& s : r.gaze->shares) shares.push_back({{"region", s.region}, {"share", s.share}});
+    tree["gaze"] = {{"shares", shares}};
+  }
+  nlohmann::json voiceLane = nlohmann::json::array();
+  for (const VoicePoint& p : r.voiceLane)
+    voiceLane.push_back({tenths(p.pitchHz), tenths(p.loudnessDbfs)});
+  tree["voiceLane"] = voiceLane;
+  nlohmann::json gazeLane = nlohmann::json::array();
+  for (const GazeSpan& g : r.gazeLane) gazeLane.push_back({g.start, g.end, g.region});
+  tree["gazeLane"] = gazeLane;
   return tree;
 }
 
@@ -154,6 +177,29 @@ std::optional<Report> reportFromJson(const std::string& text) {
       span.lags.push_back(e["lags"][i].isNumber() ? std::optional(e["lags"][i].number())
                                                   : std::nullopt);
     r.earVoice = span;
+  }
+  if (Json v = tree["voice"]; v.exists())
+    r.voice = VoiceFigures{v["pitchMedianHz"].number(), v["pitchRangeSemitones"].number(),
+                           v["pitchVariationSemitones"].number(), v["monotone"].boolean(),
+                           v["loudnessMeanDbfs"].number(), v["loudnessSpreadDb"].number()};
+  if (Json g = tree["gaze"]; g.exists()) {
+    GazeFigures gaze;
+    for (std::size_t i = 0; i < g["shares"].count(); ++i) {
+      Json s = g["shares"][i];
+      if (s["region"].string().empty() || !s["share"].isNumber()) continue;
+      gaze.shares.push_back({s["region"].string(), s["share"].number()});
+    }
+    r.gaze = gaze;
+  }
+  for (std::size_t i = 0; i < tree["voiceLane"].count(); ++i) {
+    Json p = tree["voiceLane"][i];
+    r.voiceLane.push_back({p[0].number(), p[1].number()});
+  }
+  for (std::size_t i = 0; i < tree["gazeLane"].count(); ++i) {
+    Json g = tree["gazeLane"][i];
+    double start = g[0].number(), end = g[1].number();
+    if (std::isfinite(start) && std::isfinite(end) && end >= start && !g[2].string().empty())
+      r.gazeLane.push_back({start, end, g[2].string()});
   }
   return r;
 }

@@ -4,24 +4,18 @@
 #include <cmath>
 #include <cstddef>
 
+#include "report/voice_track.h"
+
 namespace rehearse::report {
 namespace {
 
 // A frame this far over the noise floor is speech.
 constexpr double speechOverFloorDb = 10;
-// Below this a frame is silence whatever the floor: a digitally silent recording would
-// otherwise take its faintest hiss for speech.
-constexpr double quietestSpeechDb = -55;
 // The floor is the level that this share of frames stays under: the quieter moments of a
 // recording, which a practice always has between phrases.
 constexpr double floorQuantile = 0.1;
 // Shorter sounds are clicks and breaths, not speech.
 constexpr double shortestSpeechSeconds = 0.05;
-constexpr double silenceDb = -120;
-
-double levelDb(double meanSquare) {
-  return meanSquare > 0 ? std::max(silenceDb, 10 * std::log10(meanSquare)) : silenceDb;
-}
 
 double noiseFloor(std::span<const double> levels) {
   std::vector<double> sorted(levels.begin(), levels.end());
@@ -61,23 +55,9 @@ std::vector<Span> closeShortGaps(const std::vector<Span>& runs) {
 }  // namespace
 
 std::vector<double> frameLevels(const AudioClip& clip) {
-  std::size_t frameLength = std::max<std::size_t>(1, std::size_t(clip.frequency * frameSeconds));
-  std::size_t channels = std::max(1, clip.channels);
-  std::size_t frames = clip.frames();
-  std::vector<double> levels;
-  levels.reserve(frames / frameLength + 1);
-  for (std::size_t first = 0; first < frames; first += frameLength) {
-    std::size_t last = std::min(frames, first + frameLength);
-    double sum = 0;
-    for (std::size_t f = first; f < last; ++f) {
-      double mixed = 0;
-      for (std::size_t c = 0; c < channels; ++c) mixed += clip.samples[f * channels + c];
-      mixed /= double(channels);
-      sum += mixed * mixed;
-    }
-    levels.push_back(levelDb(sum / double(last - first)));
-  }
-  return levels;
+  VoiceTrack levels(clip.frequency, clip.channels, false);
+  levels.feed(clip.samples);
+  return levels.levels();
 }
 
 std::vector<Span> detectSpeech(std::span<const double> levels) {

@@ -10,6 +10,9 @@
 namespace rehearse::report {
 
 constexpr double frameSeconds = 0.01;
+// Below this a frame is silence whatever the floor: a digitally silent recording would
+// otherwise take its faintest hiss for speech.
+constexpr double quietestSpeechDb = -55;
 // The shortest silence between speech that counts as a pause.
 constexpr double minPauseSeconds = 0.25;
 

@@ -81,6 +81,11 @@ TEST(Json, ValuesOfTheWrongTypeAreNothing) {
   EXPECT_FALSE(tree["id_as_text"].isNumber());
   EXPECT_FALSE(tree["flag"].isNumber());
   EXPECT_EQ(tree["username"].count(), 0u);
+  // Only a JSON true is true: not a number, a text or a missing key.
+  EXPECT_TRUE(tree["flag"].boolean());
+  EXPECT_FALSE(tree["count"].boolean());
+  EXPECT_FALSE(tree["username"].boolean());
+  EXPECT_FALSE(tree["token"].boolean());
 }
 
 TEST(Json, IntegerOfAFractionIsCutTowardZeroAndOf33BitsIsZero) {

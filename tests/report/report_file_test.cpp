@@ -41,6 +41,10 @@ Report full(const std::string& id) {
           .pauses = PauseFigures{7.5, 0.245, 1, 0.5, 0.5},
           .words = WordFigures{20, 2, 160, 39.3, 10},
           .earVoice = EarVoiceSpan{{0.8, std::nullopt}, 0.8, 0.8, 0.5},
+          .voice = VoiceFigures{182.5, 7.25, 2.5, false, -23.5, 4.75},
+          .gaze = GazeFigures{{{"stage", 0.625}, {"notes", 0.25}, {"elsewhere", 0.125}}},
+          .voiceLane = {{0, -80}, {182.5, -21.5}},
+          .gazeLane = {{0, 3.5, "stage"}, {3.5, 4.25, "notes"}},
           .missing = {missing::noWords}};
 }
 
@@ -54,6 +58,39 @@ TEST_F(ReportFiles, WrittenAndReadBackTheSame) {
   ASSERT_EQ(saveReport(folder, bare), std::nullopt);
   EXPECT_EQ(loadReport(folder, bare.id), bare) << "absent figures stay absent";
   EXPECT_FALSE(std::filesystem::exists(folder / reportsFolderName / (bare.id + ".json.tmp")));
+}
+
+// A report from before voice and gaze figures reads with them absent, and a gaze share that
+// names no region is dropped rather than shown as a nameless bar.
+TEST_F(ReportFiles, VoiceAndGazeAreOptional) {
+  Report monotone = full("20260301T100000Z");
+  monotone.voice->monotone = true;
+  monotone.gaze = GazeFigures{};
+  ASSERT_EQ(saveReport(folder, monotone), std::nullopt);
+  EXPECT_EQ(loadReport(folder, monotone.id), monotone);
+
+  writeRaw("20260302T100000Z.json",
+           R"({"version": 1, "id": "20260302T100000Z", "kind": "speaking-vr", "length": 20})");
+  auto older = loadReport(folder, "20260302T100000Z");
+  ASSERT_TRUE(older);
+  EXPECT_EQ(older->voice, std::nullopt);
+  EXPECT_EQ(older->gaze, std::nullopt);
+
+  writeRaw("20260303T100000Z.json",
+           R"({"version": 1, "id": "20260303T100000Z", "kind": "speaking-vr",)"
+           R"( "voice": {"monotone": "yes"},)"
+           R"( "gaze": {"shares": [{"share": 0.5}, {"region": "down", "share": "x"},)"
+           R"( {"region": "audience", "share": 0.5}]}})");
+  auto odd = loadReport(folder, "20260303T100000Z");
+  ASSERT_TRUE(odd);
+  EXPECT_EQ(odd->voice, VoiceFigures{}) << "a flag that is not true is false";
+  EXPECT_EQ(odd->gaze, (GazeFigures{{{"audience", 0.5}}}));
+
+  Report fine = full("20260304T100000Z");
+  fine.voiceLane = {{182.4567, -21.04}};
+  ASSERT_EQ(saveReport(folder, fine), std::nullopt);
+  EXPECT_EQ(loadReport(folder, fine.id)->voiceLane, (std::vector<VoicePoint>{{182.5, -21}}))
+      << "kept to a tenth";
 }
 
 TEST_F(ReportFiles, ListedNewestFirstSkippingWhatIsNotAReport) {
