@@ -23,6 +23,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/component.h"
+#include "engine/design_tokens.h"
 #include "platform/geometry.h"
 
 namespace rehearse {
@@ -176,10 +177,17 @@ struct FieldCodec<int> {
   }
 };
 
+// A number may name a size token ("type.body", "space.m", "radius.s").
 template <>
 struct FieldCodec<float> {
   static std::string read(const nlohmann::json& v, FieldContext&, float& out) {
-    if (!v.is_number()) return "expected a number";
+    if (v.is_string()) {
+      auto size = design::shipped().size(v.get<std::string>());
+      if (!size) return "no size token " + v.get<std::string>();
+      out = *size;
+      return {};
+    }
+    if (!v.is_number()) return "expected a number or a size token";
     out = v.get<float>();
     return {};
   }
@@ -224,12 +232,19 @@ struct FieldCodec<Vec3> {
   }
 };
 
+// A colour is [r, g, b], [r, g, b, a] or the name of a colour token ("colour.text").
 template <>
 struct FieldCodec<Color> {
   static std::string read(const nlohmann::json& v, FieldContext&, Color& out) {
-    if (!v.is_array() || (v.size() != 3 && v.size() != 4)) return "expected [r, g, b] or [r, g, b, a]";
+    if (v.is_string()) {
+      auto colour = design::shipped().colour(v.get<std::string>());
+      if (!colour) return "no colour token " + v.get<std::string>();
+      out = *colour;
+      return {};
+    }
+    if (!v.is_array() || (v.size() != 3 && v.size() != 4)) return "expected [r, g, b], [r, g, b, a] or a colour token";
     for (auto& e : v)
-      if (!e.is_number()) return "expected [r, g, b] or [r, g, b, a]";
+      if (!e.is_number()) return "expected [r, g, b], [r, g, b, a] or a colour token";
     out = {v[0].get<float>(), v[1].get<float>(), v[2].get<float>(), v.size() == 4 ? v[3].get<float>() : 1.0f};
     return {};
   }

@@ -1,5 +1,6 @@
-// rehearse-make-pictures TABLE OUTPUT-FOLDER
-// Renders every row of the picture table (see its header) to OUTPUT-FOLDER/<path>.png: the
+// rehearse-make-pictures TOKENS TABLE OUTPUT-FOLDER
+// Renders every row of the picture table (see its header) to OUTPUT-FOLDER/<path>.png, with
+// the colours, corner radii and spacing of the design tokens file TOKENS: the
 // background colour with the label centred in Noto Sans / Noto Sans CJK, as large as fits.
 // A label of several cells ("\n" between rows, "|" between the cells of a row) is drawn as a
 // grid of cards, one per cell, all in one type size, for the pictures that controls lie on (a
@@ -12,6 +13,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImage>
@@ -22,22 +25,54 @@
 #include <vector>
 
 #include "apps/rehearse/pictures/room.h"
+#include "engine/design_tokens.h"
 
 namespace {
 
-bool parseColour(const QString& text, QColor& out) {
-  // #rrggbb or #rrggbbaa; QColor reads eight digits as #aarrggbb, so alpha is moved first.
-  if (!text.startsWith('#') || (text.size() != 7 && text.size() != 9)) return false;
-  QString argb = text.size() == 9 ? "#" + text.mid(7, 2) + text.mid(1, 6) : text;
-  out = QColor::fromString(argb);
-  return out.isValid();
+namespace design = rehearse::design;
+
+design::Tokens tokens;
+
+QColor toQColor(rehearse::Color c) { return QColor::fromRgbF(c.r, c.g, c.b, c.a); }
+rehearse::Color fromQColor(const QColor& c) {
+  return {float(c.redF()), float(c.greenF()), float(c.blueF()), float(c.alphaF())};
 }
 
-QFont labelFont(const QString& label, const QSizeF& size) {
+// A colour token's name ("colour.brand") or, for the rooms' own paint, #rrggbb / #rrggbbaa.
+bool parseColour(const QString& text, QColor& out) {
+  std::string name = text.toStdString();
+  auto colour = text.startsWith('#') ? design::parseHexColour(name) : tokens.colour(name);
+  if (colour) out = toQColor(*colour);
+  return bool(colour);
+}
+
+double token(const char* name) { return tokens.size(name).value_or(0); }
+
+// Text over a colour that is not opaque lies on whatever the panel shows, so only text on an
+// opaque colour can be checked here.
+bool tooFaint(const QColor& text, const QColor& under) {
+  return under.alpha() == 255 &&
+         design::contrastRatio(fromQColor(text), fromQColor(under)) < design::minimumTextContrast;
+}
+
+QColor over(QColor top, const QColor& under) {
+  double a = top.alphaF();
+  return QColor::fromRgbF(top.redF() * a + under.redF() * (1 - a), top.greenF() * a + under.greenF() * (1 - a),
+                          top.blueF() * a + under.blueF() * (1 - a), under.alphaF());
+}
+
+QFont textFont(bool bold) {
   QFont font;
   font.setFamilies({"Noto Sans", "Noto Sans CJK TC", "Noto Sans CJK SC"});
-  font.setBold(true);
-  // The largest size, up to 42 % of the height, at which the label fits 88 % of the width.
+  font.setBold(bold);
+  font.setHintingPreference(QFont::PreferNoHinting);
+  return font;
+}
+
+// The largest size, up to 42 % of the height, at which the label fits 88 % of the width: for
+// the pictures that are one big word (the splash, a slide), not for controls.
+QFont labelFont(const QString& label, const QSizeF& size) {
+  QFont font = textFont(true);
   int pixels = std::max(8, int(size.height() * 0.42));
   for (; pixels > 8; pixels -= 2) {
     font.setPixelSize(pixels);
@@ -47,10 +82,62 @@ QFont labelFont(const QString& label, const QSizeF& size) {
   return font;
 }
 
+// A type token's size, smaller only where the text would not fit the box on two lines; never
+// below the smallest type size.
+int fittedPixels(const std::vector<QString>& texts, const QSizeF& box, double size, bool bold) {
+  QFont font = textFont(bold);
+  int pixels = int(size), smallest = int(token("type.caption"));
+  for (; pixels > smallest; pixels -= 2) {
+    font.setPixelSize(pixels);
+    QFontMetricsF metrics(font);
+    bool fits = std::all_of(texts.begin(), texts.end(), [&](const QString& text) {
+      QRectF used = metrics.boundingRect(QRectF(QPointF(), box), Qt::TextWordWrap | Qt::AlignCenter, text);
+      return used.width() <= box.width() && used.height() <= box.height();
+    });
+    if (fits) break;
+  }
+  return pixels;
+}
+
+// ---- icons: Material Icons, drawn by their ligature names ("play_arrow") ----------------
+
+const char* const iconFamily = "Material Icons";
+
+QFont iconFont(double pixels) {
+  QFont font(iconFamily);
+  font.setPixelSize(int(pixels));
+  font.setHintingPreference(QFont::PreferNoHinting);
+  return font;
+}
+
+// A name the font has no ligature for falls back to its letters, wider than one glyph.
+bool knownIcon(const QString& name) {
+  QFont font = iconFont(100);
+  return QFontInfo(font).family() == iconFamily && QFontMetricsF(font).horizontalAdvance(name) <= 101;
+}
+
+void drawIcon(QPainter& painter, const QString& name, const QRectF& box, const QColor& colour) {
+  painter.setFont(iconFont(std::min(box.width(), box.height())));
+  painter.setPen(colour);
+  painter.drawText(box, Qt::AlignCenter, name);
+}
+
+// ---- components -----------------------------------------------------------------------
+
+// What a row's style asks for: a component, with an icon for those that take one.
+struct Style {
+  QString component;  // "", "bar", "heading", "body", "button", "icon", "tile", "cards", "tabs", "list", "spinner"
+  QString icon;
+};
+
+const QStringList components = {"", "bar", "heading", "body", "button", "icon", "tile", "cards", "tabs", "list", "spinner"};
+
 struct Cell {
   QRectF rect;
   QString text;
   bool highlighted = false;
+  bool heading = false;  // "#": a heading over the cards, not one of them
+  bool body = false;     // "_": a line of text, not a card
 };
 
 std::vector<Cell> cellsOf(const QString& label, const QSize& size) {
@@ -61,9 +148,12 @@ std::vector<Cell> cellsOf(const QString& label, const QSize& size) {
     double width = double(size.width()) / columns.size(), height = double(size.height()) / rows.size();
     for (int c = 0; c < columns.size(); ++c) {
       Cell cell{QRectF(c * width, r * height, width, height), columns[c]};
-      if (cell.text.startsWith('*')) {
-        cell.highlighted = true;
-        cell.text.remove(0, 1);
+      for (bool* mark : {&cell.highlighted, &cell.heading, &cell.body}) {
+        const char prefix = mark == &cell.highlighted ? '*' : mark == &cell.heading ? '#' : '_';
+        if (cell.text.startsWith(prefix)) {
+          *mark = true;
+          cell.text.remove(0, 1);
+        }
       }
       cells.push_back(cell);
     }
@@ -71,29 +161,120 @@ std::vector<Cell> cellsOf(const QString& label, const QSize& size) {
   return cells;
 }
 
-// One type size for every cell: the largest at which each fits its card.
-void drawGrid(QPainter& painter, const std::vector<Cell>& cells, const QColor& background,
-              const QColor& foreground) {
-  const double inset = 12;
-  int pixels = 1 << 12;
-  for (const Cell& cell : cells)
-    if (!cell.text.isEmpty())
-      pixels = std::min(pixels, labelFont(cell.text, cell.rect.size() * 0.9).pixelSize());
-  QFont font = labelFont(QString(), QSizeF(1, 1));
+QColor withAlpha(QColor c, double alpha) {
+  c.setAlphaF(float(alpha));
+  return c;
+}
+
+// The cards' fill: the foreground faintly over the background.
+QColor cardFill(const QColor& foreground) { return withAlpha(foreground, 0.10); }
+
+void drawText(QPainter& painter, const QRectF& box, const QString& text, int pixels, bool bold, const QColor& colour,
+              Qt::Alignment align = Qt::AlignCenter) {
+  QFont font = textFont(bold);
   font.setPixelSize(pixels);
   painter.setFont(font);
-  painter.setRenderHint(QPainter::Antialiasing);
-  QColor card = foreground;
-  card.setAlphaF(0.12f);
-  for (const Cell& cell : cells) {
-    if (cell.text.isEmpty()) continue;
-    QRectF box = cell.rect.adjusted(inset, inset, -inset, -inset);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(cell.highlighted ? foreground : card);
-    painter.drawRoundedRect(box, 24, 24);
-    painter.setPen(cell.highlighted ? background : foreground);
-    painter.drawText(box, Qt::AlignCenter, cell.text);
+  painter.setPen(colour);
+  painter.drawText(box, align | Qt::TextWordWrap, text);
+}
+
+// A grid of cells in one type size. cards: each cell a card, the highlighted one filled;
+// tabs: a segmented bar, the highlighted cell a filled pill, the others plain text; list:
+// rows with a chevron, text at the start. "#" cells are headings and "_" cells lines of text,
+// drawn without a card so they never look like something to tap.
+void drawGrid(QPainter& painter, const std::vector<Cell>& cells, const Style& style, const QColor& background,
+              const QColor& foreground) {
+  const double inset = token("space.s"), radius = style.component == "tabs" ? token("radius.l") : token("radius.m");
+  const bool list = style.component == "list", tabs = style.component == "tabs";
+  auto box = [&](const Cell& c) { return c.rect.adjusted(inset, inset, -inset, -inset); };
+  auto textBox = [&](const Cell& c) {
+    QRectF b = box(c).adjusted(token("space.m"), 0, -token("space.m"), 0);
+    if (list && !c.heading && !c.body) b.adjust(token("space.s"), 0, -box(c).height() * 0.5, 0);
+    return b;
+  };
+  std::vector<QString> controls, headings, lines;
+  for (const Cell& c : cells) {
+    if (c.text.isEmpty()) continue;
+    (c.heading ? headings : c.body ? lines : controls).push_back(c.text);
   }
+  QSizeF smallest(1e9, 1e9);
+  for (const Cell& c : cells)
+    if (!c.text.isEmpty()) smallest = smallest.boundedTo(textBox(c).size());
+  int controlPixels = fittedPixels(controls, smallest, token("type.label"), true);
+  int headingPixels = fittedPixels(headings, smallest, token("type.title"), true);
+  int linePixels = fittedPixels(lines, smallest, token("type.body"), false);
+  painter.setRenderHint(QPainter::Antialiasing);
+  for (const Cell& c : cells) {
+    if (c.text.isEmpty()) continue;
+    if (c.heading || c.body) {
+      Qt::Alignment align = (list ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignVCenter;
+      drawText(painter, textBox(c), c.text, c.heading ? headingPixels : linePixels, c.heading, foreground, align);
+      continue;
+    }
+    painter.setPen(Qt::NoPen);
+    if (c.highlighted) painter.setBrush(foreground);
+    else if (tabs) painter.setBrush(Qt::NoBrush);
+    else painter.setBrush(cardFill(foreground));
+    painter.drawRoundedRect(box(c), radius, radius);
+    QColor ink = c.highlighted ? background : foreground;
+    Qt::Alignment align = list ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter;
+    drawText(painter, textBox(c), c.text, controlPixels, true, ink, align);
+    if (list) {
+      double side = box(c).height() * 0.4;
+      QRectF chevron(box(c).right() - token("space.l") - side, box(c).center().y() - side / 2, side, side);
+      drawIcon(painter, "chevron_right", chevron, ink);
+    }
+  }
+}
+
+// A button: a rounded fill of the background colour, the label (after an icon, if any) in the
+// label type size. An icon button is the icon alone.
+void drawButton(QPainter& painter, const QSize& size, const Style& style, const QColor& background,
+                const QColor& foreground, const QString& label) {
+  QRectF box(QPointF(), size);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(background);
+  double radius = std::min(token("radius.m"), size.height() / 2.0);
+  painter.drawRoundedRect(box, radius, radius);
+  QRectF inner = box.adjusted(token("space.m"), token("space.s"), -token("space.m"), -token("space.s"));
+  if (style.component == "icon") {
+    drawIcon(painter, style.icon, inner, foreground);
+    return;
+  }
+  if (style.component == "tile") {
+    // The icon over the label, one type size for every tile.
+    QRectF iconBox(inner.left(), inner.top() + inner.height() * 0.08, inner.width(), inner.height() * 0.42);
+    drawIcon(painter, style.icon, iconBox, foreground);
+    QRectF textBox(inner.left(), iconBox.bottom() + token("space.s"), inner.width(), inner.bottom() - iconBox.bottom() - token("space.s"));
+    drawText(painter, textBox, label, fittedPixels({label}, textBox.size(), token("type.label"), true), true, foreground);
+    return;
+  }
+  int pixels = fittedPixels({label}, inner.size(), token("type.label"), true);
+  if (style.icon.isEmpty()) {
+    drawText(painter, inner, label, pixels, true, foreground);
+    return;
+  }
+  QFont font = textFont(true);
+  font.setPixelSize(pixels);
+  double iconSide = pixels * 1.2, gap = token("space.s");
+  double width = iconSide + gap + QFontMetricsF(font).horizontalAdvance(label);
+  double left = inner.center().x() - width / 2;
+  drawIcon(painter, style.icon, QRectF(left, inner.center().y() - iconSide / 2, iconSide, iconSide), foreground);
+  drawText(painter, QRectF(left + iconSide + gap, inner.top(), width - iconSide - gap, inner.height()), label, pixels,
+           true, foreground, Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+// The loading indicator: a ring with a bright arc; the app turns the picture while it waits.
+void drawSpinner(QPainter& painter, const QSize& size, const QColor& background, const QColor& foreground) {
+  painter.setRenderHint(QPainter::Antialiasing);
+  double pen = std::min(size.width(), size.height()) * 0.1;
+  QRectF ring = QRectF(QPointF(), size).adjusted(pen, pen, -pen, -pen);
+  painter.setBrush(Qt::NoBrush);
+  painter.setPen(QPen(background, pen, Qt::SolidLine, Qt::RoundCap));
+  painter.drawEllipse(ring);
+  painter.setPen(QPen(foreground, pen, Qt::SolidLine, Qt::RoundCap));
+  painter.drawArc(ring, 90 * 16, -110 * 16);
 }
 
 }  // namespace
@@ -101,16 +282,39 @@ void drawGrid(QPainter& painter, const std::vector<Cell>& cells, const QColor& b
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: rehearse-make-pictures TABLE OUTPUT-FOLDER\n");
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: rehearse-make-pictures TOKENS TABLE OUTPUT-FOLDER\n");
     return 2;
   }
-  QFile table(QString::fromLocal8Bit(argv[1]));
-  if (!table.open(QIODevice::ReadOnly | QIODevice::Text)) {
+  QFile tokensFile(QString::fromLocal8Bit(argv[1]));
+  if (!tokensFile.open(QIODevice::ReadOnly)) {
     std::fprintf(stderr, "rehearse-make-pictures: cannot read %s\n", argv[1]);
     return 1;
   }
-  QDir out(QString::fromLocal8Bit(argv[2]));
+  design::ParsedTokens parsed = design::parseTokens(tokensFile.readAll().toStdString());
+  for (const std::string& error : parsed.errors) std::fprintf(stderr, "%s: %s\n", argv[1], error.c_str());
+  if (!parsed.errors.empty()) return 1;
+  tokens = std::move(parsed.tokens);
+  if (!QFontDatabase::families().contains(iconFamily)) {
+    std::fprintf(stderr,
+                 "rehearse-make-pictures: the icon font \"%s\" is not installed (Debian package "
+                 "fonts-material-design-icons-iconfont, listed in deps/debian-packages.txt)\n",
+                 iconFamily);
+    return 1;
+  }
+  for (const char* name : {"space.s", "space.m", "space.l", "radius.m", "radius.l", "type.caption", "type.body",
+                           "type.label", "type.title"})
+    if (!tokens.size(name)) {
+      std::fprintf(stderr, "%s: the pictures need the token %s\n", argv[1], name);
+      return 1;
+    }
+  QFile table(QString::fromLocal8Bit(argv[2]));
+  if (!table.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    std::fprintf(stderr, "rehearse-make-pictures: cannot read %s\n", argv[2]);
+    return 1;
+  }
+  const char* tableName = argv[2];
+  QDir out(QString::fromLocal8Bit(argv[3]));
   out.removeRecursively();
   out.mkpath(".");
 
@@ -123,7 +327,7 @@ int main(int argc, char** argv) {
     if (line.trimmed().isEmpty() || line.startsWith('#')) continue;
     QStringList cells = line.split('\t');
     auto fail = [&](const char* why) {
-      std::fprintf(stderr, "%s:%d: %s\n", argv[1], lineNumber, why);
+      std::fprintf(stderr, "%s:%d: %s\n", tableName, lineNumber, why);
       ++failures;
     };
     if (cells.size() < 5) {
@@ -138,7 +342,7 @@ int main(int argc, char** argv) {
       continue;
     }
     if (!parseColour(cells[3], background) || !parseColour(cells[4], foreground)) {
-      fail("colours must be #rrggbb or #rrggbbaa");
+      fail("colours must be colour tokens (colour.brand) or #rrggbb / #rrggbbaa");
       continue;
     }
     QString path = cells[0];
@@ -147,29 +351,73 @@ int main(int argc, char** argv) {
       continue;
     }
     QString label = cells.size() > 5 ? cells[5] : QString();
-    QString style = cells.size() > 6 ? cells[6] : QString();
-    std::optional<RoomKind> room = style.isEmpty() ? std::nullopt : roomKind(style);
-    if (!style.isEmpty() && !room) {
-      fail("the style must be empty or room:meeting, room:hall or room:booth");
+    QString styleText = cells.size() > 6 ? cells[6] : QString();
+    std::optional<RoomKind> room = styleText.startsWith("room:") ? roomKind(styleText) : std::nullopt;
+    Style style = room ? Style{} : Style{styleText.section(':', 0, 0), styleText.section(':', 1)};
+    if (styleText.startsWith("room:") ? !room : !components.contains(style.component)) {
+      fail("the style must be empty, a component (bar, heading, body, button[:icon], icon:name, "
+           "tile:icon, cards, tabs, list, spinner) or room:meeting, room:hall or room:booth");
+      continue;
+    }
+    if ((style.component == "icon" || style.component == "tile") && style.icon.isEmpty()) {
+      fail("an icon or a tile names its icon (icon:play_arrow)");
+      continue;
+    }
+    if (!style.icon.isEmpty() && !knownIcon(style.icon)) {
+      fail("Material Icons has no icon of that name");
       continue;
     }
 
-    QImage image(size, QImage::Format_RGBA8888_Premultiplied);
-    image.fill(background);
     std::vector<Cell> grid = cellsOf(label, size);
+    bool isGrid = style.component == "cards" || style.component == "tabs" || style.component == "list" ||
+                  style.component == "body" ||
+                  (style.component.isEmpty() && (grid.size() > 1 || (grid.size() == 1 && grid[0].highlighted)));
+    if (style.component == "body")
+      for (Cell& c : grid) c.body = true;
+    if (isGrid && style.component.isEmpty()) style.component = "cards";
+    if (!room && !label.isEmpty()) {
+      bool faint = false;
+      if (isGrid) {
+        QColor card = style.component == "tabs" ? background : over(cardFill(foreground), background);
+        for (const Cell& c : grid) {
+          if (c.text.isEmpty()) continue;
+          faint |= c.highlighted ? tooFaint(background, foreground)
+                                 : tooFaint(foreground, c.heading || c.body ? background : card);
+        }
+      } else {
+        faint = tooFaint(foreground, background);
+      }
+      if (faint) {
+        fail("the label's colour has a contrast below 4.5:1 on its background");
+        continue;
+      }
+    }
+
+    const bool drawnOnClear = style.component == "button" || style.component == "icon" ||
+                              style.component == "tile" || style.component == "spinner";
+    QImage image(size, QImage::Format_RGBA8888_Premultiplied);
+    image.fill(drawnOnClear ? QColor(Qt::transparent) : background);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    QRectF whole(QPointF(), size);
     if (room) {
+      painter.end();
       paintRoom(image, *room, background, foreground, label);
-    } else if (grid.size() > 1 || (grid.size() == 1 && grid[0].highlighted)) {
-      QPainter painter(&image);
-      painter.setRenderHint(QPainter::TextAntialiasing);
-      drawGrid(painter, grid, background, foreground);
+    } else if (isGrid) {
+      drawGrid(painter, grid, style, background, foreground);
+    } else if (style.component == "spinner") {
+      drawSpinner(painter, size, background, foreground);
+    } else if (drawnOnClear) {
+      drawButton(painter, size, style, background, foreground, label);
+    } else if (style.component == "bar" || style.component == "heading") {
+      QRectF box = whole.adjusted(token("space.l"), 0, -token("space.l"), 0);
+      drawText(painter, box, label, fittedPixels({label}, box.size(), token("type.title"), true), true, foreground);
     } else if (!label.isEmpty()) {
-      QPainter painter(&image);
-      painter.setRenderHint(QPainter::TextAntialiasing);
       painter.setFont(labelFont(label, size));
       painter.setPen(foreground);
-      painter.drawText(QRect(QPoint(), size), Qt::AlignCenter, label);
+      painter.drawText(whole, Qt::AlignCenter, label);
     }
+    if (painter.isActive()) painter.end();
     QString file = out.filePath(path + ".png");
     QDir().mkpath(QFileInfo(file).path());
     if (!image.save(file, "PNG")) {
@@ -178,6 +426,6 @@ int main(int argc, char** argv) {
     }
     ++made;
   }
-  std::printf("rehearse-make-pictures: %d pictures in %s\n", made, argv[2]);
+  std::printf("rehearse-make-pictures: %d pictures in %s\n", made, argv[3]);
   return failures ? 1 : 0;
 }

@@ -1,0 +1,105 @@
+// The picture generator on the design tokens: one token's change reaches every picture that
+// uses it and no other, and a table or tokens file it cannot honour stops the build by name.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <fstream>
+
+namespace {
+
+struct Run {
+  int exitCode = -1;
+  QString errors;
+};
+
+class PictureTokens : public ::testing::Test {
+ protected:
+  QTemporaryDir dir;
+
+  void write(const QString& name, const std::string& text) {
+    std::ofstream(dir.filePath(name).toStdString()) << text;
+  }
+  Run make(const QString& out, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(REHEARSE_MAKE_PICTURES, {dir.filePath("tokens.tsv"), dir.filePath("pictures.tsv"), dir.filePath(out)});
+    p.waitForFinished(60000);
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardError())};
+  }
+  QImage picture(const QString& out, const QString& path) { return QImage(dir.filePath(out + "/" + path + ".png")); }
+};
+
+const std::string baseTokens =
+    "colour.brand\t#1b6580\n"
+    "colour.onAccent\t#ffffff\n"
+    "colour.surface\t#ffffff\n"
+    "colour.text\t#1f2a30\n"
+    "type.caption\t40\n"
+    "type.body\t44\n"
+    "type.label\t48\n"
+    "type.title\t60\n"
+    "space.s\t16\n"
+    "space.m\t24\n"
+    "space.l\t40\n"
+    "radius.m\t24\n"
+    "radius.l\t40\n";
+
+TEST_F(PictureTokens, OneTokenChangeShowsInEveryPictureThatUsesItAndNoOther) {
+  write("pictures.tsv",
+        "button\t200\t80\tcolour.brand\tcolour.onAccent\tGo\n"
+        "tabs\t400\t80\tcolour.surface\tcolour.brand\t*One|Two\n"
+        "plain\t200\t80\tcolour.surface\tcolour.text\tText\n");
+  write("tokens.tsv", baseTokens);
+  ASSERT_EQ(make("before").exitCode, 0);
+  std::string changed = baseTokens;
+  changed.replace(changed.find("#1b6580"), 7, "#6a1b9a");
+  write("tokens.tsv", changed);
+  ASSERT_EQ(make("after").exitCode, 0);
+
+  // The button's corner is its background; the tabs' highlighted card is the token's colour.
+  EXPECT_EQ(picture("before", "button").pixelColor(2, 2), QColor(0x1b, 0x65, 0x80));
+  EXPECT_EQ(picture("after", "button").pixelColor(2, 2), QColor(0x6a, 0x1b, 0x9a));
+  EXPECT_EQ(picture("before", "tabs").pixelColor(40, 40), QColor(0x1b, 0x65, 0x80));
+  EXPECT_EQ(picture("after", "tabs").pixelColor(40, 40), QColor(0x6a, 0x1b, 0x9a));
+  EXPECT_EQ(picture("before", "plain"), picture("after", "plain"));
+}
+
+TEST_F(PictureTokens, ARowOrTokenItCannotHonourIsNamedAndFailsTheRun) {
+  struct Case {
+    const char* tokens;
+    const char* row;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"", "a\t10\t10\tcolour.nowhere\tcolour.text\tx\n", "pictures.tsv:1: colours must be colour tokens"},
+      {"", "a\t10\t10\tcolour.surface\tcolour.surface\tx\n", "pictures.tsv:1: the label's colour has a contrast below 4.5:1"},
+      {"colour.text\t#12345\n", "", "tokens.tsv: line 14: colour.text: a colour is #rrggbb or #rrggbbaa"},
+      {"", "a\t10\t10\tcolour.brand\tcolour.onAccent\tx\tbutton:no_such_icon\n",
+       "pictures.tsv:1: Material Icons has no icon of that name"},
+      {"", "a\t10\t10\tcolour.brand\tcolour.onAccent\tx\tbadge\n", "pictures.tsv:1: the style must be"},
+  };
+  for (const Case& c : cases) {
+    write("tokens.tsv", baseTokens + c.tokens);
+    write("pictures.tsv", c.row);
+    Run run = make("out");
+    EXPECT_EQ(run.exitCode, 1) << c.error;
+    EXPECT_TRUE(run.errors.contains(c.error)) << run.errors.toStdString();
+  }
+}
+
+// Without the icon font the build stops, saying which package brings it.
+TEST_F(PictureTokens, AMissingIconFontStopsTheRunNamingItsPackage) {
+  write("tokens.tsv", baseTokens);
+  write("pictures.tsv", "button\t200\t80\tcolour.brand\tcolour.onAccent\tGo\n");
+  write("fonts.conf", "<?xml version=\"1.0\"?><fontconfig><dir>" + dir.filePath("nofonts").toStdString() +
+                          "</dir><cachedir>" + dir.filePath("cache").toStdString() + "</cachedir></fontconfig>");
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("FONTCONFIG_FILE", dir.filePath("fonts.conf"));
+  Run run = make("out", env);
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_TRUE(run.errors.contains("fonts-material-design-icons-iconfont")) << run.errors.toStdString();
+}
+
+}  // namespace
