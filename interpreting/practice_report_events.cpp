@@ -10,6 +10,7 @@
 #include "core/prefs_store.h"
 #include "core/utc_time.h"
 #include "engine/audio_source.h"
+#include "engine/design_tokens.h"
 #include "engine/log.h"
 #include "engine/object.h"
 #include "engine/runtime.h"
@@ -49,11 +50,14 @@ constexpr int timelineHeight = 380;
 constexpr float rowFill = 0.92f;
 
 // The report panel's layout in design units (scaled for the screen like the scene's own).
-constexpr Vec2 cardSize{540, 250};
-constexpr float cardColumn = 280;  // a card's centre either side of the middle
-constexpr float cardRow = 270;     // a row of cards and the gap under it
-constexpr float cardsTop = -310;
+constexpr Vec2 cardSize{1100, 150};
+constexpr float cardRow = 166;  // a card and the gap under it
+constexpr float cardsTop = -290;
 constexpr float axisWidth = 1100;
+constexpr float bodyWidth = 1100;
+constexpr float lineHeight = 54;  // a line of caption text
+// Half-width characters on a line of caption text across the body (a Chinese one counts two).
+constexpr std::size_t lineWidth = 50;
 constexpr Vec2 axisLabelSize{140, 55};
 // "My reports": a group's heading, then its charts two a row.
 constexpr Vec2 headingSize{1140, 90};
@@ -61,10 +65,32 @@ constexpr Vec2 chartSize{560, 300};
 constexpr float chartColumn = 290;
 constexpr float chartGap = 20;
 
-// A card in range reads green, one outside amber: never red, since a figure outside the range
-// is something to work on, not a failure.
-const Color inRangeCard{0.86f, 0.95f, 0.89f, 1}, outOfRangeCard{1.0f, 0.93f, 0.82f, 1};
-const Color inRangeWord{0.08f, 0.4f, 0.18f, 1}, outOfRangeWord{0.55f, 0.3f, 0.0f, 1};
+Color token(std::string_view name) { return design::shipped().colour(name).value_or(Color{}); }
+
+// The lines a text takes across the body, so what follows it starts below it.
+float linesOf(const std::string& text) {
+  if (text.empty()) return 0;
+  float lines = 0;
+  std::size_t width = 0;
+  auto endLine = [&] {
+    lines += float(std::max<std::size_t>(1, (width + lineWidth - 1) / lineWidth));
+    width = 0;
+  };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    auto c = static_cast<unsigned char>(text[i]);
+    if (c == '\n') {
+      endLine();
+    } else if (c < 0x80) {
+      ++width;
+    } else if (c >= 0xE0) {
+      width += 2;  // the lead byte of a three-byte character: CJK and full-width marks
+    } else if (c >= 0xC0) {
+      ++width;
+    }
+  }
+  if (width > 0 || text.back() != '\n') endLine();
+  return lines;
+}
 
 std::filesystem::path dataFolderOf(const Component& c) {
   return c.runtime().platform().device->persistentDataPath();
@@ -169,8 +195,12 @@ void PracticeReportEvents::compute(ReportInput input, AudioClipPtr sourceTrack) 
           log::error("Practice report: the recording does not decode: " + *undecoded);
         auto alive = job.lock();
         if (!alive) return;
+        // The panel shows the report as it was kept (the file rounds its lanes), so it reads the
+        // same now as from "My reports" later.
         if (auto failure = report::saveReport(folder, *result))
           log::error("Practice report not kept: " + *failure);
+        else if (auto kept = report::loadReport(folder, result->id))
+          *result = std::move(*kept);
         alive->done = std::move(*result);
       });
 }
@@ -227,26 +257,50 @@ void PracticeReportEvents::show(const Report& r) {
   setPanelActive(panelReport, true);
 }
 
-// The body under the cards moves with the rows they take, so it never sits on a card.
+// What follows the cards goes under them, each part as tall as its text, and the view scrolls
+// to the last: nothing sits on a card or under the close button, however long the transcript.
+void PracticeReportEvents::layOutBelowCards(std::size_t cards) {
+  const float f = layoutFactor();
+  float y = cardsTop - float(cards) * cardRow - 10;
+  auto place = [&](Component* part, float height, float gap) {
+    if (!part) return;
+    if (auto* rect = part->getComponent<RectTransform>()) {
+      rect->anchoredPosition = {0, y * f};
+      rect->sizeDelta = {bodyWidth * f, height * f};
+    }
+    if (height > 0) y -= height + gap;
+  };
+  auto textHeight = [](Text* text) { return text ? linesOf(text->text) * lineHeight : 0; };
+  place(reportTimeline, float(timelineHeight), 5);
+  place(reportAxis, 55, 10);
+  place(reportLegend, textHeight(reportLegend), 30);
+  bool transcript = reportTranscript && !reportTranscript->text.empty();
+  place(transcriptHeading, transcript ? 64 : 0, 6);
+  place(reportTranscript, textHeight(reportTranscript), 30);
+  place(reportFigures, textHeight(reportFigures), 20);
+  place(reportNote, textHeight(reportNote), 20);
+  if (reportContent) reportContent->sizeDelta.y = (-y + 40) * f;
+}
+
 void PracticeReportEvents::showCards(const Report& r) {
   std::vector<report_texts::Card> cards = report_texts::cards(r, lang());
-  int rows = int(cards.size() + 1) / 2;
-  if (reportBody) reportBody->anchoredPosition.y = (cardsTop - float(rows) * cardRow) * layoutFactor();
+  layOutBelowCards(cards.size());
   if (!reportCards || !figureCard) return;
   for (std::size_t i = 0; i < cards.size(); ++i) {
-    Vec2 at{i % 2 ? cardColumn : -cardColumn, -float(i / 2) * cardRow};
+    Vec2 at{0, -float(i) * cardRow};
     Object* card = placed(*figureCard, *reportCards, at, cardSize);
     if (!card) break;
     shownParts_.push_back(card);
     bool within = cards[i].range == report::InRange::Within;
     if (auto* background = card->getComponent<Image>())
-      background->color = within ? inRangeCard : outOfRangeCard;
+      background->color = token(within ? "colour.inRange" : "colour.outOfRange");
     for (auto [name, value] : {std::pair{"label", cards[i].label}, {"value", cards[i].value},
                                {"aim", cards[i].aim}, {"verdict", cards[i].verdict}})
       if (Object* part = card->child(name))
         if (auto* text = part->getComponent<Text>()) {
           text->text = value;
-          if (std::string(name) == "verdict") text->color = within ? inRangeWord : outOfRangeWord;
+          if (std::string(name) == "verdict")
+            text->color = token(within ? "colour.inRangeText" : "colour.outOfRangeText");
         }
   }
 }
@@ -373,7 +427,7 @@ void PracticeReportEvents::describe(ComponentTable<PracticeReportEvents>& t) {
       .field("reportSubtitle", &C::reportSubtitle)
       .field("reportCards", &C::reportCards)
       .field("figureCard", &C::figureCard)
-      .field("reportBody", &C::reportBody)
+      .field("reportContent", &C::reportContent)
       .field("reportTimeline", &C::reportTimeline)
       .field("reportAxis", &C::reportAxis)
       .field("axisLabel", &C::axisLabel)

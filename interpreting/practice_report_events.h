@@ -24,9 +24,9 @@ class PracticeReportEvents : public Component {
   Object* panelReport = nullptr;
   Text* reportTitle = nullptr;
   Text* reportSubtitle = nullptr;
-  RectTransform* reportCards = nullptr;  // the headline figures' cards go here, two a row
-  Object* figureCard = nullptr;          // the template of a card
-  RectTransform* reportBody = nullptr;   // below the cards, moved down by their rows
+  RectTransform* reportCards = nullptr;    // the headline figures' cards go here, one a row
+  Object* figureCard = nullptr;            // the template of a card
+  RectTransform* reportContent = nullptr;  // what the report's view scrolls
   RawImage* reportTimeline = nullptr;
   RectTransform* reportAxis = nullptr;   // the time axis's labels, under the timeline
   Object* axisLabel = nullptr;
@@ -82,6 +82,7 @@ class PracticeReportEvents : public Component {
   void show(const report::Report& report);
   void showCards(const report::Report& report);
   void showAxis(const report::Report& report);
+  void layOutBelowCards(std::size_t cards);
   float listGroup(const report::ProgressGroup& group, const std::vector<report::Report>& reports,
                   float y);
   Object* placed(Object& original, RectTransform& parent, Vec2 at, Vec2 size);

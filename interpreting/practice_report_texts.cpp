@@ -26,8 +26,8 @@ struct Phrases {
   std::map<std::string, const char*> missing;
   const char* exercise;      // module, module, exercise, level
   const char* levels[2];     // elementary, advanced
-  const char* figureNames[4];
-  const char* units[4];
+  const char* figureNames[6];
+  const char* units[6];
   const char* aim;           // low, high, unit
   const char* verdicts[3];   // below, within, above
   const char* filler;        // a recogniser's filler token
@@ -56,8 +56,8 @@ const Phrases english{
       "The source's speech could not be read, so there is no ear-voice span."}},
     "Module %d · Ex. %d.%d · %s",
     {"Elementary", "Advanced"},
-    {"Pace", "Pauses", "Fillers", "Ear-voice span"},
-    {"words/min", "per min", "per 100 words", "s"},
+    {"Pace", "Pauses", "Fillers", "Ear-voice span", "Pitch variation", "Looking at the audience"},
+    {"words/min", "per min", "per 100 words", "s", "semitones", "% of the talk"},
     "Aim: %g–%g %s",
     {"Below the range", "In range", "Above the range"},
     "[filler]",
@@ -82,8 +82,8 @@ const Phrases traditional{
      {report::missing::noSource, "未能讀取原文的說話，所以沒有聽說時差。"}},
     "單元 %d · 練習 %d.%d · %s",
     {"初級", "高級"},
-    {"語速", "停頓", "填充詞", "聽說時差"},
-    {"詞/分鐘", "次/分鐘", "每100詞", "秒"},
+    {"語速", "停頓", "填充詞", "聽說時差", "音高變化", "望向觀眾"},
+    {"詞/分鐘", "次/分鐘", "每100詞", "秒", "半音", "% 時間"},
     "目標：%g–%g %s",
     {"低於範圍", "在範圍內", "高於範圍"},
     "[填充詞]",
@@ -108,8 +108,8 @@ const Phrases simplified{
      {report::missing::noSource, "未能读取原文的说话，所以没有听说时差。"}},
     "单元 %d · 练习 %d.%d · %s",
     {"初级", "高级"},
-    {"语速", "停顿", "填充词", "听说时差"},
-    {"词/分钟", "次/分钟", "每100词", "秒"},
+    {"语速", "停顿", "填充词", "听说时差", "音高变化", "望向观众"},
+    {"词/分钟", "次/分钟", "每100词", "秒", "半音", "% 时间"},
     "目标：%g–%g %s",
     {"低于范围", "在范围内", "高于范围"},
     "[填充词]",
@@ -134,7 +134,9 @@ std::string when(const std::string& id, int utcOffset) {
   return seconds ? localTimeText(*seconds, utcOffset) : id;
 }
 
-const char* valueFormat(report::Figure f) { return f == report::Figure::Pace ? "%.0f" : "%.1f"; }
+const char* valueFormat(report::Figure f) {
+  return f == report::Figure::Pace || f == report::Figure::AudienceShare ? "%.0f" : "%.1f";
+}
 
 std::string withUnit(report::Figure f, double value, const Phrases& p) {
   return printed(valueFormat(f), value) + " " + p.units[int(f)];

@@ -1,13 +1,18 @@
 #include "report/figure_ranges.h"
 
+#include <algorithm>
 #include <cmath>
+
+#include "report/voice_track.h"
 
 namespace rehearse::report {
 
 std::vector<Figure> headlineFigures(PracticeKind kind) {
   if (kind == PracticeKind::SpeakingVR)
-    return {Figure::Pace, Figure::PausesPerMinute, Figure::FillersPer100};
-  return {Figure::Pace, Figure::PausesPerMinute, Figure::FillersPer100, Figure::EarVoiceSpan};
+    return {Figure::Pace, Figure::PausesPerMinute, Figure::FillersPer100, Figure::PitchVariation,
+            Figure::AudienceShare};
+  return {Figure::Pace, Figure::PausesPerMinute, Figure::FillersPer100, Figure::EarVoiceSpan,
+          Figure::PitchVariation};
 }
 
 AimRange aimFor(Figure figure, PracticeKind kind) {
@@ -16,6 +21,8 @@ AimRange aimFor(Figure figure, PracticeKind kind) {
     case Figure::PausesPerMinute: return {6, 15};
     case Figure::FillersPer100: return {0, 3};
     case Figure::EarVoiceSpan: return {2, 4};
+    case Figure::PitchVariation: return {monotoneBelowSemitones, 6};
+    case Figure::AudienceShare: return {60, 100};
   }
   return {};
 }
@@ -41,6 +48,16 @@ std::optional<double> figureOf(const Report& r, Figure figure) {
     case Figure::EarVoiceSpan:
       for (const auto& lag : r.earVoice ? r.earVoice->lags : std::vector<std::optional<double>>{})
         if (lag) value = r.earVoice->median;
+      break;
+    case Figure::PitchVariation:
+      if (r.voice) value = r.voice->pitchVariationSemitones;
+      break;
+    case Figure::AudienceShare:
+      if (r.gaze) {
+        auto audience = std::find_if(r.gaze->shares.begin(), r.gaze->shares.end(),
+                                     [](const GazeShare& g) { return g.region == "audience"; });
+        if (audience != r.gaze->shares.end()) value = 100 * audience->share;
+      }
       break;
   }
   // A report read from a file may hold anything.

@@ -11,7 +11,7 @@
 
 namespace rehearse::report {
 
-enum class Figure { Pace, PausesPerMinute, FillersPer100, EarVoiceSpan };
+enum class Figure { Pace, PausesPerMinute, FillersPer100, EarVoiceSpan, PitchVariation, AudienceShare };
 
 struct AimRange {
   double low = 0;
@@ -29,7 +29,8 @@ std::vector<Figure> headlineFigures(PracticeKind kind);
 // An interpretation's pace follows its source, so it aims lower than a talk's.
 AimRange aimFor(Figure figure, PracticeKind kind);
 InRange classify(double value, AimRange aim);
-// The figure as the report gives it; none when the report could not work it out.
+// The figure as the report gives it (a share as a percentage); none when the report could
+// not work it out.
 std::optional<double> figureOf(const Report& report, Figure figure);
 
 // The pauses of the user's speech, on the recording's clock.

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/design_tokens.h"
 #include "platform/texture.h"
 
 namespace rehearse::report {
@@ -41,6 +42,13 @@ struct Canvas {
     fill(cx - size / 2, cy - size / 2, cx - size / 2 + size, cy - size / 2 + size, c);
   }
 };
+
+// A colour of the design tokens, opaque, as a picture's pixel.
+inline Rgba tokenColour(std::string_view name) {
+  Color c = design::shipped().colour(name).value_or(Color{0, 0, 0, 1});
+  auto byte = [](float v) { return std::uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+  return {byte(c.r), byte(c.g), byte(c.b), 255};
+}
 
 inline TexturePtr blankTexture(int width, int height, std::string source, const Rgba& colour) {
   auto texture = std::make_shared<Texture>();

@@ -8,11 +8,11 @@
 namespace rehearse::report {
 namespace {
 
-constexpr Rgba background{255, 255, 255, 255};
-constexpr Rgba aimColour{214, 238, 222, 255};
-constexpr Rgba gridColour{222, 226, 232, 255};
-constexpr Rgba lineColour{40, 90, 170, 255};
-constexpr Rgba newestColour{20, 50, 110, 255};
+const Rgba background = tokenColour("colour.surface");
+const Rgba aimColour = tokenColour("colour.reportAim");
+const Rgba gridColour = tokenColour("colour.reportTick");
+const Rgba lineColour = tokenColour("colour.reportLine");
+const Rgba newestColour = tokenColour("colour.text");
 
 bool sameGroup(const ProgressGroup& g, const Report& r) {
   return g.speaking == (r.kind == PracticeKind::SpeakingVR) && g.module == r.module &&

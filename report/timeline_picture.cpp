@@ -11,13 +11,13 @@
 namespace rehearse::report {
 namespace {
 
-constexpr Rgba background{255, 255, 255, 255};
-constexpr Rgba laneColour{236, 239, 244, 255};
-constexpr Rgba tickColour{190, 196, 206, 255};
-constexpr Rgba axisColour{90, 98, 112, 255};
-constexpr Rgba sourceColour{58, 110, 190, 255};
-constexpr Rgba speechColour{46, 160, 100, 255};
-constexpr Rgba pauseColour{214, 84, 60, 255};
+const Rgba background = tokenColour("colour.surface");
+const Rgba laneColour = tokenColour("colour.reportLane");
+const Rgba tickColour = tokenColour("colour.reportTick");
+const Rgba axisColour = tokenColour("colour.textMuted");
+const Rgba sourceColour = tokenColour("colour.reportSource");
+const Rgba speechColour = tokenColour("colour.reportSpeech");
+const Rgba pauseColour = tokenColour("colour.reportPause");
 
 struct Lane {
   int top = 0;

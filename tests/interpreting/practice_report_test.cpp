@@ -33,8 +33,9 @@ constexpr int rate = 44100;
 namespace rp {
 const std::string reports = "Canvas/panelReports";
 const std::string panel = reports + "/panelReport";
-const std::string figures = panel + "/reportBody/reportFigures";
-const std::string note = panel + "/reportBody/reportNote";
+const std::string content = panel + "/reportView/reportContent";
+const std::string figures = content + "/reportFigures";
+const std::string note = content + "/reportNote";
 const std::string close = panel + "/btnCloseReport";
 const std::string list = reports + "/panelReportList";
 const std::string rows = list + "/reportListView/reportListContent";
@@ -112,7 +113,7 @@ TEST_F(PracticeReport, AfterTheUploadTheReportShowsTheLagOverTheSavedList) {
   EXPECT_EQ(shown->pauses->pauses, 1);
   EXPECT_NE(text(rp::figures).find("Ear-voice span: median 2.5 s"), std::string::npos);
   EXPECT_EQ(text(rp::note), "No words were recognised, so pace and fillers are not shown.\n");
-  EXPECT_NE(h.component<RawImage>(rp::panel + "/reportBody/reportTimeline").texture, nullptr);
+  EXPECT_NE(h.component<RawImage>(rp::content + "/reportTimeline").texture, nullptr);
 
   auto kept = report::listReports(h.dataDir(), "u9");
   ASSERT_EQ(kept.size(), 1u);
@@ -247,34 +248,41 @@ TEST_F(PracticeReport, CardsLocalDateExerciseNameAndAxis) {
   h.advance(3);
   ASSERT_TRUE(h.isOpen(rp::panel));
   const report::Report& shown = *reports().shownReport();
-  std::string subtitle = text(rp::panel + "/reportSubtitle");
+  std::string subtitle = text(rp::content + "/reportSubtitle");
   EXPECT_EQ(subtitle.substr(0, 16), localTimeText(*utcSecondsOf(shown.id), -(3 * 3600 + 30 * 60)));
   EXPECT_NE(subtitle.find("Module 2 · Ex. 2.1 · Elementary"), std::string::npos) << subtitle;
   EXPECT_EQ(subtitle.find("ex1_"), std::string::npos) << subtitle;
 
   std::vector<Object*> cards;
-  for (const auto& child : h.object(rp::panel + "/reportCards").children())
+  for (const auto& child : h.object(rp::content + "/reportCards").children())
     if (child->activeInHierarchy()) cards.push_back(child.get());
-  ASSERT_EQ(cards.size(), 2u) << "pauses and the ear-voice span; no words were recognised";
+  ASSERT_EQ(cards.size(), 3u) << "pauses, the ear-voice span and the pitch; no words were recognised";
   EXPECT_EQ(cards[1]->find("label")->getComponent<Text>()->text, "Ear-voice span");
   EXPECT_EQ(cards[1]->find("value")->getComponent<Text>()->text, "2.5 s");
   EXPECT_EQ(cards[1]->find("verdict")->getComponent<Text>()->text, "In range");
   EXPECT_NE(cards[0]->getComponent<Image>()->color, cards[1]->getComponent<Image>()->color)
       << "a pause rate out of range reads in another colour";
-  EXPECT_EQ(h.component<RectTransform>(rp::panel + "/reportBody").anchoredPosition.y,
-            h.component<RectTransform>(rp::panel + "/reportCards").anchoredPosition.y -
-                270 * h.component<RectTransform>(rp::panel + "/reportCards").sizeDelta.x / 1100)
-      << "one row of cards above the body";
+  // Laid out top to bottom, none over another, and the view scrolls to the last.
+  const auto& lastCard = *cards.back()->getComponent<RectTransform>();
+  float bottom = h.component<RectTransform>(rp::content + "/reportCards").anchoredPosition.y +
+                 lastCard.anchoredPosition.y - lastCard.sizeDelta.y;
+  for (const char* part : {"reportTimeline", "reportAxis", "reportLegend", "reportFigures", "reportNote"}) {
+    const auto& rect = h.component<RectTransform>(rp::content + "/" + part);
+    if (rect.sizeDelta.y <= 0) continue;
+    EXPECT_LE(rect.anchoredPosition.y, bottom + 0.01f) << part;
+    bottom = rect.anchoredPosition.y - rect.sizeDelta.y;
+  }
+  EXPECT_GE(h.component<RectTransform>(rp::content).sizeDelta.y, -bottom);
 
   std::vector<std::string> ticks;
-  for (const auto& child : h.object(rp::panel + "/reportBody/reportAxis").children())
+  for (const auto& child : h.object(rp::content + "/reportAxis").children())
     if (child->activeInHierarchy()) ticks.push_back(child->getComponent<Text>()->text);
   ASSERT_GE(ticks.size(), 3u);
   EXPECT_EQ(ticks[0], "0:00");
 
   h.tap(rp::close);
   h.frame();
-  EXPECT_TRUE(h.object(rp::panel + "/reportCards").children().empty()) << "nothing left behind";
+  EXPECT_TRUE(h.object(rp::content + "/reportCards").children().empty()) << "nothing left behind";
 }
 
 TEST_F(PracticeReport, FiguresAndLabelsInTheModulesLanguage) {
@@ -288,7 +296,7 @@ TEST_F(PracticeReport, FiguresAndLabelsInTheModulesLanguage) {
     practiseAndSave();
     h.advance(3);
     ASSERT_TRUE(h.isOpen(rp::panel)) << c.lang;
-    EXPECT_EQ(text(rp::panel + "/reportTitle"), c.title);
+    EXPECT_EQ(text(rp::content + "/reportTitle"), c.title);
     EXPECT_NE(text(rp::figures).find(c.span), std::string::npos) << c.lang;
     EXPECT_EQ(text(rp::close + "/label"), c.close);
     h.tap(rp::close);

@@ -79,6 +79,17 @@ TEST(ReportTexts, CardsAgainstTheRangeToAimFor) {
   std::vector<Card> spoken = cards(talk, "EN");
   ASSERT_EQ(spoken.size(), 1u) << "only the figures the report has";
   EXPECT_EQ(spoken[0].label, "Pauses");
+
+  talk.voice = report::VoiceFigures{.pitchVariationSemitones = 1.2, .monotone = true};
+  talk.gaze = report::GazeFigures{{{"audience", 0.72}, {"slides", 0.28}}};
+  spoken = cards(talk, "EN");
+  ASSERT_EQ(spoken.size(), 3u);
+  EXPECT_EQ(spoken[1].value, "1.2 semitones");
+  EXPECT_EQ(spoken[1].range, InRange::Below);
+  EXPECT_EQ(spoken[2].value, "72 % of the talk");
+  EXPECT_EQ(spoken[2].aim, "Aim: 60–100 % of the talk");
+  EXPECT_EQ(spoken[2].range, InRange::Within);
+  EXPECT_EQ(cards(talk, "TC")[2].label, "望向觀眾");
 }
 
 TEST(ReportTexts, TheTranscriptMarksFillersAndLongPauses) {

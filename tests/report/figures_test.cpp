@@ -7,6 +7,7 @@
 
 #include "generated_audio.h"
 #include "report/practice_report.h"
+#include "report/picture_canvas.h"
 #include "report/timeline_picture.h"
 
 namespace rehearse::report::test {
@@ -173,14 +174,19 @@ TEST(TimelinePicture, SourceAboveSpeechWithPausesMarkedBelow) {
     const std::uint8_t* p = &t->rgba[(std::size_t(y) * 100 + std::size_t(x)) * 4];
     return std::array<int, 3>{p[0], p[1], p[2]};
   };
-  const std::array<int, 3> blue{58, 110, 190}, green{46, 160, 100}, red{214, 84, 60};
+  auto rgb = [](const char* token) {
+    Rgba c = tokenColour(token);
+    return std::array<int, 3>{c[0], c[1], c[2]};
+  };
+  const auto blue = rgb("colour.reportSource"), green = rgb("colour.reportSpeech"),
+             red = rgb("colour.reportPause");
   EXPECT_EQ(pixel(25, 12), blue);
   EXPECT_NE(pixel(75, 12), blue);
   EXPECT_EQ(pixel(30, 32), green);
   EXPECT_NE(pixel(50, 32), green);
   EXPECT_EQ(pixel(50, 40), red) << "the pause between 4 s and 6 s";
   EXPECT_NE(pixel(90, 40), red) << "after the last stretch is no pause";
-  const std::array<int, 3> axis{90, 98, 112};
+  const auto axis = rgb("colour.textMuted");
   EXPECT_EQ(pixel(20, 48), axis) << "a tick of the axis at 0:02";
   EXPECT_NE(pixel(30, 48), axis);
 }

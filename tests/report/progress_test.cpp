@@ -37,6 +37,11 @@ TEST(FigureRanges, ClassifiedAgainstTheRangeToAimFor) {
       {Figure::EarVoiceSpan, PracticeKind::NonVR, 1.2, InRange::Below},
       {Figure::EarVoiceSpan, PracticeKind::NonVR, 3, InRange::Within},
       {Figure::EarVoiceSpan, PracticeKind::InterpretingVR, 6, InRange::Above},
+      // Below the monotone flag's threshold is below the range.
+      {Figure::PitchVariation, PracticeKind::SpeakingVR, 1.9, InRange::Below},
+      {Figure::PitchVariation, PracticeKind::SpeakingVR, 3.5, InRange::Within},
+      {Figure::AudienceShare, PracticeKind::SpeakingVR, 45, InRange::Below},
+      {Figure::AudienceShare, PracticeKind::SpeakingVR, 60, InRange::Within},
   };
   for (const auto& c : cases)
     EXPECT_EQ(classify(c.value, aimFor(c.figure, c.kind)), c.expected)
@@ -66,6 +71,15 @@ TEST(FigureRanges, FiguresOfAReport) {
   EXPECT_EQ(figureOf(r, Figure::Pace), std::nullopt) << "a file may hold anything";
   r.words.reset();
   EXPECT_EQ(figureOf(r, Figure::FillersPer100), std::nullopt);
+
+  EXPECT_EQ(figureOf(r, Figure::PitchVariation), std::nullopt);
+  EXPECT_EQ(figureOf(r, Figure::AudienceShare), std::nullopt);
+  r.voice = VoiceFigures{.pitchVariationSemitones = 2.75};
+  EXPECT_EQ(figureOf(r, Figure::PitchVariation), 2.75);
+  r.gaze = GazeFigures{{{"slides", 0.3}, {"elsewhere", 0.1}}};
+  EXPECT_EQ(figureOf(r, Figure::AudienceShare), std::nullopt) << "never looked at the audience is no share";
+  r.gaze->shares.push_back({"audience", 0.6});
+  EXPECT_EQ(figureOf(r, Figure::AudienceShare), 60);
 }
 
 TEST(TimelinePicture, TheAxisTicksAtRoundTimes) {
@@ -170,7 +184,8 @@ TEST(ProgressChart, NewestOnTheRightOverTheShadedRange) {
   // The band holds 100..140 on a scale of about 60..180: its middle row is shaded, far from it not.
   Rgba inBand = pixel(*chart, 80, 60), outside = pixel(*chart, 80, 12);
   EXPECT_NE(inBand, outside);
-  EXPECT_EQ(outside, (Rgba{255, 255, 255, 255}));
+  EXPECT_EQ(outside, tokenColour("colour.surface"));
+  EXPECT_EQ(inBand, tokenColour("colour.reportAim"));
 
   for (const ProgressSeries& odd : {ProgressSeries{Figure::Pace, {100, 140}, {}},
                                     ProgressSeries{Figure::Pace, {100, 140}, {1e300, -1e300}},
