@@ -55,7 +55,7 @@ constexpr float cardRow = 166;  // a card and the gap under it
 constexpr float cardsTop = -290;
 constexpr float axisWidth = 1100;
 constexpr float bodyWidth = 1100;
-constexpr float lineHeight = 54;  // a line of caption text
+constexpr float lineHeight = 62;  // a line of caption text, Chinese's line spacing included
 // Half-width characters on a line of caption text across the body (a Chinese one counts two).
 constexpr std::size_t lineWidth = 50;
 constexpr Vec2 axisLabelSize{140, 55};
@@ -369,7 +369,7 @@ float PracticeReportEvents::listGroup(const report::ProgressGroup& group,
       rows_.push_back(heading);
       if (auto* text = heading->getComponent<Text>())
         text->text = report_texts::groupName(group.speaking, group.module, group.exercise, l);
-      y -= headingSize.y * f;
+      y -= (headingSize.y + chartGap) * f;
     }
   for (std::size_t i = 0; progressChart && i < group.series.size(); ++i) {
     const report::ProgressSeries& series = group.series[i];
@@ -382,7 +382,7 @@ float PracticeReportEvents::listGroup(const report::ProgressGroup& group,
         text->text = report_texts::chartCaption(series.figure, series.values.back(), l);
     if (Object* picture = chart->child("chart"))
       if (auto* image = picture->getComponent<RawImage>())
-        image->texture = report::drawProgressChart(series, int(chartSize.x * 2), int(chartSize.y * 1.6f));
+        image->texture = report::drawProgressChart(series, int(chartSize.x), int(chartSize.y * 0.6f));
   }
   y -= float(group.series.size() + 1) / 2 * (chartSize.y + chartGap) * f;
   const float height = reportRowRef->sizeDelta.y;

@@ -28,6 +28,7 @@ struct Phrases {
   const char* levels[2];     // elementary, advanced
   const char* figureNames[6];
   const char* units[6];
+  const char* shortUnits[6];  // beside a card's large value
   const char* aim;           // low, high, unit
   const char* verdicts[3];   // below, within, above
   const char* filler;        // a recogniser's filler token
@@ -58,6 +59,7 @@ const Phrases english{
     {"Elementary", "Advanced"},
     {"Pace", "Pauses", "Fillers", "Ear-voice span", "Pitch variation", "Looking at the audience"},
     {"words/min", "per min", "per 100 words", "s", "semitones", "% of the talk"},
+    {"wpm", "/min", "/100 words", "s", "semitones", "%"},
     "Aim: %g–%g %s",
     {"Below the range", "In range", "Above the range"},
     "[filler]",
@@ -84,6 +86,7 @@ const Phrases traditional{
     {"初級", "高級"},
     {"語速", "停頓", "填充詞", "聽說時差", "音高變化", "望向觀眾"},
     {"詞/分鐘", "次/分鐘", "每100詞", "秒", "半音", "% 時間"},
+    {"詞/分鐘", "次/分鐘", "每100詞", "秒", "半音", "%"},
     "目標：%g–%g %s",
     {"低於範圍", "在範圍內", "高於範圍"},
     "[填充詞]",
@@ -110,6 +113,7 @@ const Phrases simplified{
     {"初级", "高级"},
     {"语速", "停顿", "填充词", "听说时差", "音高变化", "望向观众"},
     {"词/分钟", "次/分钟", "每100词", "秒", "半音", "% 时间"},
+    {"词/分钟", "次/分钟", "每100词", "秒", "半音", "%"},
     "目标：%g–%g %s",
     {"低于范围", "在范围内", "高于范围"},
     "[填充词]",
@@ -183,7 +187,7 @@ std::vector<Card> cards(const Report& r, const std::string& lang) {
     if (!value) continue;
     report::AimRange aim = report::aimFor(f, r.kind);
     report::InRange range = report::classify(*value, aim);
-    out.push_back({p.figureNames[int(f)], withUnit(f, *value, p),
+    out.push_back({p.figureNames[int(f)], printed(valueFormat(f), *value) + " " + p.shortUnits[int(f)],
                    printed(p.aim, aim.low, aim.high, p.units[int(f)]), p.verdicts[int(range)],
                    range});
   }
@@ -192,7 +196,8 @@ std::vector<Card> cards(const Report& r, const std::string& lang) {
 
 std::string chartCaption(report::Figure f, double latest, const std::string& lang) {
   const Phrases& p = phrases(lang);
-  return std::string(p.figureNames[int(f)]) + ": " + withUnit(f, latest, p);
+  return std::string(p.figureNames[int(f)]) + "\n" + printed(valueFormat(f), latest) + " " +
+         p.shortUnits[int(f)];
 }
 
 // Fillers in brackets as the recogniser heard them (its own tokens as a word for one); a long

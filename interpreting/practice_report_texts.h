@@ -38,7 +38,7 @@ struct Card {
   report::InRange range = report::InRange::Within;
 };
 std::vector<Card> cards(const report::Report& r, const std::string& lang);
-// A chart's caption in "My reports": the figure, its unit and the latest value.
+// A chart's caption in "My reports": the figure, then the latest value with its unit.
 std::string chartCaption(report::Figure figure, double latest, const std::string& lang);
 
 // The figures behind the cards, one a line.

@@ -56,11 +56,11 @@ TEST(ReportTexts, CardsAgainstTheRangeToAimFor) {
   std::vector<Card> en = cards(interpreted(), "EN");
   ASSERT_EQ(en.size(), 4u);
   EXPECT_EQ(en[0].label, "Pace");
-  EXPECT_EQ(en[0].value, "150 words/min");
+  EXPECT_EQ(en[0].value, "150 wpm");
   EXPECT_EQ(en[0].aim, "Aim: 100–140 words/min");
   EXPECT_EQ(en[0].range, InRange::Above);
   EXPECT_EQ(en[0].verdict, "Above the range");
-  EXPECT_EQ(en[1].value, "12.0 per min");
+  EXPECT_EQ(en[1].value, "12.0 /min");
   EXPECT_EQ(en[1].range, InRange::Within);
   EXPECT_EQ(en[2].range, InRange::Above);
   EXPECT_EQ(en[3].label, "Ear-voice span");
@@ -86,7 +86,7 @@ TEST(ReportTexts, CardsAgainstTheRangeToAimFor) {
   ASSERT_EQ(spoken.size(), 3u);
   EXPECT_EQ(spoken[1].value, "1.2 semitones");
   EXPECT_EQ(spoken[1].range, InRange::Below);
-  EXPECT_EQ(spoken[2].value, "72 % of the talk");
+  EXPECT_EQ(spoken[2].value, "72 %");
   EXPECT_EQ(spoken[2].aim, "Aim: 60–100 % of the talk");
   EXPECT_EQ(spoken[2].range, InRange::Within);
   EXPECT_EQ(cards(talk, "TC")[2].label, "望向觀眾");
