@@ -209,8 +209,10 @@ class InterpretingEvents : public Component {
   std::string recordID;
   // Upload messages shown so far; only the last one's timer hides the message.
   int uploadMessagesShown = 0;
-  // The page hidden for the message to be seen, as the web view's transitions stood then.
+  // The page hidden for a panel over it to be seen, as the web view's transitions stood then,
+  // and how many such panels are up (the upload message, the report).
   std::optional<int> pageAsideAt;
+  int pageAsideHolds = 0;
   // When "presentation0.mp3" was last written as the non-VR save began: a save that leaves it
   // so wrote nothing (a full disk), and the file is an earlier practice's.
   std::optional<std::filesystem::file_time_type> recordingBeforeSave;
@@ -292,6 +294,11 @@ class InterpretingEvents : public Component {
   void nonVRSave();
   // The public-speaking controller asks for its VR recording to be transcribed and uploaded.
   void PSVRSave();
+  // A panel of the canvas over a page of the main web view, which lies over the whole canvas:
+  // the page steps aside while any is up, and comes back when the last goes unless it was
+  // shown or hidden meanwhile (closed, or another page opened).
+  void holdPageAside();
+  void releasePageAside();
   // The message of a video that could not be played, which the lecture of either module shows.
   void showVideoProblem();
   void OnPartialResult(const std::string& text);

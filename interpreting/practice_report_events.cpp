@@ -152,8 +152,8 @@ void PracticeReportEvents::practiceTranscribed(PracticeKind kind) {
 }
 
 // The non-VR source is the video's own sound, decoded by the platform; the VR scene leaves the
-// speech of its voice track beside the recording, read once and then removed, so a later
-// practice never takes another's source.
+// speech of its voice track beside the recording, and both VR rooms where the speaker looked,
+// each read once and then removed, so a later practice never takes another's.
 void PracticeReportEvents::startSource(ReportInput input, PracticeKind kind) {
   if (kind == PracticeKind::InterpretingVR) {
     if (auto speech = report::loadSourceSpeech(dataFolderOf(*this))) {
@@ -162,6 +162,14 @@ void PracticeReportEvents::startSource(ReportInput input, PracticeKind kind) {
     }
     std::error_code ignored;
     std::filesystem::remove(dataFolderOf(*this) / report::sourceSpeechFileName, ignored);
+  }
+  if (kind != PracticeKind::NonVR) {
+    auto room = kind == PracticeKind::SpeakingVR ? report::GazeRoom::Speaking
+                                                 : report::GazeRoom::Booth;
+    if (auto gaze = report::loadGaze(dataFolderOf(*this)); gaze && gaze->room == room)
+      input.gaze = std::move(gaze->spans);
+    std::error_code ignored;
+    std::filesystem::remove(dataFolderOf(*this) / report::gazeFileName, ignored);
   }
   auto* interpreting = getComponent<InterpretingEvents>();
   AudioTrackDecoder* tracks = runtime().platform().audioTracks;
@@ -214,7 +222,7 @@ void PracticeReportEvents::onUpdate() {
   if (!job_ || !job_->done || isOpen(panelLoading)) return;
   Report ready = std::move(*job_->done);
   job_.reset();
-  if (ready.kind != PracticeKind::SpeakingVR) show(ready);
+  show(ready);
 }
 
 int PracticeReportEvents::utcOffsetOf(const std::string& utcText) const {
@@ -241,8 +249,11 @@ Object* PracticeReportEvents::placed(Object& original, RectTransform& parent, Ve
   return copy;
 }
 
+// A talk's report opens over the practice page the user returned to, which steps aside for it.
 void PracticeReportEvents::show(const Report& r) {
   std::string l = lang();
+  if (!shown_)
+    if (auto* interpreting = getComponent<InterpretingEvents>()) interpreting->holdPageAside();
   shown_ = r;
   destroyAll(runtime(), shownParts_);
   if (reportSubtitle) reportSubtitle->text = report_texts::subtitle(r, l, utcOffsetOf(r.id));
@@ -319,6 +330,8 @@ void PracticeReportEvents::showAxis(const Report& r) {
 
 void PracticeReportEvents::closeReport() {
   setPanelActive(panelReport, false);
+  if (shown_)
+    if (auto* interpreting = getComponent<InterpretingEvents>()) interpreting->releasePageAside();
   shown_.reset();
   destroyAll(runtime(), shownParts_);
 }

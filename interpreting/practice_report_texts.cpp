@@ -36,7 +36,7 @@ struct Phrases {
 };
 
 const Phrases english{
-    {"Practice report", "Blue: source   Green: you   Red: your pauses", "Close", "My reports",
+    {"Practice report", "Blue: source · Green: you · Red: your pauses\nBelow: your loudness and pitch, and where you looked (green: audience or stage, blue: slides or notes, amber: down)", "Close", "My reports",
      "No reports yet: they appear here after each practice.", "My reports", "What you said"},
     {"Non-VR practice", "VR practice", "Public speaking"},
     "Speaking time: %.1f s of %.1f s (%.0f%%)",
@@ -54,7 +54,8 @@ const Phrases english{
       "The recognised words were not kept with this recording, so pace and fillers are not "
       "shown."},
      {report::missing::noSource,
-      "The source's speech could not be read, so there is no ear-voice span."}},
+      "The source's speech could not be read, so there is no ear-voice span."},
+     {report::missing::noPitch, "No voiced speech was found to measure the pitch."}},
     "Module %d · Ex. %d.%d · %s",
     {"Elementary", "Advanced"},
     {"Pace", "Pauses", "Fillers", "Ear-voice span", "Pitch variation", "Looking at the audience"},
@@ -66,7 +67,7 @@ const Phrases english{
     "(pause %.1f s)"};
 
 const Phrases traditional{
-    {"練習報告", "藍色：原文   綠色：你   紅色：你的停頓", "關閉", "我的報告",
+    {"練習報告", "藍色：原文 · 綠色：你 · 紅色：你的停頓\n下面：你的音量和音高，以及你望向哪裏（綠色：觀眾或講台，藍色：投影片或筆記，橙色：向下）", "關閉", "我的報告",
      "暫時沒有報告：每次練習後報告會在這裏出現。", "我的報告", "你說的話"},
     {"非VR練習", "VR練習", "公開演講"},
     "說話時間：%.1f 秒，共 %.1f 秒（%.0f%%）",
@@ -81,7 +82,8 @@ const Phrases traditional{
      {report::missing::noWords, "未能辨認任何詞語，所以沒有語速和填充詞。"},
      {report::missing::notEnglish, "語速和填充詞只計算英語錄音。"},
      {report::missing::noWordTimings, "這個錄音沒有保存辨認到的詞語，所以沒有語速和填充詞。"},
-     {report::missing::noSource, "未能讀取原文的說話，所以沒有聽說時差。"}},
+     {report::missing::noSource, "未能讀取原文的說話，所以沒有聽說時差。"},
+     {report::missing::noPitch, "沒有可量度音高的發聲。"}},
     "單元 %d · 練習 %d.%d · %s",
     {"初級", "高級"},
     {"語速", "停頓", "填充詞", "聽說時差", "音高變化", "望向觀眾"},
@@ -93,7 +95,7 @@ const Phrases traditional{
     "（停頓 %.1f 秒）"};
 
 const Phrases simplified{
-    {"练习报告", "蓝色：原文   绿色：你   红色：你的停顿", "关闭", "我的报告",
+    {"练习报告", "蓝色：原文 · 绿色：你 · 红色：你的停顿\n下面：你的音量和音高，以及你望向哪里（绿色：观众或讲台，蓝色：幻灯片或笔记，橙色：向下）", "关闭", "我的报告",
      "暂时没有报告：每次练习后报告会在这里出现。", "我的报告", "你说的话"},
     {"非VR练习", "VR练习", "公开演讲"},
     "说话时间：%.1f 秒，共 %.1f 秒（%.0f%%）",
@@ -108,7 +110,8 @@ const Phrases simplified{
      {report::missing::noWords, "未能识别任何词语，所以没有语速和填充词。"},
      {report::missing::notEnglish, "语速和填充词只计算英语录音。"},
      {report::missing::noWordTimings, "这个录音没有保存识别到的词语，所以没有语速和填充词。"},
-     {report::missing::noSource, "未能读取原文的说话，所以没有听说时差。"}},
+     {report::missing::noSource, "未能读取原文的说话，所以没有听说时差。"},
+     {report::missing::noPitch, "没有可测量音高的发声。"}},
     "单元 %d · 练习 %d.%d · %s",
     {"初级", "高级"},
     {"语速", "停顿", "填充词", "听说时差", "音高变化", "望向观众"},

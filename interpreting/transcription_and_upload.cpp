@@ -336,20 +336,29 @@ void InterpretingEvents::pendingUploadWork() {
 void InterpretingEvents::showProblem(const std::string& text) {
   if (!uploadProblemMsg) return;
   uploadProblemMsg->text = text;
+  if (!isOpen(objectOf(uploadProblemMsg))) holdPageAside();
   setPanelActive(objectOf(uploadProblemMsg), true);
-  if (webview && webview->visible() && !pageAsideAt) {
-    webview->hide(Fade::No, Edge::None, 0);
-    pageAsideAt = webview->transitions();
-  }
   start(hideProblem(++uploadMessagesShown));
 }
 
-// A newer message keeps its own few seconds. The page comes back unless it was shown or hidden
-// meanwhile (closed, or another page opened).
+// A newer message keeps its own few seconds.
 Step<> InterpretingEvents::hideProblem(int shown) {
   co_await wait(problemMessageSeconds);
   if (shown != uploadMessagesShown) co_return;
   setPanelActive(objectOf(uploadProblemMsg), false);
+  releasePageAside();
+}
+
+// A page shown again while a panel is up (a row of the list opened it) steps aside once more.
+void InterpretingEvents::holdPageAside() {
+  ++pageAsideHolds;
+  if (!webview || !webview->visible()) return;
+  webview->hide(Fade::No, Edge::None, 0);
+  pageAsideAt = webview->transitions();
+}
+
+void InterpretingEvents::releasePageAside() {
+  if (pageAsideHolds == 0 || --pageAsideHolds > 0) return;
   if (pageAsideAt && webview && webview->transitions() == *pageAsideAt)
     webview->show(Fade::No, Edge::None, 0);
   pageAsideAt.reset();

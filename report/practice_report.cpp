@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "report/gaze.h"
 #include "report/voice_track.h"
 
 namespace rehearse::report {
@@ -106,6 +107,15 @@ std::vector<Span> shifted(std::span<const Span> spans, double by) {
   return out;
 }
 
+namespace {
+// The spans within the recording: a frame sampled as the capture ended lies past its end.
+std::vector<GazeSpan> practised(std::vector<GazeSpan> spans, double length) {
+  for (GazeSpan& s : spans) s.end = std::min(s.end, length);
+  std::erase_if(spans, [](const GazeSpan& s) { return s.end <= s.start; });
+  return spans;
+}
+}  // namespace
+
 Report computeReport(const ReportInput& input) {
   Report r;
   r.id = input.id;
@@ -140,6 +150,11 @@ Report computeReport(const ReportInput& input) {
       r.words = wordFigures(input.words, r.pauses->speakingTime, r.length);
       r.transcript = input.words;
     }
+  }
+  if (input.kind != PracticeKind::NonVR && !input.gaze.empty()) {
+    r.gazeLane = practised(input.gaze, r.length);
+    r.gaze = gazeFigures(r.gazeLane, input.kind == PracticeKind::SpeakingVR ? GazeRoom::Speaking
+                                                                            : GazeRoom::Booth);
   }
   if (input.kind == PracticeKind::SpeakingVR) return r;
   if (r.source.empty())

@@ -131,6 +131,8 @@ struct ReportInput {
   // value for a practice without a source or one whose source could not be read.
   std::optional<std::vector<Span>> source;
   double sourceOffset = 0;
+  // Where the speaker looked, on the recording's clock, in a VR room; none elsewhere.
+  std::vector<GazeSpan> gaze;
 };
 
 // Of values sorted ascending, at least one.

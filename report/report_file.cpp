@@ -8,6 +8,7 @@
 
 #include "core/atomic_file.h"
 #include "core/json.h"
+#include "report/voice_track.h"
 
 namespace rehearse::report {
 namespace {
@@ -52,9 +53,23 @@ std::vector<Span> spansFrom(const Json& list) {
   return out;
 }
 
-// The lane's points a pixel or less apart: a tenth of a hertz or a decibel is finer than
-// the picture shows, and keeps a long recording's report small.
-double tenths(double value) { return std::round(value * 10) / 10; }
+nlohmann::json gazeSpansJson(const std::vector<GazeSpan>& spans) {
+  nlohmann::json out = nlohmann::json::array();
+  for (const GazeSpan& g : spans) out.push_back({g.start, g.end, g.region});
+  return out;
+}
+
+std::vector<GazeSpan> gazeSpansFrom(const Json& list) {
+  std::vector<GazeSpan> out;
+  for (std::size_t i = 0; i < list.count(); ++i) {
+    Json g = list[i];
+    double start = g[0].number(), end = g[1].number();
+    if (g[0].isNumber() && g[1].isNumber() && std::isfinite(start) && std::isfinite(end) &&
+        end >= start && !g[2].string().empty())
+      out.push_back({start, end, g[2].string()});
+  }
+  return out;
+}
 
 std::optional<std::string> readSmallFile(const std::filesystem::path& file) {
   std::error_code ec;
@@ -133,9 +148,7 @@ nlohmann::json reportTree(const Report& r) {
   for (const VoicePoint& p : r.voiceLane)
     voiceLane.push_back({tenths(p.pitchHz), tenths(p.loudnessDbfs)});
   tree["voiceLane"] = voiceLane;
-  nlohmann::json gazeLane = nlohmann::json::array();
-  for (const GazeSpan& g : r.gazeLane) gazeLane.push_back({g.start, g.end, g.region});
-  tree["gazeLane"] = gazeLane;
+  tree["gazeLane"] = gazeSpansJson(r.gazeLane);
   return tree;
 }
 
@@ -195,12 +208,7 @@ std::optional<Report> reportFromJson(const std::string& text) {
     Json p = tree["voiceLane"][i];
     r.voiceLane.push_back({p[0].number(), p[1].number()});
   }
-  for (std::size_t i = 0; i < tree["gazeLane"].count(); ++i) {
-    Json g = tree["gazeLane"][i];
-    double start = g[0].number(), end = g[1].number();
-    if (std::isfinite(start) && std::isfinite(end) && end >= start && !g[2].string().empty())
-      r.gazeLane.push_back({start, end, g[2].string()});
-  }
+  r.gazeLane = gazeSpansFrom(tree["gazeLane"]);
   return r;
 }
 
@@ -270,6 +278,28 @@ std::optional<SourceSpeech> loadSourceSpeech(const std::filesystem::path& dataFo
   Json tree = Json::parse(*text);
   if (tree["version"].integer() != formatVersion) return std::nullopt;
   return SourceSpeech{spansFrom(tree["speech"]), tree["offset"].number()};
+}
+
+namespace {
+const char* roomName(GazeRoom room) { return room == GazeRoom::Booth ? "booth" : "speaking"; }
+}  // namespace
+
+std::optional<std::string> saveGaze(const std::filesystem::path& dataFolder, const KeptGaze& gaze) {
+  return writeJson(dataFolder / gazeFileName, {{"version", formatVersion},
+                                               {"room", roomName(gaze.room)},
+                                               {"spans", gazeSpansJson(gaze.spans)}});
+}
+
+std::optional<KeptGaze> loadGaze(const std::filesystem::path& dataFolder) {
+  auto text = readSmallFile(dataFolder / gazeFileName);
+  if (!text) return std::nullopt;
+  Json tree = Json::parse(*text);
+  std::string room = tree["room"].string();
+  if (tree["version"].integer() != formatVersion ||
+      (room != roomName(GazeRoom::Booth) && room != roomName(GazeRoom::Speaking)))
+    return std::nullopt;
+  return KeptGaze{room == roomName(GazeRoom::Booth) ? GazeRoom::Booth : GazeRoom::Speaking,
+                  gazeSpansFrom(tree["spans"])};
 }
 
 }  // namespace rehearse::report

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "report/gaze.h"
 #include "report/practice_report.h"
 
 namespace rehearse::report {
@@ -16,6 +17,8 @@ namespace rehearse::report {
 constexpr const char* reportsFolderName = "reports";
 // Beside "presentation0.mp3": the speech of the source the VR practice played.
 constexpr const char* sourceSpeechFileName = "presentation0.source.json";
+// Beside it too: where the speaker looked while it recorded.
+constexpr const char* gazeFileName = "presentation0.gaze.json";
 
 std::string toJson(const Report& report);
 std::optional<Report> reportFromJson(const std::string& text);
@@ -42,5 +45,12 @@ struct SourceSpeech {
   double offset = 0;
 };
 std::optional<SourceSpeech> loadSourceSpeech(const std::filesystem::path& dataFolder);
+
+struct KeptGaze {
+  GazeRoom room = GazeRoom::Speaking;
+  std::vector<GazeSpan> spans;
+};
+std::optional<std::string> saveGaze(const std::filesystem::path& dataFolder, const KeptGaze& gaze);
+std::optional<KeptGaze> loadGaze(const std::filesystem::path& dataFolder);
 
 }  // namespace rehearse::report

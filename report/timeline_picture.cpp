@@ -7,6 +7,9 @@
 
 #include "report/figure_ranges.h"
 #include "report/picture_canvas.h"
+#include "report/voice_track.h"
+
+#include "report/voice_track.h"
 
 namespace rehearse::report {
 namespace {
@@ -18,6 +21,12 @@ const Rgba axisColour = tokenColour("colour.textMuted");
 const Rgba sourceColour = tokenColour("colour.reportSource");
 const Rgba speechColour = tokenColour("colour.reportSpeech");
 const Rgba pauseColour = tokenColour("colour.reportPause");
+const Rgba loudnessColour = tokenColour("colour.reportLoudness");
+const Rgba pitchColour = tokenColour("colour.reportPitch");
+// The lane shows the loudness from this up to full scale, and the pitch this far either side
+// of the talk's median.
+constexpr double quietestShownDb = -60;
+constexpr double pitchShownSemitones = 12;
 
 struct Lane {
   int top = 0;
@@ -36,6 +45,46 @@ void bars(Canvas& canvas, const std::vector<Span>& spans, double length, Lane la
     int x0 = column(std::floor(s.start * scale), canvas.t.width);
     int x1 = std::max(x0 + 1, column(std::ceil(s.end * scale), canvas.t.width));
     canvas.fill(x0, lane.top, x1, lane.bottom, colour);
+  }
+}
+
+// Each region its own colour, the same in every report; a region from a newer version grey.
+Rgba gazeColour(const std::string& region) {
+  if (region == "audience" || region == "stage") return tokenColour("colour.reportSpeech");
+  if (region == "slides" || region == "notes") return tokenColour("colour.reportSource");
+  if (region == "down") return tokenColour("colour.reportDown");
+  return tokenColour("colour.reportElsewhere");
+}
+
+// The loudness rises from the lane's foot; the pitch is a dot a few pixels high, where voiced.
+void voiceLane(Canvas& canvas, const Report& report, double length, Lane lane) {
+  if (report.voiceLane.empty()) return;
+  double scale = canvas.t.width / length;
+  double median = report.voice && report.voice->pitchMedianHz > 0 ? report.voice->pitchMedianHz
+                                                                  : 0;
+  int height = lane.bottom - lane.top;
+  for (std::size_t i = 0; i < report.voiceLane.size(); ++i) {
+    const VoicePoint& p = report.voiceLane[i];
+    double t = double(i) * voiceLaneSeconds;
+    int x0 = column(std::floor(t * scale), canvas.t.width);
+    int x1 = std::max(x0 + 1, column(std::ceil((t + voiceLaneSeconds) * scale), canvas.t.width));
+    double loud = std::clamp((p.loudnessDbfs - quietestShownDb) / -quietestShownDb, 0.0, 1.0);
+    if (!std::isfinite(loud)) continue;
+    canvas.fill(x0, lane.bottom - int(loud * height), x1, lane.bottom, loudnessColour);
+    if (median <= 0 || !(p.pitchHz > 0)) continue;
+    double tones = std::clamp(12 * std::log2(p.pitchHz / median), -pitchShownSemitones,
+                              pitchShownSemitones);
+    int y = lane.top + int((pitchShownSemitones - tones) / (2 * pitchShownSemitones) * (height - 3));
+    canvas.fill(x0, y, x1, y + 3, pitchColour);
+  }
+}
+
+void gazeLane(Canvas& canvas, const Report& report, double length, Lane lane) {
+  double scale = canvas.t.width / length;
+  for (const GazeSpan& s : report.gazeLane) {
+    int x0 = column(std::floor(s.start * scale), canvas.t.width);
+    int x1 = std::max(x0 + 1, column(std::ceil(s.end * scale), canvas.t.width));
+    canvas.fill(x0, lane.top, x1, lane.bottom, gazeColour(s.region));
   }
 }
 
@@ -80,15 +129,18 @@ TexturePtr drawTimeline(const Report& report, int width, int height) {
   TexturePtr texture = blankTexture(width, height, "report:" + report.id, background);
   Canvas canvas{*texture};
   int h = texture->height;
-  Lane source{h * 6 / 100, h * 36 / 100}, speech{h * 44 / 100, h * 74 / 100},
-      pauses{h * 74 / 100 + 2, h * 84 / 100}, ticks{h * 90 / 100, h};
-  canvas.fill(0, source.top, texture->width, source.bottom, laneColour);
-  canvas.fill(0, speech.top, texture->width, speech.bottom, laneColour);
+  Lane source{h * 4 / 100, h * 20 / 100}, speech{h * 24 / 100, h * 40 / 100},
+      pauses{h * 40 / 100 + 2, h * 46 / 100}, voice{h * 50 / 100, h * 70 / 100},
+      gaze{h * 74 / 100, h * 86 / 100}, ticks{h * 90 / 100, h};
+  for (Lane lane : {source, speech, voice, gaze})
+    canvas.fill(0, lane.top, texture->width, lane.bottom, laneColour);
   double length = shownLength(report);
   axis(canvas, length, ticks);
   bars(canvas, report.source, length, source, sourceColour);
   bars(canvas, report.speech, length, speech, speechColour);
   bars(canvas, pausesOf(report.speech), length, pauses, pauseColour);
+  voiceLane(canvas, report, length, voice);
+  gazeLane(canvas, report, length, gaze);
   return texture;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The report's timeline as a picture the app shows like any other: the source's speech and
 // the user's as two lanes of bars over the recording's time, the user's pauses marked under
-// their lane, and the time axis's ticks, whose labels the panel sets under the picture.
+// their lane, the voice's loudness and pitch, where a VR practice's speaker looked, and the
+// time axis's ticks, whose labels the panel sets under the picture.
 #include <string>
 #include <vector>
 

@@ -35,6 +35,7 @@ double levelDb(double meanSquare) {
 
 double semitones(double hz) { return 12 * std::log2(hz); }
 
+
 struct MeanAndSpread {
   double mean = 0;
   double spread = 0;
@@ -292,6 +293,8 @@ VoiceFigures voiceFigures(std::span<const double> levels, std::span<const double
   return out;
 }
 
+double tenths(double value) { return std::round(value * 10) / 10; }
+
 std::vector<VoicePoint> voiceLane(std::span<const double> levels, std::span<const double> pitches) {
   auto per = std::size_t(std::lround(voiceLaneSeconds / frameSeconds));
   std::vector<VoicePoint> lane;
@@ -304,11 +307,11 @@ std::vector<VoicePoint> voiceLane(std::span<const double> levels, std::span<cons
       loudness += levels[i];
       if (i < pitches.size() && pitches[i] > 0) voiced.push_back(pitches[i]);
     }
-    VoicePoint point{0, loudness / double(last - first)};
+    VoicePoint point{0, tenths(loudness / double(last - first))};
     if (voiced.size() * 2 >= last - first) {
       auto mid = voiced.begin() + std::ptrdiff_t(voiced.size() / 2);
       std::nth_element(voiced.begin(), mid, voiced.end());
-      point.pitchHz = *mid;
+      point.pitchHz = tenths(*mid);
     }
     lane.push_back(point);
   }

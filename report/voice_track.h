@@ -82,7 +82,10 @@ VoiceFigures voiceFigures(std::span<const double> levels, std::span<const double
 
 // The voice for the timeline: one point every voiceLaneSeconds, the median pitch of its
 // voiced frames (0 for none) and the mean loudness of its frames.
+// A tenth of a hertz or a decibel is finer than the picture shows; the report file keeps the
+// lane so, and the report shown is the one kept.
 constexpr double voiceLaneSeconds = 0.2;
+double tenths(double value);
 std::vector<VoicePoint> voiceLane(std::span<const double> levels, std::span<const double> pitches);
 
 }  // namespace rehearse::report

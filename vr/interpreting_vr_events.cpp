@@ -28,8 +28,6 @@ constexpr int recordingSession = 0;
 // The booth of panorama 4 faces the other way in its picture.
 const std::string turnedPanorama = "4";
 constexpr float turnedRotation = 180;
-constexpr float notesFrom = 45;
-constexpr float notesTo = 90;
 
 struct Label {
   const char* name;
@@ -78,10 +76,7 @@ MeshRenderer* rendererOf(Object* object) {
 
 }  // namespace
 
-bool looksAtNotes(float pitch) {
-  float degrees = std::fmod(std::fmod(pitch, 360.0f) + 360.0f, 360.0f);
-  return degrees >= notesFrom && degrees <= notesTo;
-}
+bool looksAtNotes(float pitch) { return report::looksAtNotes(pitch); }
 
 // ---- scene start ---------------------------------------------------------------------------
 
@@ -195,6 +190,7 @@ void InterpretingVREvents::startPractice() {
   setPanelActive(panelEndRecording, false);
   showCameraPicture();
   log::info("recording");
+  gaze_.track = {};
   if (voicePlaybackTrack) voicePlaybackTrack->play();
   start(readyPlayAudio());
   start(startRecord());
@@ -236,7 +232,12 @@ void InterpretingVREvents::onUpdate() {
   if (isRecording && !voicePlaybackTrack->isPlaying()) stopPractice();
   if (!voicePlaybackTrack->isPlaying()) return;
   auto* view = mainCamera ? mainCamera->getComponent<Transform>() : nullptr;
-  setPanelActive(phoneCameraScreen, view && looksAtNotes(view->localEulerAngles.x));
+  bool notes = view && looksAtNotes(view->localEulerAngles.x);
+  setPanelActive(phoneCameraScreen, notes);
+  // The notes are where the note-taking view shows, whatever the head's direction reads.
+  if (view)
+    gaze_.sample(*this, notes ? report::region::notes
+                              : report::boothRegion(headDirection(*mainCamera, roomFront(mainCamera))));
 }
 
 void InterpretingVREvents::stopPractice() {
@@ -263,6 +264,7 @@ Step<> InterpretingVREvents::noteSaved(std::optional<std::filesystem::file_time_
   if (after && after != before) {
     savedThisVisit_ = true;
     keepSourceSpeech();
+    gaze_.keep(*this);
   }
   --savesOwed_;
 }

@@ -10,6 +10,7 @@
 
 #include "engine/component.h"
 #include "engine/component_type.h"
+#include "vr/gaze_sampling.h"
 #include "vr/practice_scene.h"
 
 namespace rehearse {
@@ -87,6 +88,7 @@ class InterpretingVREvents : public Component {
   int savesOwed_ = 0;  // saves asked for whose file is not noted yet
   bool leaving_ = false;
   bool firstVisit_ = false;  // the booth's first visit on this phone: the hint shows
+  GazeSampling gaze_{report::GazeRoom::Booth, {}};
 };
 
 // Whether a local pitch (degrees about x, any turn) looks down far enough to read notes.

@@ -172,6 +172,7 @@ void PSVREvents::startPractice() {
   timeCount = countdownStart;
   setPanelActive(btnStop, true);
   log::info("recording");
+  gaze_.track = {};
   int practice = ++practice_;
   start(readyPlayAudio(practice));
   start(startRecord(practice));
@@ -206,8 +207,19 @@ void PSVREvents::abandonPractice() {
 
 void PSVREvents::onUpdate() {
   keys();
+  sampleGaze();
   countDown();
   showRecordingTime(*this, recordingTime, recordLength - std::max(0.0f, timeCount));
+}
+
+// The slides are what the gaze ray meets first; the audience lies beyond them.
+void PSVREvents::sampleGaze() {
+  if (!mainCamera) return;
+  bool onSlides = false;
+  for (Object* monitor : {monitor1, monitor2})
+    onSlides = onSlides || (monitor && viewMeets(*mainCamera, *monitor));
+  gaze_.sample(*this, report::speakingRegion(headDirection(*mainCamera, roomFront(mainCamera)),
+                                             onSlides));
 }
 
 // The keys page within the slides there are, as the buttons do.
@@ -244,6 +256,7 @@ void PSVREvents::stopPractice() {
       recorder->stopRecordingHere();
     recorder->saveRecording(recordingSession);
   }
+  gaze_.keep(*this);
 }
 
 // ---- leaving -------------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "engine/component.h"
 #include "engine/component_type.h"
 #include "platform/texture.h"
+#include "vr/gaze_sampling.h"
 #include "vr/practice_scene.h"
 
 namespace rehearse {
@@ -74,6 +75,7 @@ class PSVREvents : public Component {
   Step<> readyPlayAudio(int practice);
   Step<> startRecord(int practice);
   void abandonPractice();
+  void sampleGaze();
   Step<> leaveWhenSaved();
 
   bool leaving_ = false;
@@ -84,6 +86,7 @@ class PSVREvents : public Component {
   std::optional<std::filesystem::file_time_type> recordingAtStart_;
   // Slides load in the background; only the newest asked for reaches the monitors.
   int slideRequest_ = 0;
+  GazeSampling gaze_{report::GazeRoom::Speaking, {}};
 };
 
 // The file a slide is read from: "slide" + index + ".jpg", else the same index with another

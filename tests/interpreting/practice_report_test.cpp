@@ -16,6 +16,7 @@
 #include "core/utc_time.h"
 #include "engine/ui.h"
 #include "interpreting/practice_report_events.h"
+#include "engine/web_view.h"
 #include "interpreting_fixture.h"
 #include "on_top.h"
 #include "report/report_file.h"
@@ -488,10 +489,10 @@ TEST_F(PracticeReport, TheReportIsOfTheUploadedRecordingAndItsWords) {
   }
 }
 
-// A talk's report is kept and listed; the practice page the user returns to lies over the
-// panels, so it does not open there. A talk is in English, whatever language the interpreting
-// module was left in.
-TEST_F(PracticeReport, APublicSpeakingSaveKeepsItsReportWithoutOpeningIt) {
+// A talk's report is kept and listed, and opens over the practice page the user returns to,
+// which steps aside for it and comes back at its Close. A talk is in English, whatever
+// language the interpreting module was left in.
+TEST_F(PracticeReport, APublicSpeakingSaveOpensItsReportOverThePage) {
   events().changeLanguage("SC");
   auto mp3 = WavToMp3::ConvertWavToMp3({"talk", 1, rate, bursts(3, {{0.5, 2.5}})}, 64);
   ASSERT_TRUE(mp3);
@@ -499,6 +500,10 @@ TEST_F(PracticeReport, APublicSpeakingSaveKeepsItsReportWithoutOpeningIt) {
       .write(reinterpret_cast<const char*>(mp3->data()), std::streamsize(mp3->size()));
   h.speech().resultAt(1.0, "good morning", {{"good", 0.5, 0.8}, {"morning", 0.8, 1.4}});
   h.http().replyPrefix(siteUrl("api/"), SimReply::ok("saved"));
+  view().setCurrentUrl(siteUrl("speaking/practice.php"));
+  auto& page = h.component<WebView>("webview");
+  page.show(Fade::No, Edge::None, 0);
+  h.frame();
   services.prefs.setString(prefs::PSVRExitAction, "PENDINGSAVE");
   events().PSVRSave();
   h.advance(5);
@@ -509,7 +514,14 @@ TEST_F(PracticeReport, APublicSpeakingSaveKeepsItsReportWithoutOpeningIt) {
   EXPECT_EQ(kept[0].missing, std::vector<std::string>{}) << "neither a source nor a language";
   ASSERT_TRUE(kept[0].words);
   EXPECT_EQ(kept[0].words->words, 2);
+  EXPECT_NEAR(kept[0].length, 3, 0.1);
+  ASSERT_TRUE(h.isOpen(rp::panel));
+  EXPECT_EQ(reports().shownReport(), kept[0]);
+  EXPECT_FALSE(view().visible()) << "the page stepped aside";
+  h.tap(rp::close);
+  h.frame();
   EXPECT_FALSE(h.isOpen(rp::panel));
+  EXPECT_TRUE(view().visible()) << "and is back";
 }
 
 }  // namespace

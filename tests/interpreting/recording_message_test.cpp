@@ -12,6 +12,7 @@ namespace rehearse::test {
 namespace {
 
 const std::string problem = "Canvas/uploadProblemMsg";
+const std::string report = "Canvas/panelReports/panelReport";
 
 class RecordingMessage : public InterpretingTest {
  protected:
@@ -30,7 +31,8 @@ class RecordingMessage : public InterpretingTest {
 };
 
 // The practice page the user returns to after a talk lies over every panel: it steps aside for
-// the message about the talk's recording, and comes back after it unless the user closed it.
+// the message about the talk's recording and for the talk's report, and comes back after them
+// unless the user closed it.
 TEST_F(RecordingMessage, APageStepsAsideForIt) {
   struct Case {
     std::string what;
@@ -59,6 +61,11 @@ TEST_F(RecordingMessage, APageStepsAsideForIt) {
       h.frame();
     }
     EXPECT_GT(framesShown, 60);
+    // The talk's report is up over the page too; the page comes back once it is closed.
+    ASSERT_TRUE(h.isOpen(report));
+    EXPECT_FALSE(view().visible());
+    h.tap(report + "/btnCloseReport");
+    h.frame();
     EXPECT_EQ(view().visible(), !c.closedMeanwhile);
   }
 }

@@ -3,6 +3,7 @@
 // figure cannot be worked out.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "generated_audio.h"
@@ -163,13 +164,18 @@ TEST(ComputeReport, SaysWhatIsMissing) {
   EXPECT_EQ(computeReport(none).missing.front(), missing::noSpeech);
 }
 
-TEST(TimelinePicture, SourceAboveSpeechWithPausesMarkedBelow) {
+// Lanes from the top: the source, the user's speech with the pauses under it, the voice's
+// loudness with its pitch, and where the speaker looked.
+TEST(TimelinePicture, SourceSpeechPausesVoiceAndGazeLanes) {
   Report r;
   r.length = 10;
   r.speech = {{2, 4}, {6, 8}};
   r.source = {{0, 5}};
-  TexturePtr t = drawTimeline(r, 100, 50);
-  ASSERT_EQ(t->rgba.size(), 100u * 50 * 4);
+  r.voice = VoiceFigures{200, 0, 0, false, 0, 0};
+  for (int i = 0; i < 50; ++i) r.voiceLane.push_back(i < 25 ? VoicePoint{200, -6} : VoicePoint{0, -120});
+  r.gazeLane = {{0, 6, "audience"}, {6, 10, "slides"}};
+  TexturePtr t = drawTimeline(r, 100, 100);
+  ASSERT_EQ(t->rgba.size(), 100u * 100 * 4);
   auto pixel = [&](int x, int y) {
     const std::uint8_t* p = &t->rgba[(std::size_t(y) * 100 + std::size_t(x)) * 4];
     return std::array<int, 3>{p[0], p[1], p[2]};
@@ -179,16 +185,21 @@ TEST(TimelinePicture, SourceAboveSpeechWithPausesMarkedBelow) {
     return std::array<int, 3>{c[0], c[1], c[2]};
   };
   const auto blue = rgb("colour.reportSource"), green = rgb("colour.reportSpeech"),
-             red = rgb("colour.reportPause");
+             red = rgb("colour.reportPause"), loud = rgb("colour.reportLoudness"),
+             pitch = rgb("colour.reportPitch"), axis = rgb("colour.textMuted");
   EXPECT_EQ(pixel(25, 12), blue);
   EXPECT_NE(pixel(75, 12), blue);
   EXPECT_EQ(pixel(30, 32), green);
   EXPECT_NE(pixel(50, 32), green);
-  EXPECT_EQ(pixel(50, 40), red) << "the pause between 4 s and 6 s";
-  EXPECT_NE(pixel(90, 40), red) << "after the last stretch is no pause";
-  const auto axis = rgb("colour.textMuted");
-  EXPECT_EQ(pixel(20, 48), axis) << "a tick of the axis at 0:02";
-  EXPECT_NE(pixel(30, 48), axis);
+  EXPECT_EQ(pixel(50, 44), red) << "the pause between 4 s and 6 s";
+  EXPECT_NE(pixel(90, 44), red) << "after the last stretch is no pause";
+  EXPECT_EQ(pixel(20, 68), loud) << "loud for the first 5 s";
+  EXPECT_NE(pixel(80, 68), loud) << "silence after";
+  EXPECT_EQ(pixel(20, 59), pitch) << "at the median, mid-lane";
+  EXPECT_EQ(pixel(30, 80), green) << "the audience";
+  EXPECT_EQ(pixel(80, 80), blue) << "the slides";
+  EXPECT_EQ(pixel(20, 96), axis) << "a tick of the axis at 0:02";
+  EXPECT_NE(pixel(30, 96), axis);
 }
 
 // A report file may hold any numbers; the picture stays a picture and is drawn at once.
@@ -197,6 +208,9 @@ TEST(TimelinePicture, OutlandishTimesFromAFileAreKeptOnThePicture) {
   r.length = 1e300;
   r.speech = {{-1e300, -1e299}, {1e299, 1e300}};
   r.source = {{0, 1e308}};
+  r.voice = VoiceFigures{1e-300, 0, 0, false, 0, 0};
+  r.voiceLane = {{1e300, 1e300}, {-1, -1e300}, {std::nan(""), std::nan("")}};
+  r.gazeLane = {{-1e300, 1e300, "down"}};
   TexturePtr t = drawTimeline(r, 100, 50);
   EXPECT_EQ(t->rgba.size(), 100u * 50 * 4);
 }

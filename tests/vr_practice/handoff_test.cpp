@@ -3,6 +3,7 @@
 // panel controllers take the recording from there.
 #include <gmock/gmock.h>
 
+#include "interpreting/practice_report_events.h"
 #include "report/report_file.h"
 #include "tests/core/test_images.h"
 #include "vr_practice_fixture.h"
@@ -264,6 +265,39 @@ TEST_F(SpeakingHandOff, APracticeGoesFromThePageThroughTheRoomToTheUploadAndBack
   EXPECT_EQ(view().opacity, 1);
   EXPECT_TRUE(view().userInteraction);
   EXPECT_FALSE(h.isOpen(at::loading));
+}
+
+// A talk stopped 5 s into its planned minute: back on the page, its report opens over it,
+// covers the 5 s practised and says how much of them the speaker looked at the audience.
+TEST_F(SpeakingHandOff, AStoppedTalksReportOpensOnReturnAndCoversTheTalk) {
+  createPractice();
+  enterTheRoom();
+  gazeAndTrigger(vr::start + "/button");
+  h.xr().look(0, 12);  // ahead, under the monitors
+  h.advance(0.2 + 3.5);
+  lookAt(vr::monitor1);
+  h.advance(1.5);
+  gazeAndTrigger(vr::stop + "/button");
+  ASSERT_TRUE(h.isOpen(vr::end));
+  h.frame();
+  gazeAndTrigger(vr::end + "/save/button");
+  untilLeft("PSVRScene");
+  const std::string report = "Canvas/panelReports/panelReport";
+  for (int i = 0; i < 900 && !h.isOpen(report); ++i) h.frame();
+  ASSERT_TRUE(h.isOpen(report));
+  EXPECT_FALSE(view().visible()) << "the page steps aside for the report";
+  const auto& shown = h.component<PracticeReportEvents>("EventSystem").shownReport();
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(shown->kind, report::PracticeKind::SpeakingVR);
+  EXPECT_NEAR(shown->length, 5, 0.2) << "the talk up to Stop, not the planned minute";
+  ASSERT_TRUE(shown->gaze);
+  EXPECT_EQ(shown->gaze->shares[0].region, report::region::audience);
+  EXPECT_NEAR(shown->gaze->shares[0].share, 3.5 / 5, 0.03);
+  EXPECT_FALSE(std::filesystem::exists(h.dataDir() / report::gazeFileName)) << "read once";
+  h.tap(report + "/btnCloseReport");
+  h.frame();
+  EXPECT_FALSE(h.isOpen(report));
+  EXPECT_TRUE(view().visible()) << "the page is back";
 }
 
 // The room reads the slide files it finds: a practice whose slides are PNG, or whose slide did

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 
 #include "runtime/sim/sim_camera.h"
+#include "report/report_file.h"
 #include "vr_practice_fixture.h"
 
 namespace rehearse::test {
@@ -270,6 +271,34 @@ TEST_F(InterpretingVR, TheCameraPictureShowsOnlyWhileLookingDownAtThePlayingSour
   EXPECT_FALSE(liveCamera()->isPlaying());
   h.advance(1);
   EXPECT_FALSE(h.isOpen(vr::cameraScreen)) << "and it stays hidden";
+}
+
+// Ahead at the speaker for 3 s of the capture, then down on the notes till the source ends:
+// kept beside the recording once its save is written, the notes' share is the time the
+// note-taking view showed.
+TEST_F(InterpretingVR, WhereTheInterpreterLookedIsKeptWithTheSavedRecording) {
+  enterInterpreting("1", 5);
+  untilReady();
+  h.xr().look(10, 5);
+  interpreting().startPractice();
+  h.advance(0.2 + 3);
+  h.xr().look(-20, 60);
+  h.advance(2.5);
+  ASSERT_TRUE(h.isOpen(vr::end));
+  h.frame();  // the save is noted once written
+  auto kept = report::loadGaze(h.dataDir());
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->room, report::GazeRoom::Booth);
+  ASSERT_FALSE(kept->spans.empty());
+  double end = kept->spans.back().end;
+  EXPECT_NEAR(end, 4.8, 0.1) << "the capture from 0.2 s to the source's end";
+  auto figures = report::gazeFigures(kept->spans, report::GazeRoom::Booth);
+  ASSERT_EQ(figures.shares.size(), 3u);
+  EXPECT_EQ(figures.shares[0].region, report::region::stage);
+  EXPECT_NEAR(figures.shares[0].share, 3 / end, 0.02);
+  EXPECT_EQ(figures.shares[1].region, report::region::notes);
+  EXPECT_NEAR(figures.shares[1].share, (end - 3) / end, 0.02);
+  EXPECT_NEAR(figures.shares[2].share, 0, 1e-9);
 }
 
 TEST_F(InterpretingVR, ARetryRunsDimmedAndOverwritesTheRecording) {

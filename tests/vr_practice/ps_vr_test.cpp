@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "engine/gaze_button.h"
+#include "report/report_file.h"
 #include "speaking/public_speaking_events.h"
 #include "tests/core/test_images.h"
 #include "vr_practice_fixture.h"
@@ -252,6 +253,41 @@ TEST_F(PublicSpeakingVR, StopEndsTheCaptureAndTheCountdownAndTheFileHoldsTheTalk
   h.advance(180);
   EXPECT_EQ(std::filesystem::last_write_time(recording()), written) << "not saved again at the planned end";
   EXPECT_TRUE(h.isOpen(vr::end));
+}
+
+double shareOf(const report::GazeFigures& figures, const std::string& region) {
+  for (const report::GazeShare& s : figures.shares)
+    if (s.region == region) return s.share;
+  return -1;
+}
+
+// A scripted head: ahead under the monitors (the audience) for 6 s of a 10 s talk, then on
+// each monitor for 2 s. Sampled every frame on the recording's clock and kept beside the
+// recording at the stop, it reads 60 % audience in either room's layout.
+TEST_F(PublicSpeakingVR, WhereTheSpeakerLookedIsSampledThroughTheTalkAndKeptAtTheStop) {
+  for (const std::string room : {"business", "hall"}) {
+    prepare(2, room, 3);
+    enterRoom();
+    h.advance(3.2);  // past the first recentering
+    h.xr().look(0, 12);
+    speaking().startPractice();
+    h.advance(0.2 + 6);  // the capture starts 0.2 s after the start
+    lookAt(vr::monitor1);
+    h.advance(2 - 1.0 / 60);
+    lookAt(vr::monitor2);
+    h.advance(2 - 1.0 / 60);
+    speaking().stopPractice();
+    h.frame();
+    auto kept = report::loadGaze(h.dataDir());
+    ASSERT_TRUE(kept) << room;
+    EXPECT_EQ(kept->room, report::GazeRoom::Speaking);
+    report::GazeFigures figures = report::gazeFigures(kept->spans, report::GazeRoom::Speaking);
+    EXPECT_NEAR(shareOf(figures, report::region::audience), 0.6, 0.02) << room;
+    EXPECT_NEAR(shareOf(figures, report::region::slides), 0.4, 0.02) << room;
+    EXPECT_NEAR(kept->spans.back().end, 10, 0.1) << room << ": up to the stop";
+    speaking().exit();
+    untilLeft("PSVRScene");
+  }
 }
 
 // A stop before the capture began leaves nothing recording behind it.
