@@ -42,6 +42,16 @@ std::string minutesAndSeconds(double seconds) {
   return text;
 }
 
+}  // namespace
+
+std::optional<std::filesystem::path> savedRecordingFile(const std::filesystem::path& dataFolder,
+                                                        const std::string& id) {
+  if (!isPlainId(id)) return std::nullopt;
+  return dataFolder / "saved-recordings" / (id + ".mp3");
+}
+
+namespace {
+
 std::optional<double> lengthOfFile(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
@@ -70,9 +80,9 @@ void savedRecordingCellEvents::showLabel(std::optional<double> length) {
 // The file comes once and stays in the recordings cache, named by its record id (a record
 // never changes); only its headers are read, on the background.
 Step<> savedRecordingCellEvents::readLength() {
-  if (!isPlainId(ID) || voiceURL.empty()) co_return;
-  auto folder = runtime().platform().device->persistentDataPath() / "saved-recordings";
-  auto file = folder / (ID + ".mp3");
+  auto kept = savedRecordingFile(runtime().platform().device->persistentDataPath(), ID);
+  if (!kept || voiceURL.empty()) co_return;
+  const std::filesystem::path file = *kept, folder = file.parent_path();
   std::error_code ec;
   if (!std::filesystem::exists(file, ec)) {
     std::filesystem::create_directories(folder, ec);

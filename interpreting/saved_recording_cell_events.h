@@ -1,6 +1,7 @@
 #pragma once
 // One row of the saved-recordings list. Every cell plays through the one audio source of the
 // controller object, so starting one recording replaces the clip of any other.
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -9,6 +10,11 @@
 #include "engine/component_type.h"
 
 namespace rehearse {
+
+// Where a saved recording's file is kept once fetched for its length: by its record id, in
+// "saved-recordings" of the data folder; none for an id that is not a plain name.
+std::optional<std::filesystem::path> savedRecordingFile(const std::filesystem::path& dataFolder,
+                                                        const std::string& id);
 
 class AudioSource;
 class InterpretingEvents;

@@ -158,10 +158,17 @@ Step<> InterpretingEvents::doDeleteSavedRecording(std::string id) {
   Reply reply = co_await serviceOf(*this).postForm(
       serviceOf(*this).config().ServiceBaseUrl + "api/delete_saved_record.php", recordForm(id));
   start(checkSavedRecording(true));
-  if (formPostFailed(reply))
+  if (formPostFailed(reply)) {
     logFailure(reply);
-  else
-    logReply("Form upload complete! ", reply);
+    co_return;
+  }
+  logReply("Form upload complete! ", reply);
+  // The copy kept for the row's length goes with the record.
+  if (reply.outcome == RequestOutcome::success)
+    if (auto kept = savedRecordingFile(runtime().platform().device->persistentDataPath(), id)) {
+      std::error_code ignored;
+      std::filesystem::remove(*kept, ignored);
+    }
 }
 
 // ---- the forum, the analysis page, playing and sharing -------------------------------------

@@ -157,6 +157,15 @@ TEST_F(SavedRecordings, RowsShowLocalDateLengthAndExerciseAndProgressWhilePlayin
   h.advance(0.2);
   EXPECT_TRUE(h.http().requestsTo(audioUrl(1)).empty()) << "a recording's file is read once";
   EXPECT_NE(cellEvents(0).dataTime->text.find("0:03"), std::string::npos);
+
+  const auto kept = h.dataDir() / "saved-recordings" / "id2.mp3";
+  ASSERT_TRUE(std::filesystem::exists(kept));
+  h.http().reply(checkUrl, SimReply::ok(listReply(1)));
+  tapIn(1, "btnDelete");
+  h.tap(at::removeOverlay + "/removeRecordingBG/btnConfirmRemove");
+  h.advance(0.7);
+  EXPECT_FALSE(std::filesystem::exists(kept)) << "the copy goes with its record";
+  EXPECT_TRUE(std::filesystem::exists(h.dataDir() / "saved-recordings" / "id1.mp3"));
 }
 
 TEST_F(SavedRecordings, ARecordIdIsNeverAPath) {
