@@ -1,6 +1,7 @@
 #include "engine/ui.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/runtime.h"
 #include "platform/resources.h"
@@ -250,6 +251,29 @@ float uiAlpha(const Object& object) {
   return alpha;
 }
 
+// ---- Spinner --------------------------------------------------------------------------
+
+double Spinner::stepSeconds() const {
+  return 1.0 / (std::max(turnsPerSecond, 0.01f) * std::max(stepsPerTurn, 1));
+}
+
+void Spinner::onUpdate() {
+  auto* rt = getComponent<RectTransform>();
+  if (!rt) return;
+  int steps = std::max(stepsPerTurn, 1);
+  auto step = static_cast<long long>(std::floor(runtime().time() / stepSeconds()));
+  rt->rotation = -360.0f * float(step % steps) / float(steps);  // clockwise
+}
+
+double Spinner::restsUntil() const {
+  double step = stepSeconds();
+  return (std::floor(runtime().time() / step) + 1) * step;
+}
+
+void Spinner::describe(ComponentTable<Spinner>& t) {
+  t.field("turnsPerSecond", &Spinner::turnsPerSecond).field("stepsPerTurn", &Spinner::stepsPerTurn);
+}
+
 void registerUiComponents(ComponentRegistry& r) {
   r.add<RectTransform>("RectTransform", &RectTransform::describe);
   r.add<Canvas>("Canvas", &Canvas::describe);
@@ -261,6 +285,7 @@ void registerUiComponents(ComponentRegistry& r) {
   r.add<InputField>("InputField", &InputField::describe);
   r.add<ScrollRect>("ScrollRect", &ScrollRect::describe);
   r.add<UIAnimation>("UIAnimation", &UIAnimation::describe);
+  r.add<Spinner>("Spinner", &Spinner::describe);
 }
 
 }  // namespace rehearse

@@ -189,6 +189,23 @@ class UIAnimation : public Component {
   float alpha_ = 1;
 };
 
+// Turns its object about the pivot while it is open, as a loading indicator does, in
+// `stepsPerTurn` steps, and rests until the next step: the loop wakes some 20 times a second
+// for it, not at the display's rate. Only an open component is updated or asked when it
+// rests, so a hidden indicator neither moves nor keeps frames running.
+class Spinner : public Component {
+ public:
+  float turnsPerSecond = 0.8f;
+  int stepsPerTurn = 24;
+
+  void onUpdate() override;
+  double restsUntil() const override;
+  static void describe(ComponentTable<Spinner>& t);
+
+ private:
+  double stepSeconds() const;
+};
+
 // Opacity of every UI node below this object, from the closest UIAnimation upwards.
 float uiAlpha(const Object& object);
 

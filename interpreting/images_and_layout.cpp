@@ -48,6 +48,8 @@ void InterpretingEvents::setImages() {
       {preVRBG, "/vrviewer"},
   };
   for (auto& [image, path] : pictures) setPicture(image, lang + path);
+  // The back button's picture carries its word ("Back", "返回"), so it follows the language too.
+  if (btnBack) setPicture(btnBack->getComponent<Image>(), lang + "/buttons/btn_back_on");
   // The players' speed pictures are root resources named after the language.
   for (Image* speed : {VLBtnNormalSpeed, introBtnNormalSpeed})
     setPicture(speed, "btn_speed_2_on_" + lang);

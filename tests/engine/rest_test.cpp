@@ -1,6 +1,7 @@
 // When the runtime has work for the next frame, which lets the app's loop sleep in between.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <limits>
@@ -78,6 +79,23 @@ TEST_F(Rest, WhatTheNextFrameWaitsFor) {
          child.setActive(false);
        },
        never},
+      {"a loading indicator that is shown: its next step",
+       [](Rest& t) {
+         t.root->addComponent<RectTransform>();
+         auto& spinner = t.root->addComponent<Spinner>();
+         spinner.turnsPerSecond = 1;
+         spinner.stepsPerTurn = 4;
+         // The frame ends at 2/60 s; steps fall every 0.25 s.
+       },
+       0.25 - 2 / 60.0},
+      {"a loading indicator on a closed panel",
+       [](Rest& t) {
+         auto& panel = t.root->scene().createRoot("panel");
+         panel.addComponent<RectTransform>();
+         panel.addComponent<Spinner>();
+         panel.setActive(false);
+       },
+       never},
       {"a component that rests for 1.5 s", [](Rest& t) {
          t.root->addComponent<Sleeper>().until = t.runtime().time() + 1 / 60.0 + 1.5;
        }, 1.5},
@@ -104,6 +122,26 @@ TEST_F(Rest, WhatTheNextFrameWaitsFor) {
     if (c.fromNow == never) EXPECT_EQ(fromNow(), never) << c.what;
     else EXPECT_NEAR(fromNow(), c.fromNow, 1e-9) << c.what;
   }
+}
+
+// The indicator turns clockwise while shown and stands still while its panel is closed.
+TEST_F(Rest, ALoadingIndicatorTurnsOnlyWhileShown) {
+  auto& panel = root->scene().createRoot("panel");
+  auto& rt = panel.addComponent<RectTransform>();
+  auto& spinner = panel.addComponent<Spinner>();
+  spinner.turnsPerSecond = 1;
+  spinner.stepsPerTurn = 4;
+  frame(0.25);
+  frame(0.25);
+  float shown = rt.rotation;
+  EXPECT_LT(shown, 0) << "clockwise";
+  EXPECT_EQ(std::fmod(shown, 90.0f), 0.0f) << "in whole steps";
+  panel.setActive(false);
+  frame(0.25);
+  EXPECT_EQ(rt.rotation, shown);
+  panel.setActive(true);
+  frame(0.25);
+  EXPECT_NE(rt.rotation, shown);
 }
 
 TEST_F(Rest, WorkOwedToTheNextFrameIsNow) {

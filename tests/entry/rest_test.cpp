@@ -43,9 +43,9 @@ TEST_F(AtRest, AModulePanelMovingInIsBusyUntilItStands) {
   EXPECT_EQ(fromNow(), never);
 }
 
-// A reply that takes long leaves the loading panel up; the loop sleeps, but wakes when its
-// slow-loading notice is due.
-TEST_F(AtRest, TheLoadingPanelWakesTheLoopForItsNotice) {
+// A reply that takes long leaves the loading panel up; between the steps of its turning
+// indicator the loop sleeps, and the slow-loading notice comes when due.
+TEST_F(AtRest, TheLoadingPanelSleepsBetweenItsIndicatorsStepsAndShowsItsNotice) {
   h.http().reply(signInUrl, SimReply::ok(R"({"status_message":"ok"})", 60));
   launch();
   settle();
@@ -55,11 +55,12 @@ TEST_F(AtRest, TheLoadingPanelWakesTheLoopForItsNotice) {
   const auto& label = h.component<Text>("Canvas/panelLoading/label");
   std::string before = label.text;
   double due = fromNow();
-  EXPECT_GT(due, 3.5);
-  EXPECT_LT(due, 4.5);
-  h.advance(due + 0.05);
-  EXPECT_NE(label.text, before) << "the notice is shown when the loop wakes for it";
-  EXPECT_EQ(fromNow(), never);
+  EXPECT_GT(due, 0);
+  EXPECT_LT(due, 0.1);
+  h.advance(3.8);
+  EXPECT_EQ(label.text, before);
+  h.advance(0.4);
+  EXPECT_NE(label.text, before) << "the notice is shown when due";
 }
 
 }  // namespace

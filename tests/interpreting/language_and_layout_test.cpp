@@ -25,6 +25,7 @@ TEST_F(Language, TheSelectorOnTheTableOfContentsChangesItsPicturesAtOnceAndIsSto
     EXPECT_EQ(picture(at::languageSelector), c.lang + "/TOCLang");
     EXPECT_EQ(picture(at::moduleList), c.lang + "/interpretingModules");
     EXPECT_EQ(picture(at::topBarPicture), c.lang + "/interpretingTopBar");
+    EXPECT_EQ(picture(at::back), c.lang + "/buttons/btn_back_on") << "the word on Back is the language's";
     EXPECT_EQ(picture(at::menu), c.lang + "/interpretingMenu0");
     EXPECT_EQ(picture(at::learning + "/titleLC"), c.lang + "/TitleLearningContent");
     EXPECT_EQ(storedOnDisk(prefs::language), c.lang);

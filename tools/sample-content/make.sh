@@ -89,7 +89,15 @@ cp "$work/sounds/audio/legacyVoice.mp3" "$media/audio/legacy-voice.mp3"
 for i in 0 1 2; do picture "$media/slides/pitch/$i.jpg" 640x360 navy "Pitch slide $((i + 1))"; done
 for i in 0 1 2 3; do picture "$media/slides/report/$i.jpg" 640x360 darkgreen "Report slide $((i + 1))"; done
 picture "$media/pictures/avatar.png" 256x256 0xE07A5F "Me"
-picture "$media/pictures/newmessage.png" 128x128 0x3D5A80 "New"
+# The message button's picture: an envelope on the top bar's own colour, so it reads as the
+# news it opens rather than a square of its own.
+icons=/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf
+if [ -f "$icons" ]; then
+  mail=$'\xee\x85\x98'  # U+E158, the envelope, as UTF-8 bytes (the script runs in the C locale)
+  ff -f lavfi -i "color=c=0x1B6580:size=128x128" -vf "format=rgb24,drawtext=fontfile=$icons:text=$mail:fontsize=84:fontcolor=white:x=(w-text_w)/2:y=(h-text_h)/2" -frames:v 1 "$media/pictures/newmessage.png"
+else
+  ff -f lavfi -i "color=c=0x1B6580:size=128x128" -frames:v 1 "$media/pictures/newmessage.png"
+fi
 
 pdf "$media/docs/user-guide.pdf" "Rehearse user guide" "Sign in, choose a module, practise, and listen to your saved recordings."
 pdf "$media/docs/glossary.pdf" "Glossary" "harbour - port; timetable - schedule; fare - ticket price"

@@ -47,6 +47,7 @@ bool parseColour(const QString& text, QColor& out) {
 }
 
 double token(const char* name) { return tokens.size(name).value_or(0); }
+QColor tokenColour(const char* name) { return toQColor(tokens.colour(name).value_or(rehearse::Color{})); }
 
 // Text over a colour that is not opaque lies on whatever the panel shows, so only text on an
 // opaque colour can be checked here.
@@ -126,11 +127,18 @@ void drawIcon(QPainter& painter, const QString& name, const QRectF& box, const Q
 
 // What a row's style asks for: a component, with an icon for those that take one.
 struct Style {
-  QString component;  // "", "bar", "heading", "body", "button", "icon", "tile", "cards", "tabs", "list", "spinner"
+  QString component;  // one of `components`; "" draws the label alone, as large as fits
   QString icon;
 };
 
-const QStringList components = {"", "bar", "heading", "body", "button", "icon", "tile", "cards", "tabs", "list", "spinner"};
+const QStringList components = {"",     "bar",  "heading", "body", "button", "button.secondary", "chip",
+                                 "icon", "tile", "card",    "cards", "tabs", "list", "spinner"};
+
+// The components drawn as a grid of cells ("\n" between rows, "|" between cells); in the
+// others "\n" starts a new line of the label.
+bool isGridStyle(const QString& component) {
+  return component == "cards" || component == "tabs" || component == "list" || component == "body";
+}
 
 struct Cell {
   QRectF rect;
@@ -138,6 +146,7 @@ struct Cell {
   bool highlighted = false;
   bool heading = false;  // "#": a heading over the cards, not one of them
   bool body = false;     // "_": a line of text, not a card
+  QString icon;          // "@name " before the text: an icon over it
 };
 
 std::vector<Cell> cellsOf(const QString& label, const QSize& size) {
@@ -154,6 +163,10 @@ std::vector<Cell> cellsOf(const QString& label, const QSize& size) {
           *mark = true;
           cell.text.remove(0, 1);
         }
+      }
+      if (cell.text.startsWith('@')) {
+        cell.icon = cell.text.section(' ', 0, 0).mid(1);
+        cell.text = cell.text.section(' ', 1);
       }
       cells.push_back(cell);
     }
@@ -184,11 +197,13 @@ void drawText(QPainter& painter, const QRectF& box, const QString& text, int pix
 // drawn without a card so they never look like something to tap.
 void drawGrid(QPainter& painter, const std::vector<Cell>& cells, const Style& style, const QColor& background,
               const QColor& foreground) {
-  const double inset = token("space.s"), radius = style.component == "tabs" ? token("radius.l") : token("radius.m");
   const bool list = style.component == "list", tabs = style.component == "tabs";
+  // Tabs sit close together, so their words keep the cell's width.
+  const double inset = token(tabs ? "space.xs" : "space.s"), padding = token(tabs ? "space.xs" : "space.m");
+  const double radius = token(tabs ? "radius.l" : "radius.m");
   auto box = [&](const Cell& c) { return c.rect.adjusted(inset, inset, -inset, -inset); };
   auto textBox = [&](const Cell& c) {
-    QRectF b = box(c).adjusted(token("space.m"), 0, -token("space.m"), 0);
+    QRectF b = box(c).adjusted(padding, 0, -padding, 0);
     if (list && !c.heading && !c.body) b.adjust(token("space.s"), 0, -box(c).height() * 0.5, 0);
     return b;
   };
@@ -206,20 +221,28 @@ void drawGrid(QPainter& painter, const std::vector<Cell>& cells, const Style& st
   painter.setRenderHint(QPainter::Antialiasing);
   for (const Cell& c : cells) {
     if (c.text.isEmpty()) continue;
-    if (c.heading || c.body) {
-      Qt::Alignment align = (list ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignVCenter;
-      drawText(painter, textBox(c), c.text, c.heading ? headingPixels : linePixels, c.heading, foreground, align);
-      continue;
+    const bool control = !c.heading && !c.body;
+    if (control) {
+      painter.setPen(Qt::NoPen);
+      if (c.highlighted) painter.setBrush(foreground);
+      else if (tabs) painter.setBrush(Qt::NoBrush);
+      else painter.setBrush(cardFill(foreground));
+      painter.drawRoundedRect(box(c), radius, radius);
     }
-    painter.setPen(Qt::NoPen);
-    if (c.highlighted) painter.setBrush(foreground);
-    else if (tabs) painter.setBrush(Qt::NoBrush);
-    else painter.setBrush(cardFill(foreground));
-    painter.drawRoundedRect(box(c), radius, radius);
+    const int pixels = c.heading ? headingPixels : c.body ? linePixels : controlPixels;
     QColor ink = c.highlighted ? background : foreground;
     Qt::Alignment align = list ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter;
-    drawText(painter, textBox(c), c.text, controlPixels, true, ink, align);
-    if (list) {
+    QRectF text = textBox(c);
+    if (!c.icon.isEmpty()) {
+      // The icon and the text as one block, centred in the cell.
+      double line = pixels * 1.4 * (control ? 1 : 2), gap = token("space.xs");
+      double side = std::min(text.width() * 0.4, text.height() - line - gap);
+      double top = text.center().y() - (side + gap + line) / 2;
+      drawIcon(painter, c.icon, QRectF(text.center().x() - side / 2, top, side, side), ink);
+      text = QRectF(text.left(), top + side + gap, text.width(), line);
+    }
+    drawText(painter, text, c.text, pixels, !c.body, ink, align);
+    if (list && control) {
       double side = box(c).height() * 0.4;
       QRectF chevron(box(c).right() - token("space.l") - side, box(c).center().y() - side / 2, side, side);
       drawIcon(painter, "chevron_right", chevron, ink);
@@ -235,11 +258,23 @@ void drawButton(QPainter& painter, const QSize& size, const Style& style, const 
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setPen(Qt::NoPen);
   painter.setBrush(background);
-  double radius = std::min(token("radius.m"), size.height() / 2.0);
+  // A chip (one of a row of choices, an exercise or a level) has its label in the smallest
+  // size, so that every chip of the row has the same.
+  const bool chip = style.component == "chip";
+  const bool round = chip || style.component == "card";
+  double radius = std::min(token(round ? "radius.l" : "radius.m"), size.height() / 2.0);
+  if (style.component == "button.secondary") {
+    // Secondary: the same shape, outlined in the label's colour.
+    double line = 3;
+    painter.setPen(QPen(foreground, line));
+    box.adjust(line / 2, line / 2, -line / 2, -line / 2);
+  }
   painter.drawRoundedRect(box, radius, radius);
-  QRectF inner = box.adjusted(token("space.m"), token("space.s"), -token("space.m"), -token("space.s"));
+  painter.setPen(Qt::NoPen);
+  QRectF inner = box.adjusted(token("space.s"), token("space.s"), -token("space.s"), -token("space.s"));
   if (style.component == "icon") {
-    drawIcon(painter, style.icon, inner, foreground);
+    double side = std::min(inner.width(), inner.height()) * 0.7;
+    drawIcon(painter, style.icon, QRectF(inner.center() - QPointF(side, side) / 2, QSizeF(side, side)), foreground);
     return;
   }
   if (style.component == "tile") {
@@ -250,9 +285,10 @@ void drawButton(QPainter& painter, const QSize& size, const Style& style, const 
     drawText(painter, textBox, label, fittedPixels({label}, textBox.size(), token("type.label"), true), true, foreground);
     return;
   }
-  int pixels = fittedPixels({label}, inner.size(), token("type.label"), true);
+  // A chip's word is regular, as a row of choices reads best light.
+  int pixels = fittedPixels({label}, inner.size(), token(chip ? "type.caption" : "type.label"), !chip);
   if (style.icon.isEmpty()) {
-    drawText(painter, inner, label, pixels, true, foreground);
+    drawText(painter, inner, label, pixels, !chip, foreground);
     return;
   }
   QFont font = textFont(true);
@@ -302,7 +338,7 @@ int main(int argc, char** argv) {
                  iconFamily);
     return 1;
   }
-  for (const char* name : {"space.s", "space.m", "space.l", "radius.m", "radius.l", "type.caption", "type.body",
+  for (const char* name : {"space.xs", "space.s", "space.m", "space.l", "radius.m", "radius.l", "type.caption", "type.body",
                            "type.label", "type.title"})
     if (!tokens.size(name)) {
       std::fprintf(stderr, "%s: the pictures need the token %s\n", argv[1], name);
@@ -355,22 +391,30 @@ int main(int argc, char** argv) {
     std::optional<RoomKind> room = styleText.startsWith("room:") ? roomKind(styleText) : std::nullopt;
     Style style = room ? Style{} : Style{styleText.section(':', 0, 0), styleText.section(':', 1)};
     if (styleText.startsWith("room:") ? !room : !components.contains(style.component)) {
-      fail("the style must be empty, a component (bar, heading, body, button[:icon], icon:name, "
-           "tile:icon, cards, tabs, list, spinner) or room:meeting, room:hall or room:booth");
+      fail("the style must be empty, a component (bar, heading, body, button[:icon], "
+           "button.secondary[:icon], chip, icon:name, tile:icon, card, cards, tabs, list, spinner) "
+           "or room:meeting, room:hall or room:booth");
+      continue;
+    }
+    if (room && !(tokens.colour("colour.stage") && tokens.colour("colour.onStage") && tokens.colour("colour.exit") &&
+                  tokens.colour("colour.onAccent"))) {
+      fail("a room's signs need colour.stage, colour.onStage, colour.exit and colour.onAccent");
       continue;
     }
     if ((style.component == "icon" || style.component == "tile") && style.icon.isEmpty()) {
       fail("an icon or a tile names its icon (icon:play_arrow)");
       continue;
     }
-    if (!style.icon.isEmpty() && !knownIcon(style.icon)) {
+    std::vector<Cell> grid = cellsOf(label, size);
+    if (!styleText.startsWith("room:") && !isGridStyle(style.component)) label.replace("\\n", "\n");
+    bool unknownIcon = !style.icon.isEmpty() && !knownIcon(style.icon);
+    for (const Cell& c : grid) unknownIcon |= !c.icon.isEmpty() && !knownIcon(c.icon);
+    if (unknownIcon) {
       fail("Material Icons has no icon of that name");
       continue;
     }
 
-    std::vector<Cell> grid = cellsOf(label, size);
-    bool isGrid = style.component == "cards" || style.component == "tabs" || style.component == "list" ||
-                  style.component == "body" ||
+    bool isGrid = isGridStyle(style.component) ||
                   (style.component.isEmpty() && (grid.size() > 1 || (grid.size() == 1 && grid[0].highlighted)));
     if (style.component == "body")
       for (Cell& c : grid) c.body = true;
@@ -393,7 +437,9 @@ int main(int argc, char** argv) {
       }
     }
 
-    const bool drawnOnClear = style.component == "button" || style.component == "icon" ||
+    const bool drawnOnClear = style.component.startsWith("button") || style.component == "chip" ||
+                              style.component == "icon" ||
+                              style.component == "card" ||
                               style.component == "tile" || style.component == "spinner";
     QImage image(size, QImage::Format_RGBA8888_Premultiplied);
     image.fill(drawnOnClear ? QColor(Qt::transparent) : background);
@@ -402,7 +448,9 @@ int main(int argc, char** argv) {
     QRectF whole(QPointF(), size);
     if (room) {
       painter.end();
-      paintRoom(image, *room, background, foreground, label);
+      paintRoom(image, *room, background, foreground, label,
+                {tokenColour("colour.stage"), tokenColour("colour.onStage"), tokenColour("colour.exit"),
+                 tokenColour("colour.onAccent")});
     } else if (isGrid) {
       drawGrid(painter, grid, style, background, foreground);
     } else if (style.component == "spinner") {

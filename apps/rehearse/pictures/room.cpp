@@ -72,16 +72,25 @@ void seats(QPainter& p, const QImage& image, double fromZ, double toZ, double ri
   }
 }
 
-void sign(QPainter& p, const QImage& image, double lon, double lat, const QString& text, QColor ink, int pixels) {
+// A sign on a wall: its text on a plate of its own, so it reads over any wall or seat, with a
+// margin of half a line around it; " · " in a label starts a new line.
+void sign(QPainter& p, const QImage& image, double lon, double lat, const QString& text, QColor plate, QColor ink,
+          int pixels) {
   QFont font;
   font.setFamilies({"Noto Sans", "Noto Sans CJK TC", "Noto Sans CJK SC"});
   font.setBold(true);
   font.setPixelSize(pixels);
   p.setFont(font);
-  p.setPen(ink);
+  QString lines = QString(text).replace(" · ", "\n");
   QPointF at(image.width() * (0.5 + lon / 360), image.height() * (0.5 - lat / 180));
-  p.drawText(QRectF(at.x() - image.width() / 4.0, at.y() - pixels, image.width() / 2.0, pixels * 2), Qt::AlignCenter,
-             text);
+  QRectF used = p.boundingRect(QRectF(at.x() - image.width() / 4.0, at.y() - pixels * 2, image.width() / 2.0, pixels * 4),
+                               Qt::AlignCenter, lines);
+  QRectF plateRect = used.adjusted(-pixels * 0.6, -pixels * 0.4, pixels * 0.6, pixels * 0.4);
+  p.setPen(Qt::NoPen);
+  p.setBrush(plate);
+  p.drawRoundedRect(plateRect, pixels * 0.3, pixels * 0.3);
+  p.setPen(ink);
+  p.drawText(used, Qt::AlignCenter, lines);
 }
 
 }  // namespace
@@ -93,7 +102,7 @@ std::optional<RoomKind> roomKind(const QString& style) {
   return std::nullopt;
 }
 
-void paintRoom(QImage& image, RoomKind kind, QColor wall, QColor accent, const QString& label) {
+void paintRoom(QImage& image, RoomKind kind, QColor wall, QColor accent, const QString& label, const RoomSigns& signs) {
   QPainter p(&image);
   p.setRenderHint(QPainter::Antialiasing);
   Room room = kind == RoomKind::Meeting ? Room{4.5, 7, 3} : Room{7, 12, 4};
@@ -119,6 +128,7 @@ void paintRoom(QImage& image, RoomKind kind, QColor wall, QColor accent, const Q
   }
   // The room's name stands on a side wall only: above the front wall, where the scenes put
   // their monitors and panels, it runs across the ceiling over them.
-  sign(p, image, 90, 12, "EXIT", QColor(40, 170, 80), text / 2);
-  sign(p, image, -90, 12, label, accent.lighter(160), text / 2);
+  // Well clear of the booth's window frame ahead.
+  sign(p, image, 105, 12, "EXIT", signs.exitPlate, signs.exitInk, text / 2);
+  sign(p, image, -105, 12, label, signs.plate, signs.ink, text / 2);
 }
