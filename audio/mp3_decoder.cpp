@@ -116,6 +116,23 @@ std::optional<AudioClip> decodeMp3(std::span<const std::uint8_t> bytes, std::str
   return clip;
 }
 
+// Asking for the format makes the library read up to the first frame, and with it the info
+// frame; the length is then known (or estimated from the size set) with no sample decoded.
+std::optional<double> mp3Length(std::span<const std::uint8_t> bytes) {
+  Handle handle = openFeed(nullptr);
+  if (!handle || bytes.empty()) return std::nullopt;
+  mpg123_set_filesize(handle.get(), off_t(bytes.size()));
+  if (mpg123_feed(handle.get(), bytes.data(), bytes.size()) != MPG123_OK) return std::nullopt;
+  long rate = 0;
+  int channels = 0;
+  int encoding = 0;
+  if (mpg123_getformat(handle.get(), &rate, &channels, &encoding) != MPG123_OK || rate <= 0)
+    return std::nullopt;
+  const off_t length = mpg123_length(handle.get());
+  if (length <= 0) return std::nullopt;
+  return double(length) / double(rate);
+}
+
 AudioClipPtr decodeMp3Clip(std::span<const std::uint8_t> bytes, const std::string& name,
                            std::string* error) {
   auto clip = decodeMp3(bytes, error);

@@ -17,6 +17,11 @@ namespace rehearse {
 // none or a wrong one.
 std::optional<AudioClip> decodeMp3(std::span<const std::uint8_t> bytes, std::string* error = nullptr);
 
+// The stream's length in seconds without decoding it: from the encoder's info frame (exact,
+// the decoder's delay and padding left out) or, without one, the size of the bytes over the
+// first frame's bit rate. Nothing for bytes that hold no MPEG audio.
+std::optional<double> mp3Length(std::span<const std::uint8_t> bytes);
+
 // The same, as the shared clip that audio sources hold, named `name` (its URL or resource path).
 AudioClipPtr decodeMp3Clip(std::span<const std::uint8_t> bytes, const std::string& name,
                            std::string* error = nullptr);

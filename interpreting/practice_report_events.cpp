@@ -1,5 +1,6 @@
 #include "interpreting/practice_report_events.h"
 
+#include <cmath>
 #include <utility>
 
 #include "audio/mp3_decoder.h"
@@ -9,12 +10,14 @@
 #include "core/prefs_store.h"
 #include "core/utc_time.h"
 #include "engine/audio_source.h"
+#include "engine/design_tokens.h"
 #include "engine/log.h"
 #include "engine/object.h"
 #include "engine/runtime.h"
 #include "engine/ui.h"
 #include "engine/video_player.h"
 #include "engine/web_view.h"
+#include "entry/layout_scale.h"
 #include "entry/panels.h"
 #include "interpreting/interpreting_events.h"
 #include "interpreting/practice_report_texts.h"
@@ -43,9 +46,52 @@ struct PracticeReportEvents::Job {
 namespace {
 
 constexpr int timelineWidth = 1100;
-constexpr int timelineHeight = 260;
+constexpr int timelineHeight = 380;
 // Of a row's height in the list; the rest is the gap to the next.
 constexpr float rowFill = 0.92f;
+
+// The report panel's layout in design units (scaled for the screen like the scene's own).
+constexpr Vec2 cardSize{1100, 150};
+constexpr float cardRow = 166;  // a card and the gap under it
+constexpr float cardsTop = -290;
+constexpr float axisWidth = 1100;
+constexpr float bodyWidth = 1100;
+constexpr float lineHeight = 62;  // a line of caption text, Chinese's line spacing included
+// Half-width characters on a line of caption text across the body (a Chinese one counts two).
+constexpr std::size_t lineWidth = 50;
+constexpr Vec2 axisLabelSize{140, 55};
+// "My reports": a group's heading, then its charts two a row.
+constexpr Vec2 headingSize{1140, 90};
+constexpr Vec2 chartSize{560, 300};
+constexpr float chartColumn = 290;
+constexpr float chartGap = 20;
+
+Color token(std::string_view name) { return design::shipped().colour(name).value_or(Color{}); }
+
+// The lines a text takes across the body, so what follows it starts below it.
+float linesOf(const std::string& text) {
+  if (text.empty()) return 0;
+  float lines = 0;
+  std::size_t width = 0;
+  auto endLine = [&] {
+    lines += float(std::max<std::size_t>(1, (width + lineWidth - 1) / lineWidth));
+    width = 0;
+  };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    auto c = static_cast<unsigned char>(text[i]);
+    if (c == '\n') {
+      endLine();
+    } else if (c < 0x80) {
+      ++width;
+    } else if (c >= 0xE0) {
+      width += 2;  // the lead byte of a three-byte character: CJK and full-width marks
+    } else if (c >= 0xC0) {
+      ++width;
+    }
+  }
+  if (width > 0 || text.back() != '\n') endLine();
+  return lines;
+}
 
 std::filesystem::path dataFolderOf(const Component& c) {
   return c.runtime().platform().device->persistentDataPath();
@@ -163,8 +209,12 @@ void PracticeReportEvents::compute(ReportInput input, AudioClipPtr sourceTrack) 
           log::error("Practice report: the recording does not decode: " + *undecoded);
         auto alive = job.lock();
         if (!alive) return;
+        // The panel shows the report as it was kept (the file rounds its lanes), so it reads the
+        // same now as from "My reports" later.
         if (auto failure = report::saveReport(folder, *result))
           log::error("Practice report not kept: " + *failure);
+        else if (auto kept = report::loadReport(folder, result->id))
+          *result = std::move(*kept);
         alive->done = std::move(*result);
       });
 }
@@ -183,23 +233,113 @@ void PracticeReportEvents::onUpdate() {
   show(ready);
 }
 
+int PracticeReportEvents::utcOffsetOf(const std::string& utcText) const {
+  auto seconds = utcSecondsOf(utcText);
+  return seconds ? runtime().platform().device->utcOffsetAt(*seconds) : 0;
+}
+
+float PracticeReportEvents::layoutFactor() {
+  Object* named = runtime().findObject("Canvas");
+  auto* canvas = named ? named->getComponent<Canvas>() : nullptr;
+  return canvas ? widthFactor(*canvas) : 1.0f;
+}
+
+// A copy of a template, active, at a place given in design units from its parent's top.
+Object* PracticeReportEvents::placed(Object& original, RectTransform& parent, Vec2 at, Vec2 size) {
+  Object* copy = runtime().instantiate(original, &parent.object());
+  if (!copy) return nullptr;
+  copy->setActive(true);
+  float f = layoutFactor();
+  if (auto* rect = copy->getComponent<RectTransform>()) {
+    rect->anchoredPosition = at * f;
+    rect->sizeDelta = size * f;
+  }
+  return copy;
+}
+
 // A talk's report opens over the practice page the user returned to, which steps aside for it.
 void PracticeReportEvents::show(const Report& r) {
   std::string l = lang();
   if (WebView* page = mainPage(); page && !shown_) page->holdAside();
   shown_ = r;
-  if (reportSubtitle) reportSubtitle->text = report_texts::subtitle(r, l);
+  destroyAll(runtime(), shownParts_);
+  if (reportSubtitle) reportSubtitle->text = report_texts::subtitle(r, l, utcOffsetOf(r.id));
   if (reportFigures) reportFigures->text = report_texts::figures(r, l);
   if (reportNote) reportNote->text = report_texts::notes(r, l);
+  if (reportTranscript) reportTranscript->text = report_texts::transcript(r, l);
+  setPanelActive(objectOf(transcriptHeading), !r.transcript.empty());
   if (reportTimeline)
     reportTimeline->texture = report::drawTimeline(r, timelineWidth, timelineHeight);
+  showCards(r);
+  showAxis(r);
   setPanelActive(panelReport, true);
+}
+
+// What follows the cards goes under them, each part as tall as its text, and the view scrolls
+// to the last: nothing sits on a card or under the close button, however long the transcript.
+void PracticeReportEvents::layOutBelowCards(std::size_t cards) {
+  const float f = layoutFactor();
+  float y = cardsTop - float(cards) * cardRow - 10;
+  auto place = [&](Component* part, float height, float gap) {
+    if (!part) return;
+    if (auto* rect = part->getComponent<RectTransform>()) {
+      rect->anchoredPosition = {0, y * f};
+      rect->sizeDelta = {bodyWidth * f, height * f};
+    }
+    if (height > 0) y -= height + gap;
+  };
+  auto textHeight = [](Text* text) { return text ? linesOf(text->text) * lineHeight : 0; };
+  place(reportTimeline, float(timelineHeight), 5);
+  place(reportAxis, 55, 10);
+  place(reportLegend, textHeight(reportLegend), 30);
+  bool transcript = reportTranscript && !reportTranscript->text.empty();
+  place(transcriptHeading, transcript ? 64 : 0, 6);
+  place(reportTranscript, textHeight(reportTranscript), 30);
+  place(reportFigures, textHeight(reportFigures), 20);
+  place(reportNote, textHeight(reportNote), 20);
+  if (reportContent) reportContent->sizeDelta.y = (-y + 40) * f;
+}
+
+void PracticeReportEvents::showCards(const Report& r) {
+  std::vector<report_texts::Card> cards = report_texts::cards(r, lang());
+  layOutBelowCards(cards.size());
+  if (!reportCards || !figureCard) return;
+  for (std::size_t i = 0; i < cards.size(); ++i) {
+    Vec2 at{0, -float(i) * cardRow};
+    Object* card = placed(*figureCard, *reportCards, at, cardSize);
+    if (!card) break;
+    shownParts_.push_back(card);
+    bool within = cards[i].range == report::InRange::Within;
+    if (auto* background = card->getComponent<Image>())
+      background->color = token(within ? "colour.inRange" : "colour.outOfRange");
+    for (auto [name, value] : {std::pair{"label", cards[i].label}, {"value", cards[i].value},
+                               {"aim", cards[i].aim}, {"verdict", cards[i].verdict}})
+      if (Object* part = card->child(name))
+        if (auto* text = part->getComponent<Text>()) {
+          text->text = value;
+          if (std::string(name) == "verdict")
+            text->color = token(within ? "colour.inRangeText" : "colour.outOfRangeText");
+        }
+  }
+}
+
+void PracticeReportEvents::showAxis(const Report& r) {
+  if (!reportAxis || !axisLabel) return;
+  double length = std::isfinite(r.length) ? std::max(r.length, 1.0) : 1.0;
+  for (const report::AxisTick& tick : report::timeAxis(length)) {
+    float x = float((tick.seconds / length - 0.5) * axisWidth);
+    Object* label = placed(*axisLabel, *reportAxis, {x, 0}, axisLabelSize);
+    if (!label) break;
+    shownParts_.push_back(label);
+    if (auto* text = label->getComponent<Text>()) text->text = tick.label;
+  }
 }
 
 void PracticeReportEvents::closeReport() {
   setPanelActive(panelReport, false);
   if (WebView* page = mainPage(); page && shown_) page->releaseAside();
   shown_.reset();
+  destroyAll(runtime(), shownParts_);
 }
 
 void PracticeReportEvents::setLabels() {
@@ -211,6 +351,7 @@ void PracticeReportEvents::setLabels() {
                              {reportLegend, words.legend},
                              {closeReportLabel, words.close},
                              {reportListTitle, words.listTitle},
+                             {transcriptHeading, words.transcript},
                              {noReportsMsg, words.noReports},
                              {closeListLabel, words.close},
                              {myReportsLabel, words.myReports}})
@@ -218,8 +359,9 @@ void PracticeReportEvents::setLabels() {
   if (shown_) show(*shown_);
 }
 
-// Rows go downwards from the reference row, a row's height apart (both as laid out for the
-// screen); the content grows to hold the last one, so the list scrolls however long it is.
+// Each exercise's (or talk's) group goes downwards from the reference row: its heading, its
+// figures' charts two a row, then its reports as rows a row's height apart (all as laid out
+// for the screen); the content grows to hold the last one, so the list scrolls however long.
 void PracticeReportEvents::goMyReports() {
   destroyRows();
   const std::string user = runtime().context<PrefsStore>().getString(prefs::userid);
@@ -229,26 +371,59 @@ void PracticeReportEvents::goMyReports() {
   std::vector<Report> reports = report::listReports(dataFolderOf(*this), user);
   setPanelActive(objectOf(noReportsMsg), reports.empty());
   if (reportRow && reportRowRef && reportListContent) {
-    Vec2 at = reportRowRef->anchoredPosition;
-    float height = reportRowRef->sizeDelta.y;
-    for (const Report& r : reports) {
-      Object* row = runtime().instantiate(*reportRow, &reportListContent->object());
-      if (!row) break;
-      row->setActive(true);
-      if (auto* rect = row->getComponent<RectTransform>()) {
-        rect->anchoredPosition = at;
-        rect->sizeDelta = {reportRowRef->sizeDelta.x, height * rowFill};
-      }
-      if (auto* text = row->getComponentInChildren<Text>())
-        text->text = report_texts::row(r, lang());
-      if (auto* button = row->getComponent<Button>())
-        button->clicked.connect(*this, [this, r] { show(r); });
-      rows_.push_back(row);
-      at.y -= height;
-    }
-    reportListContent->sizeDelta.y = -at.y;
+    float y = reportRowRef->anchoredPosition.y;
+    for (const report::ProgressGroup& group : report::progressGroups(reports))
+      y = listGroup(group, reports, y);
+    reportListContent->sizeDelta.y = -y;
   }
   setPanelActive(panelReportList, true);
+}
+
+float PracticeReportEvents::listGroup(const report::ProgressGroup& group,
+                                      const std::vector<Report>& reports, float y) {
+  const float f = layoutFactor();
+  const std::string l = lang();
+  if (progressHeading)
+    if (Object* heading = placed(*progressHeading, *reportListContent, {0, y / f}, headingSize)) {
+      rows_.push_back(heading);
+      if (auto* text = heading->getComponent<Text>())
+        text->text = report_texts::groupName(group.speaking, group.module, group.exercise, l);
+      y -= (headingSize.y + chartGap) * f;
+    }
+  for (std::size_t i = 0; progressChart && i < group.series.size(); ++i) {
+    const report::ProgressSeries& series = group.series[i];
+    Vec2 at{i % 2 ? chartColumn : -chartColumn, y / f - float(i / 2) * (chartSize.y + chartGap)};
+    Object* chart = placed(*progressChart, *reportListContent, at, chartSize);
+    if (!chart) break;
+    rows_.push_back(chart);
+    if (Object* caption = chart->child("caption"))
+      if (auto* text = caption->getComponent<Text>())
+        text->text = report_texts::chartCaption(series.figure, series.values.back(), l);
+    if (Object* picture = chart->child("chart"))
+      if (auto* image = picture->getComponent<RawImage>())
+        image->texture = report::drawProgressChart(series, int(chartSize.x), int(chartSize.y * 0.6f));
+  }
+  y -= float(group.series.size() + 1) / 2 * (chartSize.y + chartGap) * f;
+  const float height = reportRowRef->sizeDelta.y;
+  for (const Report& r : reports) {
+    if (r.module != group.module || r.exercise != group.exercise ||
+        (r.kind == PracticeKind::SpeakingVR) != group.speaking)
+      continue;
+    Object* row = runtime().instantiate(*reportRow, &reportListContent->object());
+    if (!row) break;
+    row->setActive(true);
+    if (auto* rect = row->getComponent<RectTransform>()) {
+      rect->anchoredPosition = {reportRowRef->anchoredPosition.x, y};
+      rect->sizeDelta = {reportRowRef->sizeDelta.x, height * rowFill};
+    }
+    if (auto* text = row->getComponentInChildren<Text>())
+      text->text = report_texts::row(r, l, utcOffsetOf(r.id));
+    if (auto* button = row->getComponent<Button>())
+      button->clicked.connect(*this, [this, r] { show(r); });
+    rows_.push_back(row);
+    y -= height;
+  }
+  return y - chartGap * f;
 }
 
 void PracticeReportEvents::closeMyReports() {
@@ -256,9 +431,11 @@ void PracticeReportEvents::closeMyReports() {
   destroyRows();
 }
 
-void PracticeReportEvents::destroyRows() {
-  for (Object* row : rows_) runtime().destroy(*row);
-  rows_.clear();
+void PracticeReportEvents::destroyRows() { destroyAll(runtime(), rows_); }
+
+void PracticeReportEvents::destroyAll(Runtime& runtime, std::vector<Object*>& objects) {
+  for (Object* object : objects) runtime.destroy(*object);
+  objects.clear();
 }
 
 void PracticeReportEvents::describe(ComponentTable<PracticeReportEvents>& t) {
@@ -267,7 +444,14 @@ void PracticeReportEvents::describe(ComponentTable<PracticeReportEvents>& t) {
       .field("panelReport", &C::panelReport)
       .field("reportTitle", &C::reportTitle)
       .field("reportSubtitle", &C::reportSubtitle)
+      .field("reportCards", &C::reportCards)
+      .field("figureCard", &C::figureCard)
+      .field("reportContent", &C::reportContent)
       .field("reportTimeline", &C::reportTimeline)
+      .field("reportAxis", &C::reportAxis)
+      .field("axisLabel", &C::axisLabel)
+      .field("transcriptHeading", &C::transcriptHeading)
+      .field("reportTranscript", &C::reportTranscript)
       .field("reportLegend", &C::reportLegend)
       .field("reportFigures", &C::reportFigures)
       .field("reportNote", &C::reportNote)
@@ -280,6 +464,8 @@ void PracticeReportEvents::describe(ComponentTable<PracticeReportEvents>& t) {
       .field("noReportsMsg", &C::noReportsMsg)
       .field("closeListLabel", &C::closeListLabel)
       .field("myReportsLabel", &C::myReportsLabel)
+      .field("progressHeading", &C::progressHeading)
+      .field("progressChart", &C::progressChart)
       .op("closeReport", &C::closeReport)
       .op("goMyReports", &C::goMyReports)
       .op("closeMyReports", &C::closeMyReports);

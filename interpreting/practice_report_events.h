@@ -10,7 +10,9 @@
 
 #include "engine/component.h"
 #include "engine/component_type.h"
+#include "engine/ui.h"
 #include "report/practice_report.h"
+#include "report/progress.h"
 
 namespace rehearse {
 
@@ -26,7 +28,14 @@ class PracticeReportEvents : public Component {
   Object* panelReport = nullptr;
   Text* reportTitle = nullptr;
   Text* reportSubtitle = nullptr;
+  RectTransform* reportCards = nullptr;    // the headline figures' cards go here, one a row
+  Object* figureCard = nullptr;            // the template of a card
+  RectTransform* reportContent = nullptr;  // what the report's view scrolls
   RawImage* reportTimeline = nullptr;
+  RectTransform* reportAxis = nullptr;   // the time axis's labels, under the timeline
+  Object* axisLabel = nullptr;
+  Text* transcriptHeading = nullptr;
+  Text* reportTranscript = nullptr;
   Text* reportLegend = nullptr;
   Text* reportFigures = nullptr;
   Text* reportNote = nullptr;
@@ -39,6 +48,8 @@ class PracticeReportEvents : public Component {
   Text* noReportsMsg = nullptr;
   Text* closeListLabel = nullptr;
   Text* myReportsLabel = nullptr;
+  Object* progressHeading = nullptr;  // templates of "My reports": a group's heading and chart
+  Object* progressChart = nullptr;
 
   // The one call of the transcription path: the clip just transcribed and its words are
   // taken now; the source's speech follows when the platform has it.
@@ -73,8 +84,17 @@ class PracticeReportEvents : public Component {
     std::optional<std::vector<WordTiming>> words;
   };
   void show(const report::Report& report);
+  void showCards(const report::Report& report);
+  void showAxis(const report::Report& report);
+  void layOutBelowCards(std::size_t cards);
+  float listGroup(const report::ProgressGroup& group, const std::vector<report::Report>& reports,
+                  float y);
+  Object* placed(Object& original, RectTransform& parent, Vec2 at, Vec2 size);
+  int utcOffsetOf(const std::string& utcText) const;
+  float layoutFactor();
   void setLabels();
   void destroyRows();
+  static void destroyAll(Runtime& runtime, std::vector<Object*>& objects);
   std::string lang() const;
   // The main web view, whose page the report is drawn over.
   WebView* mainPage() const;
@@ -83,6 +103,7 @@ class PracticeReportEvents : public Component {
   std::shared_ptr<Job> job_;
   std::optional<report::Report> shown_;
   std::vector<Object*> rows_;
+  std::vector<Object*> shownParts_;  // the cards and axis labels of the report on the panel
   std::string labelsLang_;
 };
 

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <map>
 
+#include "core/utc_time.h"
+
 namespace rehearse::report_texts {
 namespace {
 
@@ -22,11 +24,20 @@ struct Phrases {
   const char* followed;    // followed, segments, share
   const char* notFollowed;
   std::map<std::string, const char*> missing;
+  const char* exercise;      // module, module, exercise, level
+  const char* levels[2];     // elementary, advanced
+  const char* figureNames[6];
+  const char* units[6];
+  const char* shortUnits[6];  // beside a card's large value
+  const char* aim;           // low, high, unit
+  const char* verdicts[3];   // below, within, above
+  const char* filler;        // a recogniser's filler token
+  const char* pause;         // seconds
 };
 
 const Phrases english{
-    {"Practice report", "Blue: source   Green: you   Red: your pauses", "Close", "My reports",
-     "No reports yet: they appear here after each practice.", "My reports"},
+    {"Practice report", "Blue: source · Green: you · Red: your pauses\nBelow: your loudness and pitch, and where you looked (green: audience or stage, blue: slides or notes, amber: down)", "Close", "My reports",
+     "No reports yet: they appear here after each practice.", "My reports", "What you said"},
     {"Non-VR practice", "VR practice", "Public speaking"},
     "Speaking time: %.1f s of %.1f s (%.0f%%)",
     "Pauses: %d, mean %.2f s, longest %.2f s",
@@ -43,11 +54,21 @@ const Phrases english{
       "The recognised words were not kept with this recording, so pace and fillers are not "
       "shown."},
      {report::missing::noSource,
-      "The source's speech could not be read, so there is no ear-voice span."}}};
+      "The source's speech could not be read, so there is no ear-voice span."},
+     {report::missing::noPitch, "No voiced speech was found to measure the pitch."}},
+    "Module %d · Ex. %d.%d · %s",
+    {"Elementary", "Advanced"},
+    {"Pace", "Pauses", "Fillers", "Ear-voice span", "Pitch variation", "Looking at the audience"},
+    {"words/min", "per min", "per 100 words", "s", "semitones", "% of the talk"},
+    {"wpm", "/min", "/100 words", "s", "semitones", "%"},
+    "Aim: %g–%g %s",
+    {"Below the range", "In range", "Above the range"},
+    "[filler]",
+    "(pause %.1f s)"};
 
 const Phrases traditional{
-    {"練習報告", "藍色：原文   綠色：你   紅色：你的停頓", "關閉", "我的報告",
-     "暫時沒有報告：每次練習後報告會在這裏出現。", "我的報告"},
+    {"練習報告", "藍色：原文 · 綠色：你 · 紅色：你的停頓\n下面：你的音量和音高，以及你望向哪裏（綠色：觀眾或講台，藍色：投影片或筆記，橙色：向下）", "關閉", "我的報告",
+     "暫時沒有報告：每次練習後報告會在這裏出現。", "我的報告", "你說的話"},
     {"非VR練習", "VR練習", "公開演講"},
     "說話時間：%.1f 秒，共 %.1f 秒（%.0f%%）",
     "停頓：%d 次，平均 %.2f 秒，最長 %.2f 秒",
@@ -61,11 +82,21 @@ const Phrases traditional{
      {report::missing::noWords, "未能辨認任何詞語，所以沒有語速和填充詞。"},
      {report::missing::notEnglish, "語速和填充詞只計算英語錄音。"},
      {report::missing::noWordTimings, "這個錄音沒有保存辨認到的詞語，所以沒有語速和填充詞。"},
-     {report::missing::noSource, "未能讀取原文的說話，所以沒有聽說時差。"}}};
+     {report::missing::noSource, "未能讀取原文的說話，所以沒有聽說時差。"},
+     {report::missing::noPitch, "沒有可量度音高的發聲。"}},
+    "單元 %d · 練習 %d.%d · %s",
+    {"初級", "高級"},
+    {"語速", "停頓", "填充詞", "聽說時差", "音高變化", "望向觀眾"},
+    {"詞/分鐘", "次/分鐘", "每100詞", "秒", "半音", "% 時間"},
+    {"詞/分鐘", "次/分鐘", "每100詞", "秒", "半音", "%"},
+    "目標：%g–%g %s",
+    {"低於範圍", "在範圍內", "高於範圍"},
+    "[填充詞]",
+    "（停頓 %.1f 秒）"};
 
 const Phrases simplified{
-    {"练习报告", "蓝色：原文   绿色：你   红色：你的停顿", "关闭", "我的报告",
-     "暂时没有报告：每次练习后报告会在这里出现。", "我的报告"},
+    {"练习报告", "蓝色：原文 · 绿色：你 · 红色：你的停顿\n下面：你的音量和音高，以及你望向哪里（绿色：观众或讲台，蓝色：幻灯片或笔记，橙色：向下）", "关闭", "我的报告",
+     "暂时没有报告：每次练习后报告会在这里出现。", "我的报告", "你说的话"},
     {"非VR练习", "VR练习", "公开演讲"},
     "说话时间：%.1f 秒，共 %.1f 秒（%.0f%%）",
     "停顿：%d 次，平均 %.2f 秒，最长 %.2f 秒",
@@ -79,7 +110,17 @@ const Phrases simplified{
      {report::missing::noWords, "未能识别任何词语，所以没有语速和填充词。"},
      {report::missing::notEnglish, "语速和填充词只计算英语录音。"},
      {report::missing::noWordTimings, "这个录音没有保存识别到的词语，所以没有语速和填充词。"},
-     {report::missing::noSource, "未能读取原文的说话，所以没有听说时差。"}}};
+     {report::missing::noSource, "未能读取原文的说话，所以没有听说时差。"},
+     {report::missing::noPitch, "没有可测量音高的发声。"}},
+    "单元 %d · 练习 %d.%d · %s",
+    {"初级", "高级"},
+    {"语速", "停顿", "填充词", "听说时差", "音高变化", "望向观众"},
+    {"词/分钟", "次/分钟", "每100词", "秒", "半音", "% 时间"},
+    {"词/分钟", "次/分钟", "每100词", "秒", "半音", "%"},
+    "目标：%g–%g %s",
+    {"低于范围", "在范围内", "高于范围"},
+    "[填充词]",
+    "（停顿 %.1f 秒）"};
 
 const Phrases& phrases(const std::string& lang) {
   if (lang == "TC") return traditional;
@@ -94,11 +135,18 @@ std::string printed(const char* format, Args... args) {
   return buffer;
 }
 
-// "20260301T100000Z" as "2026-03-01 10:00 UTC"; anything else as it is.
-std::string when(const std::string& id) {
-  if (id.size() != 16) return id;
-  return id.substr(0, 4) + "-" + id.substr(4, 2) + "-" + id.substr(6, 2) + " " +
-         id.substr(9, 2) + ":" + id.substr(11, 2) + " UTC";
+// A report's id is the practice's UTC time; anything else is shown as it is.
+std::string when(const std::string& id, int utcOffset) {
+  auto seconds = utcSecondsOf(id);
+  return seconds ? localTimeText(*seconds, utcOffset) : id;
+}
+
+const char* valueFormat(report::Figure f) {
+  return f == report::Figure::Pace || f == report::Figure::AudienceShare ? "%.0f" : "%.1f";
+}
+
+std::string withUnit(report::Figure f, double value, const Phrases& p) {
+  return printed(valueFormat(f), value) + " " + p.units[int(f)];
 }
 
 std::string kindText(const Report& r, const Phrases& p) { return p.kinds[int(r.kind)]; }
@@ -107,9 +155,74 @@ std::string kindText(const Report& r, const Phrases& p) { return p.kinds[int(r.k
 
 const Labels& labels(const std::string& lang) { return phrases(lang).labels; }
 
-std::string subtitle(const Report& r, const std::string& lang) {
-  std::string text = when(r.id) + "   " + kindText(r, phrases(lang));
-  return r.exercise.empty() ? text : text + "   " + r.exercise;
+std::string subtitle(const Report& r, const std::string& lang, int utcOffset) {
+  std::string text = when(r.id, utcOffset) + " · " + kindText(r, phrases(lang));
+  std::string exercise = exerciseName(r.module, r.exercise, lang);
+  return exercise.empty() ? text : text + "\n" + exercise;
+}
+
+std::string exerciseName(int module, const std::string& tag, const std::string& lang) {
+  const Phrases& p = phrases(lang);
+  int ex = 0;
+  char level[16] = {};
+  int consumed = 0;
+  if (module <= 0 ||
+      std::sscanf(tag.c_str(), "ex%d_%15[a-z]%n", &ex, level, &consumed) != 2 ||
+      consumed != int(tag.size()) || ex <= 0)
+    return "";
+  std::string name = level;
+  if (name != "elementary" && name != "advanced") return "";
+  return printed(p.exercise, module, module, ex, p.levels[name == "advanced"]);
+}
+
+std::string groupName(bool speaking, int module, const std::string& tag, const std::string& lang) {
+  const Phrases& p = phrases(lang);
+  std::string exercise = exerciseName(module, tag, lang);
+  if (speaking) return exercise.empty() ? p.kinds[2] : std::string(p.kinds[2]) + " · " + exercise;
+  return exercise.empty() ? p.kinds[0] : exercise;
+}
+
+std::vector<Card> cards(const Report& r, const std::string& lang) {
+  const Phrases& p = phrases(lang);
+  std::vector<Card> out;
+  for (report::Figure f : report::headlineFigures(r.kind)) {
+    auto value = report::figureOf(r, f);
+    if (!value) continue;
+    report::AimRange aim = report::aimFor(f, r.kind);
+    report::InRange range = report::classify(*value, aim);
+    out.push_back({p.figureNames[int(f)], printed(valueFormat(f), *value) + " " + p.shortUnits[int(f)],
+                   printed(p.aim, aim.low, aim.high, p.units[int(f)]), p.verdicts[int(range)],
+                   range});
+  }
+  return out;
+}
+
+std::string chartCaption(report::Figure f, double latest, const std::string& lang) {
+  const Phrases& p = phrases(lang);
+  return std::string(p.figureNames[int(f)]) + "\n" + printed(valueFormat(f), latest) + " " +
+         p.shortUnits[int(f)];
+}
+
+// Fillers in brackets as the recogniser heard them (its own tokens as a word for one); a long
+// pause before the first word said after it began.
+std::string transcript(const Report& r, const std::string& lang) {
+  const Phrases& p = phrases(lang);
+  std::vector<report::Span> pauses = report::pausesOf(r.speech);
+  std::erase_if(pauses, [](const report::Span& s) { return s.length() < report::longPauseSeconds; });
+  std::string out;
+  std::size_t nextPause = 0;
+  auto add = [&](const std::string& piece) { out += (out.empty() ? "" : " ") + piece; };
+  for (const WordTiming& w : r.transcript) {
+    if (w.word.empty() || w.word.front() == '<' || w.word == "[NOISE]" || w.word == "[noise]") continue;
+    for (; nextPause < pauses.size() && pauses[nextPause].start <= w.start; ++nextPause)
+      add(printed(p.pause, pauses[nextPause].length()));
+    bool listed = report::isFiller(w.word) && w.word.front() != '[' && w.word.front() != '+';
+    if (!report::isFiller(w.word))
+      add(w.word);
+    else
+      add(listed ? "[" + w.word + "]" : std::string(p.filler));
+  }
+  return out;
 }
 
 std::string figures(const Report& r, const std::string& lang) {
@@ -145,9 +258,9 @@ std::string notes(const Report& r, const std::string& lang) {
   return out;
 }
 
-std::string row(const Report& r, const std::string& lang) {
+std::string row(const Report& r, const std::string& lang, int utcOffset) {
   const Phrases& p = phrases(lang);
-  std::string text = when(r.id) + "   " + kindText(r, p) + "\n";
+  std::string text = when(r.id, utcOffset) + "   " + kindText(r, p) + "\n";
   if (r.earVoice && r.earVoice->median > 0)
     return text + printed(p.span, r.earVoice->median, r.earVoice->p90);
   if (r.pauses) return text + printed(p.speaking, r.pauses->speakingTime, r.length,

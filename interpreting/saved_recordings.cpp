@@ -9,6 +9,7 @@
 #include "core/prefs_store.h"
 #include "core/request_outcome.h"
 #include "core/service_client.h"
+#include "core/utc_time.h"
 #include "core/url_rules.h"
 #include "engine/audio_source.h"
 #include "engine/log.h"
@@ -19,6 +20,7 @@
 #include "entry/panels.h"
 #include "entry/web_pages.h"
 #include "interpreting/interpreting_events.h"
+#include "interpreting/practice_report_texts.h"
 #include "interpreting/saved_recording_cell_events.h"
 #include "platform/device.h"
 
@@ -111,7 +113,11 @@ void InterpretingEvents::goSavedRecording() {
         rect->sizeDelta = cellRefRect->sizeDelta;
       }
       if (auto* events = cell->getComponent<savedRecordingCellEvents>()) {
-        if (events->dataTime) events->dataTime->text = data[i]["savedtime"].string();
+        std::string saved = data[i]["savedtime"].string();
+        auto utc = utcSecondsOf(saved);
+        events->when =
+            utc ? localTimeText(*utc, runtime().platform().device->utcOffsetAt(*utc)) : saved;
+        events->exercise = report_texts::exerciseName(currentModule, exerciseTag(), lang);
         events->voiceURL = data[i]["audio"].string();
         events->ID = data[i]["id"].string();
         if (events->BG) setPicture(events->BG->getComponent<Image>(), lang + "/savedRecordingCell");
@@ -152,10 +158,17 @@ Step<> InterpretingEvents::doDeleteSavedRecording(std::string id) {
   Reply reply = co_await serviceOf(*this).postForm(
       serviceOf(*this).config().ServiceBaseUrl + "api/delete_saved_record.php", recordForm(id));
   start(checkSavedRecording(true));
-  if (formPostFailed(reply))
+  if (formPostFailed(reply)) {
     logFailure(reply);
-  else
-    logReply("Form upload complete! ", reply);
+    co_return;
+  }
+  logReply("Form upload complete! ", reply);
+  // The copy kept for the row's length goes with the record.
+  if (reply.outcome == RequestOutcome::success)
+    if (auto kept = savedRecordingFile(runtime().platform().device->persistentDataPath(), id)) {
+      std::error_code ignored;
+      std::filesystem::remove(*kept, ignored);
+    }
 }
 
 // ---- the forum, the analysis page, playing and sharing -------------------------------------

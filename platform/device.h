@@ -1,6 +1,7 @@
 #pragma once
 // The phone itself: orientation, screen, platform kind, network, identity, permissions and
 // the app's persistent data folder.
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -32,6 +33,10 @@ class Device {
 
   // The back key on the first panel: the app leaves the screen and keeps running.
   virtual void moveToBackground() = 0;
+
+  // How far the phone's local time is ahead of UTC, in seconds, at the instant given in
+  // seconds since 1970 (UTC): the time zone's offset then, summer time included.
+  virtual int utcOffsetAt(std::int64_t utcSeconds) const = 0;
 
   // The app's private folder that survives restarts.
   virtual std::filesystem::path persistentDataPath() const = 0;

@@ -146,8 +146,10 @@ Report computeReport(const ReportInput& input) {
       r.missing.push_back(missing::noWordTimings);
     else if (input.words.empty())
       r.missing.push_back(missing::noWords);
-    else
+    else {
       r.words = wordFigures(input.words, r.pauses->speakingTime, r.length);
+      r.transcript = input.words;
+    }
   }
   if (input.kind != PracticeKind::NonVR && !input.gaze.empty()) {
     r.gazeLane = practised(input.gaze, r.length);

@@ -102,6 +102,8 @@ struct Report {
   double length = 0;               // seconds of recording
   std::vector<Span> speech;        // the user's, on the recording's clock
   std::vector<Span> source;        // the source's, on the recording's clock
+  // The recogniser's words as heard, fillers included; none where no word figures are given.
+  std::vector<WordTiming> transcript;
   std::optional<PauseFigures> pauses;
   std::optional<WordFigures> words;
   std::optional<EarVoiceSpan> earVoice;

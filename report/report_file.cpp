@@ -109,6 +109,11 @@ nlohmann::json reportTree(const Report& r) {
                       {"module", r.module},       {"exercise", r.exercise},
                       {"length", r.length},       {"speech", spansJson(r.speech)},
                       {"source", spansJson(r.source)}, {"missing", r.missing}};
+  if (!r.transcript.empty()) {
+    nlohmann::json words = nlohmann::json::array();
+    for (const WordTiming& w : r.transcript) words.push_back({w.word, w.start, w.end});
+    tree["transcript"] = words;
+  }
   if (r.pauses)
     tree["pauses"] = {{"speakingTime", r.pauses->speakingTime},
                       {"phonationRatio", r.pauses->phonationRatio},
@@ -167,6 +172,11 @@ std::optional<Report> reportFromJson(const std::string& text) {
   r.length = tree["length"].number();
   r.speech = spansFrom(tree["speech"]);
   r.source = spansFrom(tree["source"]);
+  for (std::size_t i = 0; i < tree["transcript"].count(); ++i) {
+    Json w = tree["transcript"][i];
+    if (!w[0].string().empty() && w[1].isNumber() && w[2].isNumber())
+      r.transcript.push_back({w[0].string(), w[1].number(), w[2].number()});
+  }
   for (std::size_t i = 0; i < tree["missing"].count(); ++i)
     r.missing.push_back(tree["missing"][i].string());
   if (Json p = tree["pauses"]; p.exists())

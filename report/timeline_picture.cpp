@@ -3,38 +3,30 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdint>
+#include <cstdio>
+
+#include "report/figure_ranges.h"
+#include "report/picture_canvas.h"
+#include "report/voice_track.h"
 
 #include "report/voice_track.h"
 
 namespace rehearse::report {
 namespace {
 
-using Rgba = std::array<std::uint8_t, 4>;
-constexpr Rgba background{255, 255, 255, 255};
-constexpr Rgba laneColour{236, 239, 244, 255};
-constexpr Rgba tickColour{190, 196, 206, 255};
-constexpr Rgba sourceColour{58, 110, 190, 255};
-constexpr Rgba speechColour{46, 160, 100, 255};
-constexpr Rgba pauseColour{214, 84, 60, 255};
-constexpr Rgba loudnessColour{200, 214, 236, 255};
-constexpr Rgba pitchColour{40, 62, 120, 255};
+const Rgba background = tokenColour("colour.surface");
+const Rgba laneColour = tokenColour("colour.reportLane");
+const Rgba tickColour = tokenColour("colour.reportTick");
+const Rgba axisColour = tokenColour("colour.textMuted");
+const Rgba sourceColour = tokenColour("colour.reportSource");
+const Rgba speechColour = tokenColour("colour.reportSpeech");
+const Rgba pauseColour = tokenColour("colour.reportPause");
+const Rgba loudnessColour = tokenColour("colour.reportLoudness");
+const Rgba pitchColour = tokenColour("colour.reportPitch");
 // The lane shows the loudness from this up to full scale, and the pitch this far either side
 // of the talk's median.
 constexpr double quietestShownDb = -60;
 constexpr double pitchShownSemitones = 12;
-constexpr double tickSeconds = 10;
-
-struct Canvas {
-  Texture& t;
-  void fill(int x0, int y0, int x1, int y1, const Rgba& c) {
-    x0 = std::clamp(x0, 0, t.width), x1 = std::clamp(x1, 0, t.width);
-    y0 = std::clamp(y0, 0, t.height), y1 = std::clamp(y1, 0, t.height);
-    for (int y = y0; y < y1; ++y)
-      for (int x = x0; x < x1; ++x)
-        std::copy(c.begin(), c.end(), t.rgba.begin() + (std::ptrdiff_t(y) * t.width + x) * 4);
-  }
-};
 
 struct Lane {
   int top = 0;
@@ -56,19 +48,12 @@ void bars(Canvas& canvas, const std::vector<Span>& spans, double length, Lane la
   }
 }
 
-std::vector<Span> pausesOf(const std::vector<Span>& speech) {
-  std::vector<Span> out;
-  for (std::size_t i = 1; i < speech.size(); ++i)
-    out.push_back({speech[i - 1].end, speech[i].start});
-  return out;
-}
-
 // Each region its own colour, the same in every report; a region from a newer version grey.
 Rgba gazeColour(const std::string& region) {
-  if (region == "audience" || region == "stage") return {46, 160, 100, 255};
-  if (region == "slides" || region == "notes") return {58, 110, 190, 255};
-  if (region == "down") return {224, 160, 40, 255};
-  return {170, 176, 186, 255};
+  if (region == "audience" || region == "stage") return tokenColour("colour.reportSpeech");
+  if (region == "slides" || region == "notes") return tokenColour("colour.reportSource");
+  if (region == "down") return tokenColour("colour.reportDown");
+  return tokenColour("colour.reportElsewhere");
 }
 
 // The loudness rises from the lane's foot; the pitch is a dot a few pixels high, where voiced.
@@ -103,30 +88,54 @@ void gazeLane(Canvas& canvas, const Report& report, double length, Lane lane) {
   }
 }
 
+double shownLength(const Report& report) {
+  return std::isfinite(report.length) ? std::max(report.length, 1.0) : 1.0;
+}
+
+// The axis runs along the bottom: a line and a short mark at each tick, with a faint line
+// up through the lanes.
+void axis(Canvas& canvas, double length, Lane lane) {
+  int w = canvas.t.width;
+  canvas.fill(0, lane.top, w, lane.top + 2, axisColour);
+  for (const AxisTick& tick : timeAxis(length)) {
+    int x = std::min(w - 2, int(tick.seconds * w / length));
+    canvas.fill(x, 0, x + 1, lane.top, tickColour);
+    canvas.fill(x, lane.top, x + 2, lane.bottom, axisColour);
+  }
+}
+
 }  // namespace
 
+std::vector<AxisTick> timeAxis(double length, int most) {
+  if (!std::isfinite(length) || length <= 0 || most < 2) return {{0, "0:00"}};
+  constexpr std::array<double, 12> steps{1, 2, 5, 10, 15, 30, 60, 120, 300, 600, 900, 1800};
+  double step = steps.back();
+  for (double s : steps)
+    if (length / s < most) {
+      step = s;
+      break;
+    }
+  std::vector<AxisTick> ticks;
+  for (int i = 0; i * step <= length && int(ticks.size()) < most; ++i) {
+    int seconds = int(i * step);
+    char label[16];
+    std::snprintf(label, sizeof label, "%d:%02d", seconds / 60, seconds % 60);
+    ticks.push_back({double(seconds), label});
+  }
+  return ticks;
+}
+
 TexturePtr drawTimeline(const Report& report, int width, int height) {
-  auto texture = std::make_shared<Texture>();
-  texture->width = std::max(1, width);
-  texture->height = std::max(1, height);
-  texture->rgba.resize(std::size_t(texture->width) * texture->height * 4);
-  texture->source = "report:" + report.id;
+  TexturePtr texture = blankTexture(width, height, "report:" + report.id, background);
   Canvas canvas{*texture};
-  canvas.fill(0, 0, texture->width, texture->height, background);
   int h = texture->height;
-  Lane source{h * 4 / 100, h * 22 / 100}, speech{h * 27 / 100, h * 45 / 100},
-      pauses{h * 45 / 100 + 2, h * 51 / 100}, voice{h * 56 / 100, h * 78 / 100},
-      gaze{h * 83 / 100, h * 96 / 100};
+  Lane source{h * 4 / 100, h * 20 / 100}, speech{h * 24 / 100, h * 40 / 100},
+      pauses{h * 40 / 100 + 2, h * 46 / 100}, voice{h * 50 / 100, h * 70 / 100},
+      gaze{h * 74 / 100, h * 86 / 100}, ticks{h * 90 / 100, h};
   for (Lane lane : {source, speech, voice, gaze})
     canvas.fill(0, lane.top, texture->width, lane.bottom, laneColour);
-  double length = std::isfinite(report.length) ? std::max(report.length, 1.0) : 1.0;
-  // Ticks closer than a few pixels would only grey the picture (and a length from a file
-  // could ask for billions of them).
-  if (length / tickSeconds < texture->width / 4.0)
-    for (double t = tickSeconds; t < length; t += tickSeconds) {
-      int x = int(t * texture->width / length);
-      canvas.fill(x, 0, x + 1, h, tickColour);
-    }
+  double length = shownLength(report);
+  axis(canvas, length, ticks);
   bars(canvas, report.source, length, source, sourceColour);
   bars(canvas, report.speech, length, speech, speechColour);
   bars(canvas, pausesOf(report.speech), length, pauses, pauseColour);

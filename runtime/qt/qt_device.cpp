@@ -3,6 +3,8 @@
 #include <QDBusConnection>
 #include <QDBusInterface>
 #include <QDBusReply>
+#include <QDateTime>
+#include <QTimeZone>
 #include <QNetworkInformation>
 
 #include "runtime/qt/device_id.h"
@@ -64,6 +66,12 @@ void QtDevice::setKeepAwake(bool keepAwake) {
     saver->call("UnInhibit", inhibitCookie_);
     inhibitCookie_ = 0;
   }
+}
+
+// The zone the system is set to (TZ, else /etc/localtime), read at each call, so a change of
+// zone while the app runs shows in the next date it writes.
+int QtDevice::utcOffsetAt(std::int64_t utcSeconds) const {
+  return QTimeZone::systemTimeZone().offsetFromUtc(QDateTime::fromSecsSinceEpoch(utcSeconds, QTimeZone::utc()));
 }
 
 }  // namespace rehearse

@@ -40,6 +40,7 @@ class QtDevice : public Device {
   void moveToBackground() override {
     if (onMoveToBackground) onMoveToBackground();
   }
+  int utcOffsetAt(std::int64_t utcSeconds) const override;
   std::filesystem::path persistentDataPath() const override { return dataFolder_; }
 
  private:

@@ -32,6 +32,8 @@ class SimDevice : public Device {
   std::vector<std::string> permissionRequests;
   std::vector<ScreenOrientation> orientationRequests;
   int movesToBackground = 0;
+  // The phone's time zone: its offset from UTC at an instant; UTC unless a test sets one.
+  std::function<int(std::int64_t)> utcOffset;
 
   PlatformKind platformKind() const override { return kind; }
   std::string deviceUniqueIdentifier() const override { return deviceId; }
@@ -48,6 +50,9 @@ class SimDevice : public Device {
   bool hasPermission(const std::string& p) const override { return granted.count(p) > 0; }
   void requestPermission(const std::string& p) override { permissionRequests.push_back(p); }
   void moveToBackground() override { ++movesToBackground; }
+  int utcOffsetAt(std::int64_t utcSeconds) const override {
+    return utcOffset ? utcOffset(utcSeconds) : 0;
+  }
   std::filesystem::path persistentDataPath() const override { return dataPath_; }
 
  private:

@@ -122,3 +122,49 @@ TEST(DecodeMp3, AClipIsAtMostAnHourLong) {
 
 }  // namespace
 }  // namespace rehearse
+
+namespace rehearse {
+namespace {
+
+// The first frame of an encoder's output is its info frame (MPEG-1 layer III as encoded here).
+std::vector<std::uint8_t> withoutInfoFrame(std::vector<std::uint8_t> mp3) {
+  static const int kbps[16] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0};
+  static const int rates[4] = {44100, 48000, 32000, 0};
+  const int bitrate = kbps[mp3[2] >> 4] * 1000, rate = rates[(mp3[2] >> 2) & 3];
+  const std::size_t size = 144 * bitrate / rate + ((mp3[2] >> 1) & 1);
+  mp3.erase(mp3.begin(), mp3.begin() + std::ptrdiff_t(size));
+  return mp3;
+}
+
+// The saved recordings' lengths come from the headers alone.
+TEST(Mp3Length, ReadFromTheHeadersWithinAFrame) {
+  std::vector<std::uint8_t> tagged = bytesOf(std::string("ID3\x03\0\0\0\0\0\x0a", 10) + std::string(10, '\0'));
+  const auto tone3 = encodedTone(3.0);
+  tagged.insert(tagged.end(), tone3.begin(), tone3.end());
+  const struct {
+    const char* what;
+    std::vector<std::uint8_t> mp3;
+    double seconds;
+    double within;
+  } cases[] = {
+      {"short", encodedTone(0.5), 0.5, 0.001},
+      {"a minute", encodedTone(61.0), 61.0, 0.001},
+      {"behind a tag", tagged, 3.0, 0.001},
+      // Without the info frame the size over the bit rate counts the encoder's padding too.
+      {"no info frame", withoutInfoFrame(encodedTone(3.0)), 3.0, 0.06},
+  };
+  for (const auto& c : cases) {
+    auto length = mp3Length(c.mp3);
+    ASSERT_TRUE(length) << c.what;
+    EXPECT_NEAR(*length, c.seconds, c.within) << c.what;
+  }
+}
+
+TEST(Mp3Length, NoneForBytesWithoutAudio) {
+  for (const auto& body : {std::vector<std::uint8_t>{}, std::vector<std::uint8_t>(4096, 0), noise(64 * 1024),
+                           bytesOf("<html><body>404</body></html>")})
+    EXPECT_FALSE(mp3Length(body));
+}
+
+}  // namespace
+}  // namespace rehearse

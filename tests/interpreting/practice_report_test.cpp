@@ -13,6 +13,7 @@
 #include "audio/recording_transcript.h"
 #include "core/files.h"
 #include "core/prefs_keys.h"
+#include "core/utc_time.h"
 #include "engine/ui.h"
 #include "interpreting/practice_report_events.h"
 #include "engine/web_view.h"
@@ -33,8 +34,9 @@ constexpr int rate = 44100;
 namespace rp {
 const std::string reports = "Canvas/panelReports";
 const std::string panel = reports + "/panelReport";
-const std::string figures = panel + "/reportFigures";
-const std::string note = panel + "/reportNote";
+const std::string content = panel + "/reportView/reportContent";
+const std::string figures = content + "/reportFigures";
+const std::string note = content + "/reportNote";
 const std::string close = panel + "/btnCloseReport";
 const std::string list = reports + "/panelReportList";
 const std::string rows = list + "/reportListView/reportListContent";
@@ -112,7 +114,7 @@ TEST_F(PracticeReport, AfterTheUploadTheReportShowsTheLagOverTheSavedList) {
   EXPECT_EQ(shown->pauses->pauses, 1);
   EXPECT_NE(text(rp::figures).find("Ear-voice span: median 2.5 s"), std::string::npos);
   EXPECT_EQ(text(rp::note), "No words were recognised, so pace and fillers are not shown.\n");
-  EXPECT_NE(h.component<RawImage>(rp::panel + "/reportTimeline").texture, nullptr);
+  EXPECT_NE(h.component<RawImage>(rp::content + "/reportTimeline").texture, nullptr);
 
   auto kept = report::listReports(h.dataDir(), "u9");
   ASSERT_EQ(kept.size(), 1u);
@@ -239,6 +241,51 @@ TEST_F(PracticeReport, WhatCannotBeWorkedOutIsSaidAndTheRestShown) {
   EXPECT_TRUE(h.logContains("Practice report: no source speech (no audio track)"));
 }
 
+// The headline figures as cards coloured by their range, the date in the phone's zone, the
+// exercise by its name and the timeline's axis labelled.
+TEST_F(PracticeReport, CardsLocalDateExerciseNameAndAxis) {
+  h.device().utcOffset = [](std::int64_t) { return -(3 * 3600 + 30 * 60); };
+  practiseAndSave();
+  h.advance(3);
+  ASSERT_TRUE(h.isOpen(rp::panel));
+  const report::Report& shown = *reports().shownReport();
+  std::string subtitle = text(rp::content + "/reportSubtitle");
+  EXPECT_EQ(subtitle.substr(0, 16), localTimeText(*utcSecondsOf(shown.id), -(3 * 3600 + 30 * 60)));
+  EXPECT_NE(subtitle.find("Module 2 · Ex. 2.1 · Elementary"), std::string::npos) << subtitle;
+  EXPECT_EQ(subtitle.find("ex1_"), std::string::npos) << subtitle;
+
+  std::vector<Object*> cards;
+  for (const auto& child : h.object(rp::content + "/reportCards").children())
+    if (child->activeInHierarchy()) cards.push_back(child.get());
+  ASSERT_EQ(cards.size(), 3u) << "pauses, the ear-voice span and the pitch; no words were recognised";
+  EXPECT_EQ(cards[1]->find("label")->getComponent<Text>()->text, "Ear-voice span");
+  EXPECT_EQ(cards[1]->find("value")->getComponent<Text>()->text, "2.5 s");
+  EXPECT_EQ(cards[1]->find("verdict")->getComponent<Text>()->text, "In range");
+  EXPECT_NE(cards[0]->getComponent<Image>()->color, cards[1]->getComponent<Image>()->color)
+      << "a pause rate out of range reads in another colour";
+  // Laid out top to bottom, none over another, and the view scrolls to the last.
+  const auto& lastCard = *cards.back()->getComponent<RectTransform>();
+  float bottom = h.component<RectTransform>(rp::content + "/reportCards").anchoredPosition.y +
+                 lastCard.anchoredPosition.y - lastCard.sizeDelta.y;
+  for (const char* part : {"reportTimeline", "reportAxis", "reportLegend", "reportFigures", "reportNote"}) {
+    const auto& rect = h.component<RectTransform>(rp::content + "/" + part);
+    if (rect.sizeDelta.y <= 0) continue;
+    EXPECT_LE(rect.anchoredPosition.y, bottom + 0.01f) << part;
+    bottom = rect.anchoredPosition.y - rect.sizeDelta.y;
+  }
+  EXPECT_GE(h.component<RectTransform>(rp::content).sizeDelta.y, -bottom);
+
+  std::vector<std::string> ticks;
+  for (const auto& child : h.object(rp::content + "/reportAxis").children())
+    if (child->activeInHierarchy()) ticks.push_back(child->getComponent<Text>()->text);
+  ASSERT_GE(ticks.size(), 3u);
+  EXPECT_EQ(ticks[0], "0:00");
+
+  h.tap(rp::close);
+  h.frame();
+  EXPECT_TRUE(h.object(rp::content + "/reportCards").children().empty()) << "nothing left behind";
+}
+
 TEST_F(PracticeReport, FiguresAndLabelsInTheModulesLanguage) {
   struct Case {
     std::string lang, title, span, close;
@@ -250,7 +297,7 @@ TEST_F(PracticeReport, FiguresAndLabelsInTheModulesLanguage) {
     practiseAndSave();
     h.advance(3);
     ASSERT_TRUE(h.isOpen(rp::panel)) << c.lang;
-    EXPECT_EQ(text(rp::panel + "/reportTitle"), c.title);
+    EXPECT_EQ(text(rp::content + "/reportTitle"), c.title);
     EXPECT_NE(text(rp::figures).find(c.span), std::string::npos) << c.lang;
     EXPECT_EQ(text(rp::close + "/label"), c.close);
     h.tap(rp::close);

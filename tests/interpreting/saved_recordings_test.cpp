@@ -109,7 +109,8 @@ TEST_F(SavedRecordings, CellsGoDownFromTheReferenceRectangleAndTheContentReaches
     EXPECT_TRUE(cell(i).activeInHierarchy());
     EXPECT_EQ(cellEvents(i).ID, "id" + std::to_string(i + 1));
     EXPECT_EQ(cellEvents(i).voiceURL, audioUrl(int(i) + 1));
-    EXPECT_EQ(cellEvents(i).dataTime->text, "2026-03-0" + std::to_string(i + 1) + " 10:00");
+    EXPECT_EQ(cellEvents(i).dataTime->text, "2026-03-0" + std::to_string(i + 1) +
+                                                " 10:00\nModule 2 · Ex. 2.1 · Elementary");
     EXPECT_EQ(cellEvents(i).BG->getComponent<Image>()->picture, "EN/savedRecordingCell");
     EXPECT_FALSE(stopShown(i));
   }
@@ -127,6 +128,57 @@ TEST_F(SavedRecordings, CellsGoDownFromTheReferenceRectangleAndTheContentReaches
                                        "/practiceScrollView/practiceScrollContentView")
                 .sizeDelta.y,
             events().originalContentHeight);
+}
+
+// A row says when (in the phone's zone), how long and which exercise; while its recording
+// plays, a bar shows how far.
+TEST_F(SavedRecordings, RowsShowLocalDateLengthAndExerciseAndProgressWhilePlaying) {
+  h.device().utcOffset = [](std::int64_t) { return 8 * 3600; };
+  h.http().reply(audioUrl(1), SimReply::bytes(mp3Of(3)));
+  h.http().reply(audioUrl(2), SimReply::bytes(mp3Of(75)));
+  openListOf(2);
+  h.advance(0.2);
+  EXPECT_EQ(cellEvents(0).dataTime->text, "2026-03-01 18:00 · 0:03\nModule 2 · Ex. 2.1 · Elementary");
+  EXPECT_EQ(cellEvents(1).dataTime->text, "2026-03-02 18:00 · 1:15\nModule 2 · Ex. 2.1 · Elementary");
+  EXPECT_FALSE(cell(0).find("progress")->activeInHierarchy());
+
+  tapIn(0, "btnPlay");
+  h.advance(1.5, 15);
+  ASSERT_TRUE(source().isPlaying());
+  EXPECT_TRUE(cell(0).find("progress")->activeInHierarchy());
+  EXPECT_FALSE(cell(1).find("progress")->activeInHierarchy());
+  EXPECT_NEAR(cellEvents(0).progressFill->anchorMax.x, 0.5, 0.15);
+  h.advance(2.5, 25);
+  EXPECT_FALSE(cell(0).find("progress")->activeInHierarchy()) << "ended";
+
+  h.http().clearRequests();
+  tapAndWait(at::back);
+  openListOf(2);
+  h.advance(0.2);
+  EXPECT_TRUE(h.http().requestsTo(audioUrl(1)).empty()) << "a recording's file is read once";
+  EXPECT_NE(cellEvents(0).dataTime->text.find("0:03"), std::string::npos);
+
+  const auto kept = h.dataDir() / "saved-recordings" / "id2.mp3";
+  ASSERT_TRUE(std::filesystem::exists(kept));
+  h.http().reply(checkUrl, SimReply::ok(listReply(1)));
+  tapIn(1, "btnDelete");
+  h.tap(at::removeOverlay + "/removeRecordingBG/btnConfirmRemove");
+  h.advance(0.7);
+  EXPECT_FALSE(std::filesystem::exists(kept)) << "the copy goes with its record";
+  EXPECT_TRUE(std::filesystem::exists(h.dataDir() / "saved-recordings" / "id1.mp3"));
+}
+
+TEST_F(SavedRecordings, ARecordIdIsNeverAPath) {
+  h.http().reply(checkUrl, SimReply::ok(R"({"status_message":"ok","data":[{"id":"../../x",)"
+                                        R"("savedtime":"2026-03-01 10:00","audio":")" +
+                                        audioUrl(1) + R"("}]})"));
+  h.http().reply(audioUrl(1), SimReply::bytes(mp3Of(1)));
+  tapAndWait(at::bottomMenu(4));
+  tapAndWait(at::icon("btnSavedRecording"));
+  h.advance(0.2);
+  ASSERT_EQ(events().cells.size(), 1u);
+  EXPECT_TRUE(h.http().requestsTo(audioUrl(1)).empty());
+  EXPECT_EQ(cellEvents(0).dataTime->text, "2026-03-01 10:00\nModule 2 · Ex. 2.1 · Elementary");
 }
 
 TEST_F(SavedRecordings, PlayingASecondCellHidesTheFirstsStopAndReplacesTheClip) {

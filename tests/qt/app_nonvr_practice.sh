@@ -23,6 +23,8 @@ source "$(dirname "${BASH_SOURCE[0]}")/end_to_end_lib.sh"
 [ -f "$speech" ] || fail "no spoken sentence at $speech"
 
 prepare_work "$content"
+# A phone away from UTC: the report and the saved recordings show its local time.
+export TZ=Asia/Hong_Kong
 start_test_microphone
 log=$work/nonvr.out.err
 delay=1.0
@@ -58,6 +60,20 @@ tap $nonvr/panelNonVRReady/nonVRInstruction/btnCancelReady
 wait-open $icons 5
 wait 1
 screenshot $work/icons-$2.png
+tap $icons/btnSavedRecording
+wait-open $cell 10
+wait-closed Canvas/panelLoading 10
+wait 2
+screenshot $work/saved-$2.png
+tap $cell/btnPlay
+wait-open $cell/progress 20
+wait 2
+screenshot $work/saved-playing-$2.png
+tap $cell/btnStop
+wait 1
+tap $m/topBar/btnBack
+wait-open $icons 5
+wait 1
 tap $icons/btnMyReports
 wait-open Canvas/panelReports/panelReportList 5
 wait 1
@@ -186,7 +202,7 @@ sys.exit(lag == "none" or abs(float(lag) - float(expected)) > 0.3)' "$lag" "$exp
   fail "the report's ear-voice span is $lag s, not within 0.3 s of $expected s"
 for png in ready running-1 running-2 end saving list report; do is_png "$work/$png.png"; done
 for code in en tc sc; do
-  for png in module questionnaires surveys ready icons answers my-reports report; do
+  for png in module questionnaires surveys ready icons saved saved-playing answers my-reports report; do
     is_png "$work/$png-$code.png"
   done
 done

@@ -8,6 +8,7 @@
 
 #include "generated_audio.h"
 #include "report/practice_report.h"
+#include "report/picture_canvas.h"
 #include "report/timeline_picture.h"
 
 namespace rehearse::report::test {
@@ -179,19 +180,26 @@ TEST(TimelinePicture, SourceSpeechPausesVoiceAndGazeLanes) {
     const std::uint8_t* p = &t->rgba[(std::size_t(y) * 100 + std::size_t(x)) * 4];
     return std::array<int, 3>{p[0], p[1], p[2]};
   };
-  const std::array<int, 3> blue{58, 110, 190}, green{46, 160, 100}, red{214, 84, 60},
-      loud{200, 214, 236}, pitch{40, 62, 120};
+  auto rgb = [](const char* token) {
+    Rgba c = tokenColour(token);
+    return std::array<int, 3>{c[0], c[1], c[2]};
+  };
+  const auto blue = rgb("colour.reportSource"), green = rgb("colour.reportSpeech"),
+             red = rgb("colour.reportPause"), loud = rgb("colour.reportLoudness"),
+             pitch = rgb("colour.reportPitch"), axis = rgb("colour.textMuted");
   EXPECT_EQ(pixel(25, 12), blue);
   EXPECT_NE(pixel(75, 12), blue);
-  EXPECT_EQ(pixel(30, 35), green);
-  EXPECT_NE(pixel(50, 35), green);
-  EXPECT_EQ(pixel(50, 49), red) << "the pause between 4 s and 6 s";
-  EXPECT_NE(pixel(90, 49), red) << "after the last stretch is no pause";
-  EXPECT_EQ(pixel(20, 76), loud) << "loud for the first 5 s";
-  EXPECT_NE(pixel(80, 76), loud) << "silence after";
-  EXPECT_EQ(pixel(20, 66), pitch) << "at the median, mid-lane";
-  EXPECT_EQ(pixel(30, 90), green) << "the audience";
-  EXPECT_EQ(pixel(80, 90), blue) << "the slides";
+  EXPECT_EQ(pixel(30, 32), green);
+  EXPECT_NE(pixel(50, 32), green);
+  EXPECT_EQ(pixel(50, 44), red) << "the pause between 4 s and 6 s";
+  EXPECT_NE(pixel(90, 44), red) << "after the last stretch is no pause";
+  EXPECT_EQ(pixel(20, 68), loud) << "loud for the first 5 s";
+  EXPECT_NE(pixel(80, 68), loud) << "silence after";
+  EXPECT_EQ(pixel(20, 59), pitch) << "at the median, mid-lane";
+  EXPECT_EQ(pixel(30, 80), green) << "the audience";
+  EXPECT_EQ(pixel(80, 80), blue) << "the slides";
+  EXPECT_EQ(pixel(20, 96), axis) << "a tick of the axis at 0:02";
+  EXPECT_NE(pixel(30, 96), axis);
 }
 
 // A report file may hold any numbers; the picture stays a picture and is drawn at once.

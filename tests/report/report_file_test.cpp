@@ -37,6 +37,7 @@ Report full(const std::string& id) {
           .length = 30.5,
           .speech = {{1, 2.5}, {3, 9}},
           .source = {{0.2, 4}},
+          .transcript = {{"the", 1, 1.3}, {"um", 1.4, 1.7}, {"plan", 3, 3.5}},
           .pauses = PauseFigures{7.5, 0.245, 1, 0.5, 0.5},
           .words = WordFigures{20, 2, 160, 39.3, 10},
           .earVoice = EarVoiceSpan{{0.8, std::nullopt}, 0.8, 0.8, 0.5},
