@@ -7,7 +7,7 @@
 #include "engine/ui.h"
 #include "core/prefs_keys.h"
 #include "core/prefs_store.h"
-#include "entry/panels.h"
+#include "ui_kit/panels.h"
 #include "interpreting/microphone_check.h"
 #include "interpreting/practice_problem_texts.h"
 #include "platform/device.h"

@@ -5,7 +5,7 @@
 #include "engine/audio_source.h"
 #include "engine/log.h"
 #include "engine/runtime.h"
-#include "entry/panels.h"
+#include "ui_kit/panels.h"
 #include "interpreting/interpreting_events.h"
 
 namespace rehearse {

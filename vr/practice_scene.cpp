@@ -14,7 +14,7 @@
 #include "engine/nodes3d.h"
 #include "engine/log.h"
 #include "engine/runtime.h"
-#include "entry/panels.h"
+#include "ui_kit/panels.h"
 #include "interpreting/microphone_check.h"
 #include "interpreting/practice_problem_texts.h"
 #include "platform/device.h"
