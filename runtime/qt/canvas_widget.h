@@ -11,8 +11,8 @@
 #include <optional>
 
 #include "runtime/qt/canvas_painter.h"
-#include "runtime/qt/pointer_router.h"
-#include "runtime/qt/repaint_rule.h"
+#include "runtime/qt/rules/pointer_router.h"
+#include "runtime/qt/rules/repaint_rule.h"
 
 namespace rehearse {
 

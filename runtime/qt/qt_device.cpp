@@ -5,7 +5,7 @@
 #include <QDBusReply>
 #include <QNetworkInformation>
 
-#include "runtime/qt/device_id.h"
+#include "runtime/qt/rules/device_id.h"
 
 namespace rehearse {
 
