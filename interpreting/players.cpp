@@ -15,7 +15,7 @@
 #include "ui_kit/panels.h"
 #include "ui_kit/video_surfaces.h"
 #include "interpreting/interpreting_events.h"
-#include "interpreting/practice_problem_texts.h"
+#include "ui_kit/practice_problem_texts.h"
 #include "platform/device.h"
 
 namespace rehearse {

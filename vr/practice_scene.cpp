@@ -15,8 +15,8 @@
 #include "engine/log.h"
 #include "engine/runtime.h"
 #include "ui_kit/panels.h"
-#include "interpreting/microphone_check.h"
-#include "interpreting/practice_problem_texts.h"
+#include "ui_kit/microphone_check.h"
+#include "ui_kit/practice_problem_texts.h"
 #include "platform/device.h"
 
 namespace rehearse {
