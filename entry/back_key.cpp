@@ -8,7 +8,7 @@
 #include "engine/ui.h"
 #include "entry/home_events.h"
 #include "entry/loading_notice.h"
-#include "entry/panels.h"
+#include "ui_kit/panels.h"
 #include "platform/device.h"
 #include "platform/keyboard.h"
 #include "platform/platform.h"

@@ -13,13 +13,13 @@
 #include "engine/ui.h"
 #include "engine/video_player.h"
 #include "engine/web_view.h"
-#include "entry/landing_entry.h"
-#include "entry/layout_scale.h"
-#include "entry/panels.h"
+#include "ui_kit/landing_entry.h"
+#include "ui_kit/layout_scale.h"
+#include "ui_kit/panels.h"
 #include "entry/set_rect.h"
 #include "core/xr_shutdown.h"
 #include "entry/sign_in_state.h"
-#include "entry/web_pages.h"
+#include "ui_kit/web_pages.h"
 #include "platform/device.h"
 
 namespace rehearse {

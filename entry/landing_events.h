@@ -6,7 +6,7 @@
 
 #include "engine/component.h"
 #include "engine/component_type.h"
-#include "entry/landing_entry.h"
+#include "ui_kit/landing_entry.h"
 
 namespace rehearse {
 

@@ -7,7 +7,7 @@
 #include "core/stoppable_waits.h"
 #include "engine/runtime.h"
 #include "engine/ui.h"
-#include "entry/panels.h"
+#include "ui_kit/panels.h"
 
 namespace rehearse {
 

@@ -2,7 +2,7 @@
 
 #include "engine/runtime.h"
 #include "engine/ui.h"
-#include "entry/layout_scale.h"
+#include "ui_kit/layout_scale.h"
 
 namespace rehearse {
 

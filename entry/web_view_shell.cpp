@@ -15,9 +15,9 @@
 #include "engine/video_player.h"
 #include "engine/web_view.h"
 #include "entry/home_events.h"
-#include "entry/panels.h"
+#include "ui_kit/panels.h"
 #include "entry/sign_in_state.h"
-#include "entry/web_pages.h"
+#include "ui_kit/web_pages.h"
 #include "platform/browser.h"
 
 namespace rehearse {

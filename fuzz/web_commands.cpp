@@ -14,7 +14,7 @@
 
 #include "core/downloads.h"
 #include "fuzz_app.h"
-#include "runtime/qt/navigation_filter.h"
+#include "runtime/qt/rules/navigation_filter.h"
 
 namespace {
 

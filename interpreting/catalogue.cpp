@@ -4,7 +4,7 @@
 #include "core/service_client.h"
 #include "core/service_document.h"
 #include "engine/runtime.h"
-#include "entry/panels.h"
+#include "ui_kit/panels.h"
 #include "interpreting/interpreting_events.h"
 #include "platform/device.h"
 

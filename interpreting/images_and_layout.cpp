@@ -7,8 +7,8 @@
 #include "core/prefs_store.h"
 #include "engine/runtime.h"
 #include "engine/ui.h"
-#include "entry/layout_scale.h"
-#include "entry/panels.h"
+#include "ui_kit/layout_scale.h"
+#include "ui_kit/panels.h"
 #include "interpreting/interpreting_events.h"
 
 namespace rehearse {

@@ -6,8 +6,8 @@
 #include "engine/ui.h"
 #include "engine/video_player.h"
 #include "engine/web_view.h"
-#include "entry/layout_scale.h"
-#include "entry/panels.h"
+#include "ui_kit/layout_scale.h"
+#include "ui_kit/panels.h"
 #include "speech/speech_to_text.h"
 
 namespace rehearse {

@@ -9,8 +9,8 @@
 #include "engine/log.h"
 #include "engine/runtime.h"
 #include "engine/web_view.h"
-#include "entry/panels.h"
-#include "entry/web_pages.h"
+#include "ui_kit/panels.h"
+#include "ui_kit/web_pages.h"
 #include "interpreting/interpreting_events.h"
 
 namespace rehearse {

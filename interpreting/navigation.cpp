@@ -12,9 +12,9 @@
 #include "engine/ui.h"
 #include "engine/video_player.h"
 #include "engine/web_view.h"
-#include "entry/landing_entry.h"
-#include "entry/panels.h"
-#include "entry/video_surfaces.h"
+#include "ui_kit/landing_entry.h"
+#include "ui_kit/panels.h"
+#include "ui_kit/video_surfaces.h"
 #include "interpreting/interpreting_events.h"
 #include "platform/device.h"
 

@@ -15,10 +15,10 @@
 #include "engine/runtime.h"
 #include "engine/ui.h"
 #include "engine/video_player.h"
-#include "entry/panels.h"
+#include "ui_kit/panels.h"
 #include "interpreting/interpreting_events.h"
-#include "interpreting/microphone_check.h"
-#include "interpreting/practice_problem_texts.h"
+#include "ui_kit/microphone_check.h"
+#include "ui_kit/practice_problem_texts.h"
 #include "interpreting/practice_timing.h"
 #include "platform/device.h"
 

@@ -12,7 +12,7 @@
 #include "engine/object.h"
 #include "engine/runtime.h"
 #include "engine/ui.h"
-#include "entry/panels.h"
+#include "ui_kit/panels.h"
 #include "interpreting/interpreting_events.h"
 
 namespace rehearse {

@@ -11,11 +11,11 @@
 #include "engine/runtime.h"
 #include "engine/ui.h"
 #include "engine/video_player.h"
-#include "entry/layout_scale.h"
-#include "entry/panels.h"
-#include "entry/video_surfaces.h"
+#include "ui_kit/layout_scale.h"
+#include "ui_kit/panels.h"
+#include "ui_kit/video_surfaces.h"
 #include "interpreting/interpreting_events.h"
-#include "interpreting/practice_problem_texts.h"
+#include "ui_kit/practice_problem_texts.h"
 #include "platform/device.h"
 
 namespace rehearse {

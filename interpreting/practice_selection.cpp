@@ -9,7 +9,7 @@
 #include "engine/audio_source.h"
 #include "engine/runtime.h"
 #include "engine/ui.h"
-#include "entry/panels.h"
+#include "ui_kit/panels.h"
 #include "interpreting/interpreting_events.h"
 #include "interpreting/pre_vr_events.h"
 

@@ -7,9 +7,9 @@
 #include "engine/ui.h"
 #include "core/prefs_keys.h"
 #include "core/prefs_store.h"
-#include "entry/panels.h"
-#include "interpreting/microphone_check.h"
-#include "interpreting/practice_problem_texts.h"
+#include "ui_kit/panels.h"
+#include "ui_kit/microphone_check.h"
+#include "ui_kit/practice_problem_texts.h"
 #include "platform/device.h"
 
 namespace rehearse {

@@ -16,7 +16,7 @@
 #include "engine/log.h"
 #include "engine/runtime.h"
 #include "engine/ui.h"
-#include "entry/panels.h"
+#include "ui_kit/panels.h"
 #include "interpreting/interpreting_events.h"
 #include "platform/background.h"
 #include "platform/device.h"

@@ -24,7 +24,7 @@
 #include "engine/runtime.h"
 #include "engine/ui.h"
 #include "engine/web_view.h"
-#include "entry/panels.h"
+#include "ui_kit/panels.h"
 #include "interpreting/interpreting_events.h"
 #include "interpreting/practice_report_events.h"
 #include "platform/device.h"

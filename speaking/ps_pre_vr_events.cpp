@@ -1,6 +1,6 @@
 #include "speaking/ps_pre_vr_events.h"
 
-#include "entry/panels.h"
+#include "ui_kit/panels.h"
 #include "interpreting/pre_vr_events.h"
 
 namespace rehearse {

@@ -54,16 +54,46 @@ RecognitionWorker* SpeechToText::worker(std::string& error) {
   return worker_.get();
 }
 
+// Every change of phase. A decoder's end or failure leaves a followed capture's transcription
+// kept back (one taken over included: it has reported), and any other at rest.
+SpeechToText::Phase SpeechToText::after(Phase phase, Turn turn) {
+  const bool capture = phase == Phase::Following || phase == Phase::Followed ||
+                       phase == Phase::FollowFailed || phase == Phase::ReportingCapture ||
+                       phase == Phase::FinishOwed;
+  switch (turn) {
+    case Turn::Drop: return Phase::Idle;
+    case Turn::Follow: return Phase::Following;
+    case Turn::Start: return Phase::Reporting;
+    case Turn::CannotStart: return Phase::ErrorOwed;
+    case Turn::TakeOver:
+      return phase == Phase::Followed || phase == Phase::FinishOwed ? Phase::FinishOwed
+                                                                    : Phase::ReportingCapture;
+    case Turn::Decoded: return capture ? Phase::Followed : Phase::Idle;
+    case Turn::DecoderFailed: return capture ? Phase::FollowFailed : Phase::Idle;
+    case Turn::Reported: return phase == Phase::FinishOwed ? Phase::Followed : Phase::Idle;
+  }
+  return phase;
+}
+
+bool SpeechToText::recognizing() const {
+  return phase_ == Phase::Reporting || phase_ == Phase::ReportingCapture ||
+         phase_ == Phase::FinishOwed || phase_ == Phase::ErrorOwed;
+}
+
+bool SpeechToText::silent() const {
+  return phase_ == Phase::Following || phase_ == Phase::Followed || phase_ == Phase::FollowFailed;
+}
+
 // Everything of the transcription before goes: its audio, its results and its events.
 void SpeechToText::restart() {
   ++transcription_;
+  go(Turn::Drop);
   results_.clear();
   raised_ = 0;
   heldPartials_.clear();
   partialsRaised_ = 0;
-  finishOwed_ = false;
   reader_.reset();
-  pendingError_.reset();
+  owedError_.clear();
   capture_.reset();
   if (worker_) worker_->abandon();
 }
@@ -71,26 +101,26 @@ void SpeechToText::restart() {
 void SpeechToText::startRecognition() {
   std::string error;
   AudioClipPtr clip = sourceClip(error);
-  if (clip && capture_ && capture_->clip == clip && capture_->state != CaptureState::Failed) {
+  if (clip && capture_ && capture_->clip == clip && phase_ != Phase::FollowFailed) {
     // The capture's transcription becomes this one: its results are reported from the next
     // per-frame step, from the first, as a fresh start would report them.
     log::info("speech to text: taking over the transcription made while recording");
     ++transcription_;
-    recognizing_ = true;
+    go(Turn::TakeOver);
     endCapture(clip);
     raised_ = 0;
     partialsRaised_ = 0;
-    finishOwed_ = capture_->state == CaptureState::Finished;
     return;
   }
   restart();
-  recognizing_ = true;
   RecognitionWorker* w = clip ? worker(error) : nullptr;
   if (!w) {
     // Raised from the next per-frame step, like every other event.
-    pendingError_ = error;
+    go(Turn::CannotStart);
+    owedError_ = error;
     return;
   }
+  go(Turn::Start);
   // The clip is held from here on: a new clip in the audio source does not change what
   // this transcription reads.
   w->begin(clip->frequency);
@@ -101,11 +131,12 @@ void SpeechToText::startRecognition() {
 // transcription after the save meets the same problem and reports it.
 void SpeechToText::transcribeWhileCapturing(AudioClipPtr clip,
                                             std::function<std::size_t()> captured) {
-  if (recognizing_ || !clip || !clipProblem(*clip).empty()) return;
+  if (recognizing() || !clip || !clipProblem(*clip).empty()) return;
   restart();
   std::string error;
   RecognitionWorker* w = worker(error);
   if (!w) return;
+  go(Turn::Follow);
   capture_ = Capture{clip, std::move(captured)};
   w->begin(clip->frequency);
   reader_.emplace(std::move(clip));
@@ -119,15 +150,22 @@ bool SpeechToText::endCapture(const AudioClipPtr& clip) {
 }
 
 bool SpeechToText::abandonCapture(const AudioClipPtr& clip) {
-  if (!capture_ || capture_->clip != clip || capture_->ended || recognizing_ ||
-      capture_->state != CaptureState::Running)
+  if (!capture_ || capture_->clip != clip || capture_->ended || phase_ != Phase::Following)
     return false;
   restart();
   return true;
 }
 
 SpeechToText::CaptureState SpeechToText::captureState(const AudioClipPtr& clip) const {
-  return capture_ && capture_->clip == clip ? capture_->state : CaptureState::None;
+  if (!capture_ || capture_->clip != clip) return CaptureState::None;
+  switch (phase_) {
+    case Phase::Following:
+    case Phase::ReportingCapture: return CaptureState::Running;
+    case Phase::Followed:
+    case Phase::FinishOwed: return CaptureState::Finished;
+    case Phase::FollowFailed: return CaptureState::Failed;
+    default: return CaptureState::None;
+  }
 }
 
 void SpeechToText::feed() {
@@ -143,96 +181,84 @@ void SpeechToText::feed() {
 }
 
 void SpeechToText::onUpdate() {
-  if (pendingError_) {
-    std::string message = *pendingError_;
-    pendingError_.reset();
-    fail(message);
+  if (phase_ == Phase::ErrorOwed) {
+    std::string message = std::move(owedError_);
+    owedError_.clear();
+    go(Turn::Reported);
+    raiseError(message);
     return;
   }
   if (!worker_) return;
   feed();
   auto events = worker_->poll();
-  unsigned current = transcription_;
-  if (recognizing_) raiseHeldBack();
-  for (auto& event : events) {
-    // A handler may start again; what is left of this batch belongs to the old run.
-    if (transcription_ != current) return;
-    dispatch(event);
-  }
+  if (recognizing() && !raiseHeldBack()) return;
+  for (auto& event : events)
+    if (!dispatch(event)) return;
 }
 
 // A loaded recogniser with nothing to decode rests; a capture followed, a clip read or an
 // error owed is polled every frame.
 double SpeechToText::restsUntil() const {
-  bool capturing = capture_ && capture_->state == CaptureState::Running;
-  return pendingError_ || recognizing_ || reader_ || capturing ? 0 : restsForGood;
+  return recognizing() || reader_ || phase_ == Phase::Following ? 0 : restsForGood;
 }
 
-void SpeechToText::raiseHeldBack() {
-  unsigned current = transcription_;
+bool SpeechToText::raiseHeldBack() {
   for (;;) {
     if (partialsRaised_ < heldPartials_.size() && heldPartials_[partialsRaised_].after == raised_) {
       std::string text = heldPartials_[partialsRaised_++].text;
-      raise(onPartialResult, text);
-      partialResult.raise(text);
-      if (transcription_ != current) return;
+      if (!raise(onPartialResult, text, partialResult, text)) return false;
       continue;
     }
     if (raised_ >= results_.size()) break;
     SpeechResult copy = results_[raised_++];  // a handler may start again and clear results_
-    raise(onResult, copy.text);
-    result.raise(copy);
-    if (transcription_ != current) return;
+    if (!raise(onResult, copy.text, result, copy)) return false;
   }
-  if (finishOwed_) {
-    finishOwed_ = false;
-    finish();
-  }
+  if (phase_ != Phase::FinishOwed) return true;
+  go(Turn::Reported);
+  return raiseFinished();
 }
 
 // While a capture's transcription is not taken over, results are kept and nothing is raised.
-void SpeechToText::dispatch(SpeechEvent& event) {
+bool SpeechToText::dispatch(SpeechEvent& event) {
   if (auto* partial = std::get_if<PartialHypothesis>(&event)) {
     if (silent()) {
       heldPartials_.push_back({results_.size(), partial->text});
-      return;
+      return true;
     }
-    raise(onPartialResult, partial->text);
-    partialResult.raise(partial->text);
-  } else if (auto* heard = std::get_if<SpeechResult>(&event)) {
-    results_.push_back(std::move(*heard));
-    if (!silent()) raiseHeldBack();
-  } else if (auto* failure = std::get_if<RecognizerError>(&event)) {
-    if (capture_) capture_->state = CaptureState::Failed;
-    if (!silent()) {
-      fail(failure->message);
-      return;
-    }
-    reader_.reset();
-    log::info("speech to text while recording: " + failure->message);
-  } else {
-    if (capture_) capture_->state = CaptureState::Finished;
-    if (!silent()) finish();
+    return raise(onPartialResult, partial->text, partialResult, partial->text);
   }
+  if (auto* heard = std::get_if<SpeechResult>(&event)) {
+    results_.push_back(std::move(*heard));
+    return silent() || raiseHeldBack();
+  }
+  const bool heard = !silent();
+  if (auto* failure = std::get_if<RecognizerError>(&event)) {
+    go(Turn::DecoderFailed);
+    reader_.reset();
+    if (heard) return raiseError(failure->message);
+    log::info("speech to text while recording: " + failure->message);
+    return true;
+  }
+  go(Turn::Decoded);
+  return !heard || raiseFinished();
 }
 
-void SpeechToText::finish() {
-  recognizing_ = false;
-  raise(onFinished, std::monostate{});
-  finished.raise();
-}
+bool SpeechToText::raiseFinished() { return raise(onFinished, std::monostate{}, finished); }
 
-void SpeechToText::fail(const std::string& message) {
-  recognizing_ = false;
+bool SpeechToText::raiseError(const std::string& message) {
   reader_.reset();
   log::info(message);
-  raise(onError, message);
-  error.raise(message);
+  return raise(onError, message, error, message);
 }
 
-template <ArgKind Kind>
-void SpeechToText::raise(const std::vector<EventBinding<Kind>>& bindings, const OpArg& arg) {
+// The scene's bindings first, then the handlers connected in code.
+template <ArgKind Kind, class... Args>
+bool SpeechToText::raise(const std::vector<EventBinding<Kind>>& bindings, const OpArg& arg,
+                         const Signal<Args...>& signal, std::type_identity_t<Args>... values) {
+  const unsigned current = transcription_;
   for (const auto& b : std::vector(bindings)) runtime().invoke(b.binding, arg);
+  signal.raise(values...);
+  return transcription_ == current;
 }
 
 void SpeechToText::onDestroy() {
@@ -240,7 +266,7 @@ void SpeechToText::onDestroy() {
   worker_.reset();
   reader_.reset();
   capture_.reset();
-  recognizing_ = false;
+  go(Turn::Drop);
 }
 
 void SpeechToText::describe(ComponentTable<SpeechToText>& t) {

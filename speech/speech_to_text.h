@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/component.h"
@@ -53,7 +54,7 @@ class SpeechToText : public Component {
   // Transcribes the audio source's clip from its beginning. A transcription in progress is
   // abandoned: none of its events follow, only the new one's.
   void startRecognition();
-  bool recognizing() const { return recognizing_; }
+  bool recognizing() const;
 
   // Starts transcribing a clip that a capture is writing; `captured` tells, each frame, how
   // many of its frames are final. A transcription that reports to its handlers is never
@@ -81,29 +82,55 @@ class SpeechToText : public Component {
   static void describe(ComponentTable<SpeechToText>& t);
 
  private:
+  // Where the transcription stands; every change of phase is made by `after`.
+  enum class Phase {
+    Idle,              // none, or one that has reported its end
+    Following,         // a capture's transcription, kept back; its decoder runs
+    Followed,          // one decoded to its end, kept back (also a taken-over one, finished)
+    FollowFailed,      // one whose decoder failed, kept back
+    Reporting,         // a transcription from the clip's start, its events raised as they come
+    ReportingCapture,  // a capture's transcription taken over while its decoder runs
+    FinishOwed,        // one taken over once decoded: what it kept back, then finished
+    ErrorOwed,         // a start that cannot transcribe: its error, from the next step
+  };
+  enum class Turn {
+    Drop,         // everything of the transcription goes
+    Follow,       // a capture's transcription starts
+    Start,        // a transcription from the clip's start
+    CannotStart,  // a start without a clip or a recogniser
+    TakeOver,     // startRecognition() for the clip being followed
+    Decoded,      // the decoder reached the clip's end
+    DecoderFailed,
+    Reported,     // the end that was owed has been raised
+  };
+  static Phase after(Phase phase, Turn turn);
+  void go(Turn turn) { phase_ = after(phase_, turn); }
+  // A capture's transcription whose events are kept back.
+  bool silent() const;
+
   // The clip as it was when recognition started, or why it cannot be read.
   AudioClipPtr sourceClip(std::string& error) const;
   RecognitionWorker* worker(std::string& error);
   void feed();
-  void dispatch(SpeechEvent& event);
-  void finish();
-  void fail(const std::string& message);
-  template <ArgKind Kind>
-  void raise(const std::vector<EventBinding<Kind>>& bindings, const OpArg& arg);
+  // Each returns false when a handler started a transcription again: what it was reporting
+  // belongs to the old one and stops.
+  bool dispatch(SpeechEvent& event);
+  bool raiseHeldBack();  // reports a taken-over capture's transcription kept back
+  bool raiseFinished();
+  bool raiseError(const std::string& message);
+  template <ArgKind Kind, class... Args>
+  bool raise(const std::vector<EventBinding<Kind>>& bindings, const OpArg& arg,
+             const Signal<Args...>& signal, std::type_identity_t<Args>... values);
+  void restart();
 
   struct Capture {
     AudioClipPtr clip;
     std::function<std::size_t()> captured;
-    bool ended = false;
-    CaptureState state = CaptureState::Running;
+    bool ended = false;  // its reader reads the rest of the clip as silence
   };
-  // Reports that a capture's transcription has kept back, once it has been taken over.
-  void raiseHeldBack();
-  bool silent() const { return capture_ && !recognizing_; }
-  void restart();
-
+  Phase phase_ = Phase::Idle;
   std::unique_ptr<RecognitionWorker> worker_;
-  std::optional<Capture> capture_;
+  std::optional<Capture> capture_;  // while a capture's transcription is followed
   std::size_t raised_ = 0;          // results handed to the handlers so far
   // Partial hypotheses of a capture not yet taken over, each after the results before it.
   struct HeldPartial {
@@ -112,11 +139,9 @@ class SpeechToText : public Component {
   };
   std::vector<HeldPartial> heldPartials_;
   std::size_t partialsRaised_ = 0;
-  bool finishOwed_ = false;         // a taken-over capture had finished before it was taken
   std::optional<ClipReader> reader_;
-  std::optional<std::string> pendingError_;
+  std::string owedError_;  // while ErrorOwed
   std::vector<SpeechResult> results_;
-  bool recognizing_ = false;
   unsigned transcription_ = 0;  // counts starts, so a restart inside a handler ends a dispatch
 };
 

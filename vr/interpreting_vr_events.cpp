@@ -11,7 +11,7 @@
 #include "engine/log.h"
 #include "engine/nodes3d.h"
 #include "engine/runtime.h"
-#include "entry/panels.h"
+#include "ui_kit/panels.h"
 #include "platform/camera.h"
 #include "report/report_file.h"
 #include "vr/recentering.h"

@@ -14,9 +14,9 @@
 #include "engine/nodes3d.h"
 #include "engine/log.h"
 #include "engine/runtime.h"
-#include "entry/panels.h"
-#include "interpreting/microphone_check.h"
-#include "interpreting/practice_problem_texts.h"
+#include "ui_kit/panels.h"
+#include "ui_kit/microphone_check.h"
+#include "ui_kit/practice_problem_texts.h"
 #include "platform/device.h"
 
 namespace rehearse {

@@ -13,7 +13,7 @@
 #include "engine/log.h"
 #include "engine/nodes3d.h"
 #include "engine/runtime.h"
-#include "entry/panels.h"
+#include "ui_kit/panels.h"
 #include "platform/device.h"
 #include "platform/keyboard.h"
 #include "vr/recentering.h"

@@ -23,11 +23,11 @@
 #include "engine/log.h"
 #include "engine/runtime.h"
 #include "runtime/pocketsphinx/pocketsphinx_recognizer.h"
-#include "runtime/qt/automation_script.h"
+#include "runtime/qt/rules/automation_script.h"
 #include "runtime/qt/memory_return.h"
 #include "runtime/qt/phone_window.h"
 #include "runtime/qt/qt_platform.h"
-#include "runtime/qt/script_runner.h"
+#include "runtime/qt/rules/script_runner.h"
 #include "runtime/qt/window_script_host.h"
 #include "speech/shared_recognizers.h"
 

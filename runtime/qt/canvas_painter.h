@@ -9,7 +9,7 @@
 #include <tuple>
 
 #include "runtime/qt/canvas_geometry.h"
-#include "runtime/qt/ui_frame.h"
+#include "runtime/qt/rules/ui_frame.h"
 
 namespace rehearse {
 

@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "runtime/qt/canvas_painter.h"
-#include "runtime/qt/pointer_router.h"
-#include "runtime/qt/repaint_rule.h"
-#include "runtime/qt/ui_access.h"
+#include "runtime/qt/rules/pointer_router.h"
+#include "runtime/qt/rules/repaint_rule.h"
+#include "runtime/qt/rules/ui_access.h"
 
 namespace rehearse {
 

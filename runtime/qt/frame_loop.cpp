@@ -4,7 +4,7 @@
 #include <QEvent>
 #include <cmath>
 
-#include "runtime/qt/rest_rule.h"
+#include "runtime/qt/rules/rest_rule.h"
 
 namespace rehearse {
 

@@ -7,7 +7,7 @@
 #include <QTimeZone>
 #include <QNetworkInformation>
 
-#include "runtime/qt/device_id.h"
+#include "runtime/qt/rules/device_id.h"
 
 namespace rehearse {
 

@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "platform/device.h"
-#include "runtime/qt/phone_orientation.h"
+#include "runtime/qt/rules/phone_orientation.h"
 
 namespace rehearse {
 

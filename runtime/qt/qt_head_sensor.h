@@ -4,7 +4,7 @@
 // keys turn the head alone.
 #include <memory>
 
-#include "runtime/qt/head_sensor.h"
+#include "runtime/qt/rules/head_sensor.h"
 
 class QRotationSensor;
 

@@ -31,7 +31,7 @@
 #include "runtime/qt/qt_web_view.h"
 #include "runtime/qt/qt_web_view_host.h"
 #include "runtime/qt/qt_xr.h"
-#include "runtime/qt/ui_frame.h"
+#include "runtime/qt/rules/ui_frame.h"
 #include "runtime/qt/vr_view.h"
 
 namespace rehearse {

@@ -19,7 +19,7 @@
 #include "platform/platform.h"
 #include "runtime/qt/qt_keyboard.h"
 #include "runtime/qt/qt_resources.h"
-#include "runtime/qt/rest_rule.h"
+#include "runtime/qt/rules/rest_rule.h"
 
 namespace rehearse {
 

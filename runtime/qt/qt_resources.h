@@ -11,7 +11,7 @@
 #include <string>
 
 #include "platform/resources.h"
-#include "runtime/qt/shared_cache.h"
+#include "runtime/qt/rules/shared_cache.h"
 
 namespace rehearse {
 

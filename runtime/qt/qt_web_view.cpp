@@ -10,7 +10,7 @@
 #include "core/redaction.h"
 #include "engine/log.h"
 #include "runtime/qt/canvas_geometry.h"
-#include "runtime/qt/navigation_filter.h"
+#include "runtime/qt/rules/navigation_filter.h"
 #include "runtime/qt/pending_callbacks.h"
 #include "runtime/qt/qt_tls_trust.h"
 #include "runtime/qt/qt_web_page.h"

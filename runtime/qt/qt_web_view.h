@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "platform/web_view.h"
-#include "runtime/qt/web_view_motion.h"
+#include "runtime/qt/rules/web_view_motion.h"
 
 class QGraphicsOpacityEffect;
 

@@ -8,7 +8,7 @@
 #include "engine/object.h"
 #include "engine/ui.h"
 #include "platform/keyboard.h"
-#include "runtime/qt/automation_script.h"
+#include "runtime/qt/rules/automation_script.h"
 #include "runtime/qt/canvas_widget.h"
 #include "runtime/qt/phone_window.h"
 #include "runtime/qt/qt_device.h"

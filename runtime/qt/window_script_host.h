@@ -1,7 +1,7 @@
 #pragma once
 // The automation script's hands on the live window: taps and typing go through the same
 // widget events a mouse and a keyboard make, so a script exercises what a person would.
-#include "runtime/qt/script_host.h"
+#include "runtime/qt/rules/script_host.h"
 
 namespace rehearse {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/ui.h"
-#include "runtime/qt/ui_frame.h"
+#include "runtime/qt/rules/ui_frame.h"
 #include "runtime/sim/harness.h"
 
 namespace rehearse::test {

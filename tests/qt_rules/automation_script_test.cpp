@@ -8,10 +8,10 @@
 
 #include "engine/ui.h"
 #include "platform/keyboard.h"
-#include "runtime/qt/automation_script.h"
-#include "runtime/qt/rest_rule.h"
-#include "runtime/qt/script_host.h"
-#include "runtime/qt/script_runner.h"
+#include "runtime/qt/rules/automation_script.h"
+#include "runtime/qt/rules/rest_rule.h"
+#include "runtime/qt/rules/script_host.h"
+#include "runtime/qt/rules/script_runner.h"
 #include "runtime/sim/harness.h"
 #include "vr/vr_components.h"
 

@@ -8,9 +8,9 @@
 #include <fstream>
 #include <vector>
 
-#include "runtime/qt/device_id.h"
-#include "runtime/qt/head_sensor.h"
-#include "runtime/qt/phone_orientation.h"
+#include "runtime/qt/rules/device_id.h"
+#include "runtime/qt/rules/head_sensor.h"
+#include "runtime/qt/rules/phone_orientation.h"
 
 namespace rehearse {
 namespace {

@@ -6,8 +6,8 @@
 #include <functional>
 
 #include "engine/ui.h"
-#include "runtime/qt/repaint_rule.h"
-#include "runtime/qt/ui_frame.h"
+#include "runtime/qt/rules/repaint_rule.h"
+#include "runtime/qt/rules/ui_frame.h"
 #include "runtime/sim/harness.h"
 
 namespace rehearse {

@@ -4,7 +4,7 @@
 #include <limits>
 #include <vector>
 
-#include "runtime/qt/rest_rule.h"
+#include "runtime/qt/rules/rest_rule.h"
 
 namespace rehearse {
 namespace {

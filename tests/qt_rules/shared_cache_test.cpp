@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "runtime/qt/shared_cache.h"
+#include "runtime/qt/rules/shared_cache.h"
 
 namespace rehearse {
 namespace {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/ui.h"
-#include "runtime/qt/ui_access.h"
-#include "runtime/qt/ui_frame.h"
+#include "runtime/qt/rules/ui_access.h"
+#include "runtime/qt/rules/ui_frame.h"
 #include "runtime/sim/harness.h"
 #include "vr/vr_components.h"
 

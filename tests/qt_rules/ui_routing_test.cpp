@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/ui.h"
-#include "runtime/qt/pointer_router.h"
-#include "runtime/qt/ui_frame.h"
+#include "runtime/qt/rules/pointer_router.h"
+#include "runtime/qt/rules/ui_frame.h"
 #include "runtime/sim/harness.h"
 
 namespace rehearse {

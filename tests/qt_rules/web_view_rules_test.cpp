@@ -1,8 +1,8 @@
 // The web views' own rules: the timing of show and hide, and which navigations are commands.
 #include <gtest/gtest.h>
 
-#include "runtime/qt/navigation_filter.h"
-#include "runtime/qt/web_view_motion.h"
+#include "runtime/qt/rules/navigation_filter.h"
+#include "runtime/qt/rules/web_view_motion.h"
 
 namespace rehearse {
 namespace {

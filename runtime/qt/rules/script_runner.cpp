@@ -1,4 +1,4 @@
-#include "runtime/qt/script_runner.h"
+#include "runtime/qt/rules/script_runner.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -9,8 +9,8 @@
 #include "engine/ui.h"
 #include "platform/platform.h"
 #include "vr/camera_pointer.h"
-#include "runtime/qt/script_host.h"
-#include "runtime/qt/ui_frame.h"
+#include "runtime/qt/rules/script_host.h"
+#include "runtime/qt/rules/ui_frame.h"
 
 namespace rehearse {
 

@@ -1,4 +1,4 @@
-#include "runtime/qt/phone_orientation.h"
+#include "runtime/qt/rules/phone_orientation.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "runtime/qt/head_sensor.h"
+#include "runtime/qt/rules/head_sensor.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "runtime/qt/automation_script.h"
+#include "runtime/qt/rules/automation_script.h"
 
 #include <charconv>
 #include <map>

@@ -12,7 +12,7 @@
 #include <optional>
 #include <vector>
 
-#include "runtime/qt/ui_frame.h"
+#include "runtime/qt/rules/ui_frame.h"
 
 namespace rehearse {
 

@@ -1,4 +1,4 @@
-#include "runtime/qt/ui_frame.h"
+#include "runtime/qt/rules/ui_frame.h"
 
 #include <algorithm>
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/qt/automation_script.h"
+#include "runtime/qt/rules/automation_script.h"
 
 namespace rehearse {
 

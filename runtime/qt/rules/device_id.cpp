@@ -1,4 +1,4 @@
-#include "runtime/qt/device_id.h"
+#include "runtime/qt/rules/device_id.h"
 
 #include <fstream>
 #include <random>

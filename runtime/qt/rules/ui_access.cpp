@@ -1,4 +1,4 @@
-#include "runtime/qt/ui_access.h"
+#include "runtime/qt/rules/ui_access.h"
 
 #include <algorithm>
 #include <charconv>
@@ -8,8 +8,8 @@
 #include "engine/runtime.h"
 #include "engine/ui.h"
 #include "vr/camera_pointer.h"
-#include "runtime/qt/pointer_router.h"
-#include "runtime/qt/ui_frame.h"
+#include "runtime/qt/rules/pointer_router.h"
+#include "runtime/qt/rules/ui_frame.h"
 
 namespace rehearse {
 

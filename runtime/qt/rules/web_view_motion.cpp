@@ -1,4 +1,4 @@
-#include "runtime/qt/web_view_motion.h"
+#include "runtime/qt/rules/web_view_motion.h"
 
 #include <algorithm>
 

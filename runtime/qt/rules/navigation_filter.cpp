@@ -1,4 +1,4 @@
-#include "runtime/qt/navigation_filter.h"
+#include "runtime/qt/rules/navigation_filter.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,11 +1,11 @@
-#include "runtime/qt/pointer_router.h"
+#include "runtime/qt/rules/pointer_router.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "engine/runtime.h"
 #include "engine/ui.h"
-#include "runtime/qt/ui_frame.h"
+#include "runtime/qt/rules/ui_frame.h"
 
 namespace rehearse {
 
