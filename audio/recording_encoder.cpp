@@ -19,7 +19,7 @@ namespace rehearse {
 struct RecordingEncoder::Stream {
   struct Ending {
     std::filesystem::path file;
-    std::function<void(const SavedRecording&)> done;
+    std::function<void(const Result<SavedRecording>&)> done;
   };
 
   Background* background = nullptr;
@@ -41,7 +41,7 @@ struct RecordingEncoder::Stream {
                             });
       return;
     }
-    auto result = std::make_shared<SavedRecording>();
+    auto result = std::make_shared<Result<SavedRecording>>(Error{"the recording was not encoded"});
     self->background->run(
         [self, result, pcm = std::move(pcm), file = self->ending->file] {
           self->writer->write(pcm);
@@ -54,14 +54,11 @@ struct RecordingEncoder::Stream {
         });
   }
 
-  static SavedRecording finish(Mp3Writer& writer, const std::filesystem::path& file) {
-    SavedRecording out;
-    auto bytes = writer.finish(&out.error);
-    if (out.error.empty() && writeFileReplacing(file, bytes, &out.error)) {
-      out.written = true;
-      out.checksum = recordingChecksum(bytes);
-    }
-    return out;
+  static Result<SavedRecording> finish(Mp3Writer& writer, const std::filesystem::path& file) {
+    std::string error;
+    auto bytes = writer.finish(&error);
+    if (!error.empty() || !writeFileReplacing(file, bytes, &error)) return Error{error};
+    return SavedRecording{recordingChecksum(bytes)};
   }
 };
 
@@ -108,7 +105,7 @@ void RecordingEncoder::close() {
 }
 
 void RecordingEncoder::save(std::filesystem::path file,
-                            std::function<void(const SavedRecording&)> done) {
+                            std::function<void(const Result<SavedRecording>&)> done) {
   close();
   if (stream_->ending) return;
   stream_->ending = Stream::Ending{std::move(file), std::move(done)};
@@ -118,7 +115,7 @@ void RecordingEncoder::save(std::filesystem::path file,
 // ---- one save after the other ----------------------------------------------------------------
 
 void RecordingSaves::add(std::unique_ptr<RecordingEncoder> encoder, std::filesystem::path file,
-                         std::function<void(const SavedRecording&)> done) {
+                         std::function<void(const Result<SavedRecording>&)> done) {
   // What this save holds is fixed now, whenever its turn comes.
   encoder->close();
   queued_.push_back({std::move(encoder), std::move(file), std::move(done)});
@@ -127,7 +124,7 @@ void RecordingSaves::add(std::unique_ptr<RecordingEncoder> encoder, std::filesys
 
 RecordingSaves::~RecordingSaves() {
   for (Save& save : queued_)
-    if (save.done) save.done(SavedRecording{false, "the recording manager went away before it was written"});
+    if (save.done) save.done(Error{"the recording manager went away before it was written"});
 }
 
 // The save being written holds the queue only weakly: a queue whose manager has gone writes
@@ -138,7 +135,7 @@ void RecordingSaves::next(const std::shared_ptr<RecordingSaves>& self) {
   self->queued_.pop_front();
   self->writing_ = std::move(save.encoder);
   self->writing_->save(std::move(save.file), [weak = self->weak_from_this(), done = std::move(save.done)](
-                                                 const SavedRecording& saved) {
+                                                 const Result<SavedRecording>& saved) {
     if (done) done(saved);
     if (auto queue = weak.lock()) {
       queue->writing_.reset();

@@ -14,13 +14,12 @@
 
 #include "platform/audio_clip.h"
 #include "platform/background.h"
+#include "platform/result.h"
 
 namespace rehearse {
 
-// What became of one save.
+// A save whose file now holds its recording; a save that was not written is an error instead.
 struct SavedRecording {
-  bool written = false;        // the file now holds this save's recording
-  std::string error;           // why it was not written
   std::uint64_t checksum = 0;  // recordingChecksum of the bytes written
 };
 
@@ -40,7 +39,7 @@ class RecordingEncoder {
   void close();
   // Closes, ends the stream and replaces `file` with the bytes; `done` runs on the UI thread
   // afterwards, also when the encoder is gone by then.
-  void save(std::filesystem::path file, std::function<void(const SavedRecording&)> done);
+  void save(std::filesystem::path file, std::function<void(const Result<SavedRecording>&)> done);
 
   const AudioClipPtr& clip() const { return clip_; }
 
@@ -60,7 +59,7 @@ class RecordingEncoder {
 class RecordingSaves : public std::enable_shared_from_this<RecordingSaves> {
  public:
   void add(std::unique_ptr<RecordingEncoder> encoder, std::filesystem::path file,
-           std::function<void(const SavedRecording&)> done);
+           std::function<void(const Result<SavedRecording>&)> done);
   // Saves still queued when their manager goes are not written, and say so.
   ~RecordingSaves();
 
@@ -68,7 +67,7 @@ class RecordingSaves : public std::enable_shared_from_this<RecordingSaves> {
   struct Save {
     std::unique_ptr<RecordingEncoder> encoder;
     std::filesystem::path file;
-    std::function<void(const SavedRecording&)> done;
+    std::function<void(const Result<SavedRecording>&)> done;
   };
   static void next(const std::shared_ptr<RecordingSaves>& self);
 

@@ -103,9 +103,9 @@ void SoundRecordingManager::keepTranscript() {
   auto* speech = getComponent<SpeechToText>();
   const auto state = speech ? speech->captureState(transcript_->clip) : SpeechToText::CaptureState::None;
   if (state == SpeechToText::CaptureState::Running || !transcript_->saved) return;
-  const SavedRecording& saved = *transcript_->saved;
-  if (state == SpeechToText::CaptureState::Finished && saved.written) {
-    RecordingTranscript kept{transcript_->clip->frames(), saved.checksum, {}, std::vector<WordTiming>{}};
+  const Result<SavedRecording>& saved = *transcript_->saved;
+  if (state == SpeechToText::CaptureState::Finished && saved) {
+    RecordingTranscript kept{transcript_->clip->frames(), saved->checksum, {}, std::vector<WordTiming>{}};
     for (const auto& result : speech->results()) {
       kept.results.push_back(result.text);
       kept.words->insert(kept.words->end(), result.words.begin(), result.words.end());
@@ -138,9 +138,9 @@ void SoundRecordingManager::listenRecording() {
 
 SoundRecordingManager::Save SoundRecordingManager::notSaved(std::string why) {
   logError(why);
-  SavedRecording outcome{false, std::move(why)};
-  return {SharedCompletion<SavedRecording>::completed(outcome),
-          SharedCompletion<SavedRecording>::completed(outcome)};
+  const Result<SavedRecording> outcome = Error{std::move(why)};
+  return {SharedCompletion<Result<SavedRecording>>::completed(outcome),
+          SharedCompletion<Result<SavedRecording>>::completed(outcome)};
 }
 
 SoundRecordingManager::Save SoundRecordingManager::saveRecording(int session) {
@@ -182,11 +182,11 @@ SoundRecordingManager::Save SoundRecordingManager::saveRecording(int session) {
     transcript->settled = save.settled;
   }
   saves_->add(std::move(encoder), recordingFile(session),
-              [name, transcript, save](const SavedRecording& saved) mutable {
-                if (!saved.written)
-                  logError("The recording could not be saved as " + name + ": " + saved.error);
+              [name, transcript, save](const Result<SavedRecording>& saved) mutable {
+                if (!saved)
+                  logError("The recording could not be saved as " + name + ": " + saved.error().message);
                 save.file.complete(saved);
-                if (transcript && saved.written && !transcript->dropped) {
+                if (transcript && saved && !transcript->dropped) {
                   transcript->saved = saved;
                   return;
                 }

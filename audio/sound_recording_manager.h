@@ -35,13 +35,13 @@ class SoundRecordingManager : public Component {
   // than the planned length with silence after it.
   void stopRecordingHere();
   void listenRecording();
-  // What a save comes to: `file` once the file is written or given up (written or not, why,
-  // the checksum of its bytes); `settled` once the transcript of a capture transcribed while it
+  // What a save comes to: `file` once the file is written (the checksum of its bytes) or given
+  // up (why); `settled` once the transcript of a capture transcribed while it
   // recorded is kept beside it too, which a scene that goes away after its save waits for, so
   // the transcript travels with the recording. Both hold the same outcome.
   struct Save {
-    SharedCompletion<SavedRecording> file;
-    SharedCompletion<SavedRecording> settled;
+    SharedCompletion<Result<SavedRecording>> file;
+    SharedCompletion<Result<SavedRecording>> settled;
   };
   // Encodes the current recording at 64 kbps and replaces the session's file. The capture's
   // samples are encoded as they arrive, away from the UI thread, so the save only encodes the
@@ -80,9 +80,9 @@ class SoundRecordingManager : public Component {
   struct PendingTranscript {
     int session = 0;
     AudioClipPtr clip;
-    SharedCompletion<SavedRecording> settled;
-    std::optional<SavedRecording> saved;  // the file's outcome, once known
-    bool dropped = false;                 // a later save's transcript took its place
+    SharedCompletion<Result<SavedRecording>> settled;
+    std::optional<Result<SavedRecording>> saved;  // the file's outcome, once known
+    bool dropped = false;                         // a later save's transcript took its place
   };
   void transcribeCapture();
   void keepTranscript();

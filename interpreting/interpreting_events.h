@@ -221,7 +221,7 @@ class InterpretingEvents : public Component {
   struct Transcription {
     UploadKind kind = UploadKind::nonVR;
     bool resumed = false;
-    std::optional<SharedCompletion<SavedRecording>> saved;
+    std::optional<SharedCompletion<Result<SavedRecording>>> saved;
   };
   std::optional<Transcription> transcribing;
   // Marks that the last run left half done, seen at this run's start and taken up one by one.
@@ -372,7 +372,7 @@ class InterpretingEvents : public Component {
   void transcribeFor(Transcription upload);
   void findStaleMarks();
   bool resumeStaleMark();
-  Step<> notePracticeSaved(SharedCompletion<SavedRecording> saved);
+  Step<> notePracticeSaved(SharedCompletion<Result<SavedRecording>> saved);
   void markPracticeSaved();
   Step<> uploadRecording(Transcription done);
   void giveUpUnsavedPractice(const std::string& why);

@@ -133,7 +133,7 @@ void InterpretingEvents::nonVRSave() {
   setPanelActive(panelLoading, true);
   auto* recorder = getComponent<SoundRecordingManager>();
   auto saved = recorder ? recorder->saveRecording(0).file
-                        : SharedCompletion<SavedRecording>::completed({false, "no recording manager"});
+                        : SharedCompletion<Result<SavedRecording>>::completed(Error{"no recording manager"});
   transcribing = Transcription{UploadKind::nonVR, false, saved};
   start(notePracticeSaved(saved));
   startSpeechReconigition();

@@ -157,9 +157,9 @@ void InterpretingEvents::OnError(const std::string& message) {
 
 // Once the file is there, and only then: a mark over an earlier practice's file would upload
 // that one as this practice.
-Step<> InterpretingEvents::notePracticeSaved(SharedCompletion<SavedRecording> saved) {
-  const SavedRecording outcome = co_await saved;
-  if (outcome.written) markPracticeSaved();
+Step<> InterpretingEvents::notePracticeSaved(SharedCompletion<Result<SavedRecording>> saved) {
+  const Result<SavedRecording> outcome = co_await saved;
+  if (outcome) markPracticeSaved();
 }
 
 void InterpretingEvents::markPracticeSaved() {
@@ -232,18 +232,18 @@ std::vector<FormField> InterpretingEvents::uploadForm(UploadKind kind) {
 // up at start, stays on whatever panel the user is on.
 Step<> InterpretingEvents::uploadRecording(Transcription done) {
   bool goBack = done.kind == UploadKind::nonVR && !done.resumed;
-  std::optional<SavedRecording> saved;
+  std::optional<Result<SavedRecording>> saved;
   if (done.saved) {
-    const SavedRecording outcome = co_await *done.saved;
+    const Result<SavedRecording> outcome = co_await *done.saved;
     saved = outcome;
   }
-  if (saved && !saved->written) {
-    giveUpUnsavedPractice("its recording was not saved (" + saved->error + ")");
+  if (saved && !saved->ok()) {
+    giveUpUnsavedPractice("its recording was not saved (" + saved->error().message + ")");
     co_return;
   }
   if (saved) markPracticeSaved();
   RecordingPart read = co_await readRecordingPart(*this);
-  if (saved && read.checksum != saved->checksum) {
+  if (saved && read.checksum != (*saved)->checksum) {
     releaseMark(UploadKind::nonVR);
     giveUpUnsavedPractice("the file no longer holds the recording its save wrote");
     co_return;

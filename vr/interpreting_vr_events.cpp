@@ -258,9 +258,9 @@ void InterpretingVREvents::stopPractice() {
 
 // The report's source lane goes beside each recording this visit wrote. A save is noted in the
 // frame its file is settled, before any later frame's upload can read it.
-Step<> InterpretingVREvents::noteSaved(SharedCompletion<SavedRecording> file) {
-  const SavedRecording saved = co_await file;
-  if (saved.written) {
+Step<> InterpretingVREvents::noteSaved(SharedCompletion<Result<SavedRecording>> file) {
+  const Result<SavedRecording> saved = co_await file;
+  if (saved) {
     keepSourceSpeech();
     gaze_.keep(*this);
   }

@@ -79,7 +79,7 @@ class InterpretingVREvents : public Component {
   Step<> readyPlayAudio();
   Step<> startRecord();
   void abandonPractice();
-  Step<> noteSaved(SharedCompletion<SavedRecording> file);
+  Step<> noteSaved(SharedCompletion<Result<SavedRecording>> file);
   Step<> saveWhenWritten();
 
   std::shared_ptr<CameraTexture> webcamTexture;

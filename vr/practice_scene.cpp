@@ -63,8 +63,8 @@ std::filesystem::path handOffRecording(const Component& owner) {
 Step<bool> visitRecorded(VisitSaves saves) {
   bool written = false;
   for (auto& save : saves) {
-    const SavedRecording saved = co_await save.settled;
-    written = written || saved.written;
+    const Result<SavedRecording> saved = co_await save.settled;
+    written = written || saved.ok();
   }
   co_return written;
 }

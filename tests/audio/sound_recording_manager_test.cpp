@@ -37,11 +37,11 @@ class RecordingManager : public testing::Test {
   }
   // The file is written away from the UI thread, once the work still in flight is done, and
   // reported a frame after that.
-  SavedRecording save(int session) {
+  Result<SavedRecording> save(int session) {
     auto saved = manager().saveRecording(session).file;
     for (int frames = 0; !saved.done() && frames < 10; ++frames) sim().frame();
     EXPECT_TRUE(saved.done());
-    return saved.done() ? saved.value() : SavedRecording{};
+    return saved.done() ? saved.value() : Error{"not reported within ten frames"};
   }
   std::vector<std::uint8_t> fileBytes(int session) {
     return readWholeFile(app.file(session)).value_or(std::vector<std::uint8_t>{});
@@ -122,7 +122,7 @@ TEST(RecordingManagerWithoutMicrophone, SaysSoAndStaysEnabled) {
 // The clip keeps the length fixed at the start; what the capture did not reach is silent.
 TEST_F(RecordingManager, SavesTheFullRequestedLengthOfARecordingStoppedEarly) {
   record(10, 3.0);
-  save(0);
+  ASSERT_TRUE(save(0).ok());
 
   const auto saved = app.saved(0);
   ASSERT_TRUE(saved);
@@ -137,7 +137,7 @@ TEST_F(RecordingManager, SavesTheFullRequestedLengthOfARecordingStoppedEarly) {
 TEST_F(RecordingManager, SavesARunningCaptureAsItIsAndLetsItGoOn) {
   manager().startRecording(4);
   sim().advance(1.0);
-  save(0);
+  ASSERT_TRUE(save(0).ok());
   const auto saved = app.saved(0);
   ASSERT_TRUE(saved);
   EXPECT_EQ(saved->frames(), 4u * 44100);
@@ -171,8 +171,8 @@ TEST_F(RecordingManager, AFileEncodedWhileRecordingHasTheBytesOfTheWholeClipEnco
     EXPECT_FALSE(saved.done()) << "written away from the frame";
     sim().advance(0.5);
     ASSERT_TRUE(saved.done());
-    EXPECT_TRUE(saved.value().written);
-    EXPECT_EQ(saved.value().checksum, recordingChecksum(*whole));
+    ASSERT_TRUE(saved.value()) << saved.value().error().message;
+    EXPECT_EQ(saved.value()->checksum, recordingChecksum(*whole));
     EXPECT_EQ(fileBytes(0), *whole);
   }
 }
@@ -268,9 +268,9 @@ TEST_F(RecordingManager, AStopBeforeAnyCaptureLeavesTheSourcesClip) {
 
 TEST_F(RecordingManager, SavingTwiceLeavesTheSecondRecording) {
   record(1, 1.0);
-  save(0);
+  ASSERT_TRUE(save(0).ok());
   record(2, 2.0);
-  save(0);
+  ASSERT_TRUE(save(0).ok());
 
   const auto saved = app.saved(0);
   ASSERT_TRUE(saved);
@@ -284,7 +284,7 @@ TEST_F(RecordingManager, SavingTwiceLeavesTheSecondRecording) {
 TEST_F(RecordingManager, LeavesThePreviousFileWhenItCannotSave) {
   const std::string previous = "an earlier recording";
   std::ofstream(app.file(0)) << previous;
-  EXPECT_FALSE(save(0).written);
+  EXPECT_FALSE(save(0).ok());
   EXPECT_EQ(fileBytes(0), std::vector<std::uint8_t>(previous.begin(), previous.end()));
   ASSERT_FALSE(sim().log().empty());
   EXPECT_EQ(sim().log().back().level, LogLevel::Error);
@@ -292,7 +292,7 @@ TEST_F(RecordingManager, LeavesThePreviousFileWhenItCannotSave) {
 
   manager().startRecording(1);
   std::filesystem::create_directory(app.file(0).string() + ".tmp");  // blocks the write
-  EXPECT_FALSE(save(0).written);
+  EXPECT_FALSE(save(0).ok());
   EXPECT_EQ(fileBytes(0), std::vector<std::uint8_t>(previous.begin(), previous.end()));
   EXPECT_EQ(sim().log().back().level, LogLevel::Error);
 }
@@ -301,16 +301,16 @@ TEST_F(RecordingManager, LeavesThePreviousFileWhenItCannotSave) {
 // temporary file is left and the error says which recording was lost and why.
 TEST_F(RecordingManager, OnAFullDiskThePreviousRecordingStaysAndTheErrorSaysWhy) {
   record(1, 1.0);
-  save(0);
+  ASSERT_TRUE(save(0).ok());
   const auto previous = fileBytes(0);
   ASSERT_FALSE(previous.empty());
 
   record(2, 2.0);
   {
     test::FullDisk full;
-    const SavedRecording saved = save(0);
-    EXPECT_FALSE(saved.written);
-    EXPECT_NE(saved.error.find("File too large"), std::string::npos) << saved.error;
+    const Result<SavedRecording> saved = save(0);
+    ASSERT_FALSE(saved.ok());
+    EXPECT_NE(saved.error().message.find("File too large"), std::string::npos) << saved.error().message;
   }
   EXPECT_EQ(fileBytes(0), previous);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(sim().dataDir()), {}), 1) << "no temporary file";
@@ -358,7 +358,7 @@ class LegacyUpload : public RecordingManager {
   const std::string url = "http://legacy.test/uploadRecording.php";
   void saveSession(int session) {
     record(1, 1.0);
-    save(session);
+    ASSERT_TRUE(save(session).ok());
   }
 };
 
