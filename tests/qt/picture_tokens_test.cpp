@@ -80,6 +80,9 @@ TEST_F(PictureTokens, ARowOrTokenItCannotHonourIsNamedAndFailsTheRun) {
       {"", "a\t10\t10\tcolour.brand\tcolour.onAccent\tx\tbutton:no_such_icon\n",
        "pictures.tsv:1: Material Icons has no icon of that name"},
       {"", "a\t10\t10\tcolour.brand\tcolour.onAccent\tx\tbadge\n", "pictures.tsv:1: the style must be"},
+      // A word that cannot wrap, in a cell too narrow for it even at the smallest size.
+      {"", "a\t400\t100\tcolour.surface\tcolour.brand\tPlay|Incomprehensibilities\n",
+       "pictures.tsv:1: a control's words do not fit their cell at the smallest type size"},
   };
   for (const Case& c : cases) {
     write("tokens.tsv", baseTokens + c.tokens);

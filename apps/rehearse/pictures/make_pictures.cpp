@@ -85,18 +85,20 @@ QFont labelFont(const QString& label, const QSizeF& size) {
 
 // A type token's size, smaller only where the text would not fit the box on two lines; never
 // below the smallest type size.
-int fittedPixels(const std::vector<QString>& texts, const QSizeF& box, double size, bool bold) {
+bool fitAt(const std::vector<QString>& texts, const QSizeF& box, int pixels, bool bold) {
   QFont font = textFont(bold);
+  font.setPixelSize(pixels);
+  QFontMetricsF metrics(font);
+  return std::all_of(texts.begin(), texts.end(), [&](const QString& text) {
+    QRectF used = metrics.boundingRect(QRectF(QPointF(), box), Qt::TextWordWrap | Qt::AlignCenter, text);
+    return used.width() <= box.width() && used.height() <= box.height();
+  });
+}
+
+int fittedPixels(const std::vector<QString>& texts, const QSizeF& box, double size, bool bold) {
   int pixels = int(size), smallest = int(token("type.caption"));
-  for (; pixels > smallest; pixels -= 2) {
-    font.setPixelSize(pixels);
-    QFontMetricsF metrics(font);
-    bool fits = std::all_of(texts.begin(), texts.end(), [&](const QString& text) {
-      QRectF used = metrics.boundingRect(QRectF(QPointF(), box), Qt::TextWordWrap | Qt::AlignCenter, text);
-      return used.width() <= box.width() && used.height() <= box.height();
-    });
-    if (fits) break;
-  }
+  for (; pixels > smallest; pixels -= 2)
+    if (fitAt(texts, box, pixels, bold)) break;
   return pixels;
 }
 
@@ -195,11 +197,13 @@ void drawText(QPainter& painter, const QRectF& box, const QString& text, int pix
 // tabs: a segmented bar, the highlighted cell a filled pill, the others plain text; list:
 // rows with a chevron, text at the start. "#" cells are headings and "_" cells lines of text,
 // drawn without a card so they never look like something to tap.
-void drawGrid(QPainter& painter, const std::vector<Cell>& cells, const Style& style, const QColor& background,
+// False when a control's words do not fit their cell even at the smallest type size: they would
+// be cut at the cell's edge.
+bool drawGrid(QPainter& painter, const std::vector<Cell>& cells, const Style& style, const QColor& background,
               const QColor& foreground) {
   const bool list = style.component == "list", tabs = style.component == "tabs";
-  // Tabs sit close together, so their words keep the cell's width.
-  const double inset = token(tabs ? "space.xs" : "space.s"), padding = token(tabs ? "space.xs" : "space.m");
+  // Tabs and rows of small controls sit close together, so their words keep the cell's width.
+  const double inset = token(tabs ? "space.xs" : "space.s"), padding = token(list ? "space.m" : "space.xs");
   const double radius = token(tabs ? "radius.l" : "radius.m");
   auto box = [&](const Cell& c) { return c.rect.adjusted(inset, inset, -inset, -inset); };
   auto textBox = [&](const Cell& c) {
@@ -216,6 +220,7 @@ void drawGrid(QPainter& painter, const std::vector<Cell>& cells, const Style& st
   for (const Cell& c : cells)
     if (!c.text.isEmpty()) smallest = smallest.boundedTo(textBox(c).size());
   int controlPixels = fittedPixels(controls, smallest, token("type.label"), true);
+  const bool fits = fitAt(controls, smallest, controlPixels, true);
   int headingPixels = fittedPixels(headings, smallest, token("type.title"), true);
   int linePixels = fittedPixels(lines, smallest, token("type.body"), false);
   painter.setRenderHint(QPainter::Antialiasing);
@@ -248,6 +253,7 @@ void drawGrid(QPainter& painter, const std::vector<Cell>& cells, const Style& st
       drawIcon(painter, "chevron_right", chevron, ink);
     }
   }
+  return fits;
 }
 
 // A button: a rounded fill of the background colour, the label (after an icon, if any) in the
@@ -454,7 +460,10 @@ int main(int argc, char** argv) {
                 {tokenColour("colour.stage"), tokenColour("colour.onStage"), tokenColour("colour.exit"),
                  tokenColour("colour.onAccent")});
     } else if (isGrid) {
-      drawGrid(painter, grid, style, background, foreground);
+      if (!drawGrid(painter, grid, style, background, foreground)) {
+        fail("a control's words do not fit their cell at the smallest type size");
+        continue;
+      }
     } else if (style.component == "spinner") {
       drawSpinner(painter, size, background, foreground);
     } else if (drawnOnClear) {
