@@ -49,8 +49,8 @@ video() { # NAME SECONDS TITLE TEXT
     -c:v libx264 -preset ultrafast -crf 32 -c:a aac -b:a 64k -movflags +faststart "$media/video/$1.mp4"
 }
 
-picture() { # OUT SIZE COLOUR TEXT
-  ff -f lavfi -i "color=c=$3:size=$2" -vf "format=rgb24$(label "$4" 28)" -frames:v 1 "$1"
+picture() { # OUT SIZE COLOUR TEXT [TEXT_PIXELS]
+  ff -f lavfi -i "color=c=$3:size=$2" -vf "format=rgb24$(label "$4" "${5:-28}")" -frames:v 1 "$1"
 }
 
 # A one-page PDF written by hand: the catalogue's documents only need to be real PDFs.
@@ -86,8 +86,8 @@ mp3 vr-2 "The committee has approved the budget for the new library. Building wo
 "$here/../make-sounds.sh" "$here/../../assets/sounds.tsv" "$work/sounds"
 cp "$work/sounds/audio/legacyVoice.mp3" "$media/audio/legacy-voice.mp3"
 
-for i in 0 1 2; do picture "$media/slides/pitch/$i.jpg" 640x360 navy "Pitch slide $((i + 1))"; done
-for i in 0 1 2 3; do picture "$media/slides/report/$i.jpg" 640x360 darkgreen "Report slide $((i + 1))"; done
+for i in 0 1 2; do picture "$media/slides/pitch/$i.jpg" 640x360 navy "Pitch slide $((i + 1))" 72; done
+for i in 0 1 2 3; do picture "$media/slides/report/$i.jpg" 640x360 darkgreen "Report slide $((i + 1))" 72; done
 picture "$media/pictures/avatar.png" 256x256 0xE07A5F "Me"
 # The message button's picture: an envelope on the top bar's own colour, so it reads as the
 # news it opens rather than a square of its own.
