@@ -225,6 +225,42 @@ std::string transcript(const Report& r, const std::string& lang) {
   return out;
 }
 
+namespace {
+
+// Where the speaker looked: every region's share of the talk, as the regions were sampled.
+std::string lookedLine(const report::GazeFigures& gaze, const std::string& lang) {
+  struct Words {
+    const char* lead;
+    const char* separator;
+    std::map<std::string, const char*> regions;
+  };
+  static const std::map<std::string, Words> words{
+      {"EN", {"Where you looked: ", ", ",
+              {{"audience", "audience"}, {"slides", "slides"}, {"down", "down"},
+               {"stage", "speaker"}, {"notes", "notes"}, {"elsewhere", "elsewhere"}}}},
+      {"TC", {"視線：", "、",
+              {{"audience", "觀眾"}, {"slides", "幻燈片"}, {"down", "向下"},
+               {"stage", "講者"}, {"notes", "筆記"}, {"elsewhere", "其他地方"}}}},
+      {"SC", {"视线：", "、",
+              {{"audience", "观众"}, {"slides", "幻灯片"}, {"down", "向下"},
+               {"stage", "讲者"}, {"notes", "笔记"}, {"elsewhere", "其他地方"}}}},
+  };
+  auto found = words.find(lang);
+  const Words& w = found == words.end() ? words.at("EN") : found->second;
+  std::string out = w.lead;
+  bool first = true;
+  for (const report::GazeShare& share : gaze.shares) {
+    auto region = w.regions.find(share.region);
+    if (region == w.regions.end()) continue;
+    if (!first) out += w.separator;
+    out += region->second + printed(" %.0f%%", 100 * share.share);
+    first = false;
+  }
+  return first ? std::string() : out;
+}
+
+}  // namespace
+
 std::string figures(const Report& r, const std::string& lang) {
   const Phrases& p = phrases(lang);
   std::string out;
@@ -247,6 +283,8 @@ std::string figures(const Report& r, const std::string& lang) {
     line(any ? printed(p.span, r.earVoice->median, r.earVoice->p90) : std::string(p.notFollowed));
     line(printed(p.followed, followed, segments, 100 * r.earVoice->followedShare));
   }
+  if (r.gaze)
+    if (std::string looked = lookedLine(*r.gaze, lang); !looked.empty()) line(looked);
   return out;
 }
 

@@ -92,6 +92,31 @@ TEST(ReportTexts, CardsAgainstTheRangeToAimFor) {
   EXPECT_EQ(cards(talk, "TC")[2].label, "望向觀眾");
 }
 
+// Every region's share, in the report's language; a region the panel has no word for is left
+// out, and a report without gaze says nothing of it.
+TEST(ReportTexts, TheFiguresSayWhereTheSpeakerLooked) {
+  const struct {
+    std::vector<report::GazeShare> shares;
+    const char* lang;
+    const char* line;
+  } cases[] = {
+      {{{"stage", 0.7}, {"notes", 0.23}, {"elsewhere", 0.07}}, "EN",
+       "Where you looked: speaker 70%, notes 23%, elsewhere 7%"},
+      {{{"audience", 0.6}, {"slides", 0.3}, {"down", 0.1}}, "TC", "視線：觀眾 60%、幻燈片 30%、向下 10%"},
+      {{{"stage", 0.5}, {"notes", 0.5}}, "SC", "视线：讲者 50%、笔记 50%"},
+      {{{"ceiling", 0.2}, {"notes", 0.8}}, "EN", "Where you looked: notes 80%"},
+      {{{"ceiling", 1.0}}, "EN", ""},
+  };
+  for (const auto& c : cases) {
+    Report r = interpreted();
+    r.gaze = report::GazeFigures{c.shares};
+    std::string text = figures(r, c.lang);
+    if (*c.line) EXPECT_NE(text.find(std::string(c.line) + "\n"), std::string::npos) << text;
+    else EXPECT_EQ(text.find("looked"), std::string::npos) << text;
+  }
+  EXPECT_EQ(figures(interpreted(), "EN").find("looked"), std::string::npos);
+}
+
 TEST(ReportTexts, TheTranscriptMarksFillersAndLongPauses) {
   Report r = interpreted();
   r.speech = {{0.5, 2.0}, {2.3, 3.0}, {4.5, 6.0}};  // a short pause, then one of 1.5 s
