@@ -239,7 +239,7 @@ std::string lookedLine(const report::GazeFigures& gaze, const std::string& lang)
               {{"audience", "audience"}, {"slides", "slides"}, {"down", "down"},
                {"stage", "speaker"}, {"notes", "notes"}, {"elsewhere", "elsewhere"}}}},
       {"TC", {"視線：", "、",
-              {{"audience", "觀眾"}, {"slides", "幻燈片"}, {"down", "向下"},
+              {{"audience", "觀眾"}, {"slides", "投影片"}, {"down", "向下"},
                {"stage", "講者"}, {"notes", "筆記"}, {"elsewhere", "其他地方"}}}},
       {"SC", {"视线：", "、",
               {{"audience", "观众"}, {"slides", "幻灯片"}, {"down", "向下"},

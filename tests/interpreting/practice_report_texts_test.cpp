@@ -102,7 +102,7 @@ TEST(ReportTexts, TheFiguresSayWhereTheSpeakerLooked) {
   } cases[] = {
       {{{"stage", 0.7}, {"notes", 0.23}, {"elsewhere", 0.07}}, "EN",
        "Where you looked: speaker 70%, notes 23%, elsewhere 7%"},
-      {{{"audience", 0.6}, {"slides", 0.3}, {"down", 0.1}}, "TC", "視線：觀眾 60%、幻燈片 30%、向下 10%"},
+      {{{"audience", 0.6}, {"slides", 0.3}, {"down", 0.1}}, "TC", "視線：觀眾 60%、投影片 30%、向下 10%"},
       {{{"stage", 0.5}, {"notes", 0.5}}, "SC", "视线：讲者 50%、笔记 50%"},
       {{{"ceiling", 0.2}, {"notes", 0.8}}, "EN", "Where you looked: notes 80%"},
       {{{"ceiling", 1.0}}, "EN", ""},
