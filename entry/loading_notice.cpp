@@ -23,6 +23,13 @@ std::string stillWaitingText(const std::string& lang) {
   return "Still waiting…";
 }
 
+// The scene's own label is the English one.
+std::string loadingText(const std::string& lang, const std::string& english) {
+  if (lang == "TC") return "載入中…";
+  if (lang == "SC") return "加载中…";
+  return english;
+}
+
 std::string stopWaitingText(const std::string& lang) {
   if (lang == "TC") return "停止等待";
   if (lang == "SC") return "停止等待";
@@ -40,7 +47,8 @@ void LoadingNotice::onStart() {
 void LoadingNotice::onEnable() {
   openedAt_ = runtime().time();
   noticeShown_ = false;
-  if (label && !sceneText_.empty()) label->text = sceneText_;
+  if (label && !sceneText_.empty())
+    label->text = loadingText(runtime().context<PrefsStore>().getString(prefs::language), sceneText_);
   offerStop(false);
 }
 

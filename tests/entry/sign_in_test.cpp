@@ -50,20 +50,22 @@ TEST_F(SignIn, LoadingPanelCoversTheWaitAndGoesWithTheReply) {
   EXPECT_FALSE(h.isOpen(at::loading));
 }
 
-// A slow service gets a word on the spinner in the user's language; the next wait starts with
-// the scene's own label again.
+// The spinner's word and a slow service's notice are in the user's language; the next wait
+// starts with the plain word again.
 TEST_F(SignIn, ALongWaitSaysSoOnTheLoadingPanelInTheUILanguage) {
   const std::string label = at::loading + "/label";
-  const std::pair<std::string, std::string> languages[] = {
-      {"EN", "Still waiting: this is taking longer than usual."},
-      {"TC", "仍在等待，這比平常需時更長。"},
-      {"SC", "仍在等待，这比平常需时更长。"},
+  const struct {
+    std::string lang, loading, notice;
+  } languages[] = {
+      {"EN", "Loading…", "Still waiting: this is taking longer than usual."},
+      {"TC", "載入中…", "仍在等待，這比平常需時更長。"},
+      {"SC", "加载中…", "仍在等待，这比平常需时更长。"},
   };
-  for (const auto& [lang, notice] : languages) {
+  for (const auto& [lang, loading, notice] : languages) {
     services.prefs.setString(prefs::language, lang);
     tapSignIn(SimReply::ok(R"({"status_message":"no"})", 10.0));
     h.advance(4.5);
-    EXPECT_EQ(h.component<Text>(label).text, "Loading…") << lang;
+    EXPECT_EQ(h.component<Text>(label).text, loading) << lang;
     h.advance(1);
     EXPECT_TRUE(h.isOpen(at::loading)) << lang;
     EXPECT_EQ(h.component<Text>(label).text, notice) << lang;
@@ -71,7 +73,7 @@ TEST_F(SignIn, ALongWaitSaysSoOnTheLoadingPanelInTheUILanguage) {
     EXPECT_FALSE(h.isOpen(at::loading)) << lang;
   }
   tapSignIn(SimReply::ok(R"({"status_message":"no"})", 1.0));
-  EXPECT_EQ(h.component<Text>(label).text, "Loading…");
+  EXPECT_EQ(h.component<Text>(label).text, "加载中…") << "the last wait's notice is gone";
 }
 
 TEST_F(SignIn, OkStoresAndSavesTokenAndUserIdThenOpensLanding) {
