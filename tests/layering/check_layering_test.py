@@ -1,17 +1,19 @@
 """The layering check on small trees: what it lets through and what it refuses."""
-import importlib.util
 import os
 import subprocess
 import sys
 import tempfile
 import textwrap
+import types
 import unittest
 
 SCRIPT = sys.argv.pop(1) if len(sys.argv) > 1 else os.path.join(
     os.path.dirname(__file__), "..", "..", "tools", "check-layering.py")
-spec = importlib.util.spec_from_file_location("check_layering", SCRIPT)
-check = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(check)
+# The script has a dash in its name, so it is read as a module by hand.
+check = types.ModuleType("check_layering")
+check.__file__ = SCRIPT
+with open(SCRIPT, encoding="utf-8") as source:
+    exec(compile(source.read(), SCRIPT, "exec"), check.__dict__)
 
 # low <- mid (PUBLIC) <- top (PRIVATE); kit stands alone; helpers builds only an executable;
 # fuzz links through a helper function's LIBS.
