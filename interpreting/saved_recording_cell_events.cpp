@@ -5,11 +5,10 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <vector>
 
 #include "audio/mp3_decoder.h"
+#include "core/files.h"
+#include "core/off_the_frame.h"
 #include "core/request_outcome.h"
 #include "core/service_client.h"
 #include "engine/audio_source.h"
@@ -53,9 +52,8 @@ std::optional<std::filesystem::path> savedRecordingFile(const std::filesystem::p
 namespace {
 
 std::optional<double> lengthOfFile(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
-  return mp3Length(bytes);
+  auto bytes = readWholeFile(file);
+  return bytes ? mp3Length(*bytes) : std::nullopt;
 }
 }  // namespace
 
@@ -67,7 +65,6 @@ void savedRecordingCellEvents::onStart() {
   setPanelActive(btnStop, false);
   setPanelActive(progress, false);
   showLabel(std::nullopt);
-  self_ = std::make_shared<savedRecordingCellEvents*>(this);
   start(readLength());
 }
 
@@ -78,7 +75,7 @@ void savedRecordingCellEvents::showLabel(std::optional<double> length) {
 }
 
 // The file comes once and stays in the recordings cache, named by its record id (a record
-// never changes); only its headers are read, on the background.
+// never changes); its length comes from the MP3's headers, read on the background.
 Step<> savedRecordingCellEvents::readLength() {
   auto kept = savedRecordingFile(runtime().platform().device->persistentDataPath(), ID);
   if (!kept || voiceURL.empty()) co_return;
@@ -95,12 +92,11 @@ Step<> savedRecordingCellEvents::readLength() {
     std::filesystem::rename(part, file, ec);
     if (ec) co_return;
   }
-  auto length = std::make_shared<std::optional<double>>();
-  std::weak_ptr<savedRecordingCellEvents*> cell = self_;
-  runtime().platform().background->run([length, file] { *length = lengthOfFile(file); },
-                                       [length, cell] {
-                                         if (auto alive = cell.lock()) (*alive)->showLabel(*length);
-                                       });
+  // Named before the await: temporaries inside a co_await expression are not safe with GCC 12.
+  auto reading = offTheFrame<std::optional<double>>(*runtime().platform().background,
+                                                    [file] { return lengthOfFile(file); });
+  std::optional<double> length = co_await reading;
+  showLabel(length);
 }
 
 bool savedRecordingCellEvents::playsThisRecording() {
@@ -122,8 +118,6 @@ void savedRecordingCellEvents::onUpdate() {
   playing = false;
   playTapped_ = false;
 }
-
-void savedRecordingCellEvents::onDestroy() { self_.reset(); }
 
 void savedRecordingCellEvents::play() {
   if (IE) IE->playSavedRecording(ID);

@@ -41,7 +41,6 @@ class savedRecordingCellEvents : public Component {
 
   void onStart() override;
   void onUpdate() override;
-  void onDestroy() override;
   double restsUntil() const override { return playing || playTapped_ ? 0 : restsForGood; }
 
   void play();
@@ -62,8 +61,6 @@ class savedRecordingCellEvents : public Component {
   bool playsThisRecording();
 
   bool playTapped_ = false;
-  // Held by the background's reply, which may come after the cell has gone.
-  std::shared_ptr<savedRecordingCellEvents*> self_;
 };
 
 }  // namespace rehearse
