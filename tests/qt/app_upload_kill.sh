@@ -20,8 +20,9 @@ here=$(dirname "${BASH_SOURCE[0]}")
 source "$here/end_to_end_lib.sh"
 
 small=$work/small
+# In place of the session's own EXIT trap, so it ends the display and the sound server too.
 cleanup() {
-  stop_services
+  end_session
   if mountpoint -q "$small" 2>/dev/null; then umount "$small"; fi
 }
 trap cleanup EXIT
