@@ -19,21 +19,21 @@ std::string lower(const std::string& word) {
   return out;
 }
 
-double quantile(std::vector<double> values, double q) {
-  std::sort(values.begin(), values.end());
-  return quantileOfSorted(values, q);
-}
-
 double perMinute(int count, double seconds) { return seconds > 0 ? count * 60 / seconds : 0; }
 
 }  // namespace
 
 // Linear between the nearest ranks, so the median of an even count is the mean of the two.
-double quantileOfSorted(std::span<const double> sorted, double q) {
-  double at = q * double(sorted.size() - 1);
+// The ranks are found in place rather than by sorting, the lower by partition and the next as
+// the least of what lies above it.
+double quantile(std::span<double> values, double q) {
+  double at = q * double(values.size() - 1);
   auto below = std::size_t(std::floor(at));
-  auto above = std::min(below + 1, sorted.size() - 1);
-  return sorted[below] + (at - double(below)) * (sorted[above] - sorted[below]);
+  auto nth = values.begin() + std::ptrdiff_t(below);
+  std::nth_element(values.begin(), nth, values.end());
+  if (below + 1 >= values.size()) return *nth;
+  double next = *std::min_element(nth + 1, values.end());
+  return *nth + (at - double(below)) * (next - *nth);
 }
 
 PauseFigures pauseFigures(std::span<const Span> speech, double length) {

@@ -135,8 +135,8 @@ struct ReportInput {
   std::vector<GazeSpan> gaze;
 };
 
-// Of values sorted ascending, at least one.
-double quantileOfSorted(std::span<const double> sorted, double q);
+// Of values in any order, at least one; reorders them.
+double quantile(std::span<double> values, double q);
 PauseFigures pauseFigures(std::span<const Span> speech, double length);
 bool isFiller(const std::string& word);
 WordFigures wordFigures(std::span<const WordTiming> words, double speakingTime, double length);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <numeric>
 
@@ -9,12 +10,15 @@ namespace rehearse::report {
 namespace {
 
 // The voice is brought down in two steps: a block mean to about 7 kHz, then a low-pass at
-// 1 kHz, which keeps the first harmonics YIN needs, before every other sample is taken. What
-// the block mean folds back under 1 kHz comes from near its own null, above 6 kHz, where
-// speech is weak.
+// 1 kHz, which keeps the first harmonics YIN needs, worked out only at every other block mean,
+// the ones kept. What the block mean folds back under 1 kHz comes from near its own null,
+// above 6 kHz, where speech is weak.
 constexpr double firstStepAbout = 7000;
 constexpr double decimatedAbout = 4000;
 constexpr double lowPassHz = 1000;
+// The low-pass reaches a millisecond either side, which gives it the fall of a fourth-order
+// filter: 6 dB down at 1 kHz, 50 down from 2 kHz, where the kept samples would fold it back.
+constexpr double lowPassReachSeconds = 0.001;
 constexpr double windowSeconds = 0.025;
 // YIN's absolute threshold: the first lag whose normalised difference dips under it is the
 // period, which is what keeps the tracker off the octave below.
@@ -26,6 +30,8 @@ constexpr double voicedBelow = 0.3;
 constexpr int octaveCheckFrames = 10;
 constexpr double octaveSlackSemitones = 3;
 constexpr double silenceDb = -120;
+// Lags of the difference function worked out together, four vectors of four.
+constexpr std::size_t lagBlock = 16;
 // Samples of the decimated signal behind the next window that are kept before trimming.
 constexpr std::size_t trimAfter = 8192;
 
@@ -77,6 +83,10 @@ std::vector<double> checkedSemitones(std::span<const double> pitches, const std:
     for (std::size_t j = k + 1; j < voiced.size() && voiced[j] - voiced[k] <= octaveCheckFrames; ++j)
       around.push_back(tones[j]);
     if (around.size() < 4) continue;
+    // The median lies within the neighbours' range, so one nearer than an octave less the
+    // slack either way cannot be an octave off; most frames need no median at all.
+    auto [lowest, highest] = std::minmax_element(around.begin(), around.end());
+    if (std::max(tones[k] - *lowest, *highest - tones[k]) <= 12 - octaveSlackSemitones) continue;
     auto mid = around.begin() + std::ptrdiff_t(around.size() / 2);
     std::nth_element(around.begin(), mid, around.end());
     double off = tones[k] - *mid;
@@ -91,30 +101,29 @@ std::size_t stepOf(double from, double to) {
   return std::max<std::size_t>(1, std::size_t(std::lround(from / to)));
 }
 
-// A second-order Butterworth low-pass (the bilinear transform's), run twice.
-LowPass lowPassAt(double cutoff, double rate) {
-  double k = std::tan(std::numbers::pi * std::min(cutoff, rate * 0.45) / rate);
-  double norm = 1 / (1 + std::numbers::sqrt2 * k + k * k);
-  LowPass f;
-  f.b0 = k * k * norm;
-  f.b1 = 2 * f.b0;
-  f.b2 = f.b0;
-  f.a1 = 2 * (k * k - 1) * norm;
-  f.a2 = (1 - std::numbers::sqrt2 * k + k * k) * norm;
-  return f;
+// A windowed sinc (Hamming's window), linear in phase, so a kept sample lies where its block
+// means are; its taps sum to one and are padded with zeros to a multiple of four.
+std::size_t lowPassReach(double rate) { return std::size_t(std::lround(lowPassReachSeconds * rate)); }
+
+std::vector<float> lowPassAt(double cutoff, double rate) {
+  double fc = std::min(cutoff, rate * 0.45) / rate;
+  std::size_t reach = lowPassReach(rate);
+  std::size_t length = 2 * reach + 1;
+  std::vector<double> taps(length);
+  for (std::size_t i = 0; i < length; ++i) {
+    double n = double(i) - double(reach);
+    double sinc = n == 0 ? 2 * fc : std::sin(2 * std::numbers::pi * fc * n) / (std::numbers::pi * n);
+    double hamming =
+        length > 1 ? 0.54 - 0.46 * std::cos(2 * std::numbers::pi * double(i) / double(length - 1)) : 1;
+    taps[i] = sinc * hamming;
+  }
+  double sum = std::accumulate(taps.begin(), taps.end(), 0.0);
+  std::vector<float> out((length + 3) / 4 * 4, 0.0f);
+  for (std::size_t i = 0; i < length; ++i) out[i] = float(taps[i] / sum);
+  return out;
 }
 
 }  // namespace
-
-double LowPass::operator()(double x) {
-  for (auto& s : stages) {
-    double y = b0 * x + s[0];
-    s[0] = b1 * x - a1 * y + s[1];
-    s[1] = b2 * x - a2 * y;
-    x = y;
-  }
-  return x;
-}
 
 VoiceTrack::VoiceTrack(int frequency, int channels, bool withPitch)
     : frameLength_(std::max<std::size_t>(1, std::size_t(frequency * frameSeconds))),
@@ -128,7 +137,10 @@ VoiceTrack::VoiceTrack(int frequency, int channels, bool withPitch)
       minLag_(std::max<std::size_t>(2, std::size_t(decimatedRate_ / highestPitchHz))),
       maxLag_(std::size_t(std::ceil(decimatedRate_ / lowestPitchHz))),
       withPitch_(withPitch) {
-  difference_.resize(maxLag_ + 2);
+  // The low-pass's first taps reach back before the recording, into silence.
+  means_.assign(lowPassReach(double(std::max(1, frequency)) / double(firstStep_)), 0.0f);
+  windowCopy_.assign(window_ + maxLag_ + 1 + lagBlock, 0.0f);
+  difference_.resize(maxLag_ + 2 + lagBlock);
 }
 
 void VoiceTrack::feed(std::span<const float> samples) {
@@ -162,10 +174,90 @@ double sumOfSquares(std::span<const float> x) {
   return s[0] + s[1] + s[2] + s[3];
 }
 
+// `n` a multiple of four.
+float dot(const float* a, const float* b, std::size_t n) {
+  float s[4] = {0, 0, 0, 0};
+  for (std::size_t i = 0; i < n; i += 4)
+    for (std::size_t k = 0; k < 4; ++k) s[k] += a[i + k] * b[i + k];
+  return (s[0] + s[1]) + (s[2] + s[3]);
+}
+
+// Four floats, one vector register of any processor the app runs on.
+using Lanes = float __attribute__((vector_size(16)));
+
+Lanes lanesAt(const float* p) {
+  Lanes v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// YIN's difference function for lagBlock lags from `first` on. Each lag's sum grows in a lane
+// of its own as the window is walked, so the sums stay in registers and add side by side, each
+// in the window's order.
+void differenceBlock(const float* x, std::size_t window, std::size_t first, float* out) {
+  static_assert(lagBlock == 16);
+  Lanes s0{}, s1{}, s2{}, s3{};
+  for (std::size_t j = 0; j < window; ++j) {
+    const Lanes now = Lanes{} + x[j];
+    const float* later = x + j + first;
+    Lanes d0 = now - lanesAt(later), d1 = now - lanesAt(later + 4);
+    Lanes d2 = now - lanesAt(later + 8), d3 = now - lanesAt(later + 12);
+    s0 += d0 * d0;
+    s1 += d1 * d1;
+    s2 += d2 * d2;
+    s3 += d3 * d3;
+  }
+  std::memcpy(out, &s0, sizeof s0);
+  std::memcpy(out + 4, &s1, sizeof s1);
+  std::memcpy(out + 8, &s2, sizeof s2);
+  std::memcpy(out + 12, &s3, sizeof s3);
+}
+
+// The cumulative mean normalised difference, a block of lags at a time as the search for the
+// period reaches them: most voices dip under the threshold within the first half of the lags.
+class NormalisedDifference {
+ public:
+  NormalisedDifference(const float* x, std::size_t window, float* d) : x_(x), window_(window), d_(d) {}
+  float operator[](std::size_t lag) {
+    while (lag > done_) nextBlock();
+    return d_[lag];
+  }
+
+ private:
+  void nextBlock() {
+    differenceBlock(x_, window_, done_ + 1, d_ + done_ + 1);
+    for (std::size_t lag = done_ + 1; lag <= done_ + lagBlock; ++lag) {
+      running_ += d_[lag];
+      d_[lag] = running_ > 0 ? d_[lag] * float(lag) / running_ : 1;
+    }
+    done_ += lagBlock;
+  }
+
+  const float* x_;
+  std::size_t window_;
+  float* d_;
+  std::size_t done_ = 0;  // lags normalised in d_, from 1
+  float running_ = 0;
+};
+
 }  // namespace
 
-// A frame's pitch is worked out as soon as its window is in, so only a window's samples wait.
+// The recording is taken a slice at a time, which its levels and its decimation both read
+// while it is in the cache. A frame's pitch is worked out as soon as its window is in, so only
+// a window's samples wait.
 void VoiceTrack::feedMono(std::span<const float> mono) {
+  constexpr std::size_t slice = 4096;
+  for (std::size_t at = 0; at < mono.size(); at += slice) {
+    std::span<const float> part = mono.subspan(at, std::min(slice, mono.size() - at));
+    feedLevels(part);
+    if (!withPitch_) continue;
+    feedDecimation(part);
+    while (pitchOfNextFrame()) {
+    }
+  }
+}
+
+void VoiceTrack::feedLevels(std::span<const float> mono) {
   for (std::size_t at = 0; at < mono.size();) {
     std::size_t take = std::min(mono.size() - at, frameLength_ - frameFill_);
     frameSum_ += sumOfSquares(mono.subspan(at, take));
@@ -176,29 +268,35 @@ void VoiceTrack::feedMono(std::span<const float> mono) {
     frameSum_ = 0;
     frameFill_ = 0;
   }
-  if (!withPitch_) return;
-  // The filter and the counts in locals, which the compiler keeps in registers.
-  const std::size_t kept = decimation_ / firstStep_;
-  const double perBlock = 1 / double(firstStep_);
-  LowPass lowPass = lowPass_;
-  double blockSum = blockSum_;
-  std::size_t blockFill = blockFill_, keptFill = keptFill_;
-  for (float sample : mono) {
-    blockSum += sample;
-    if (++blockFill < firstStep_) continue;
-    double filtered = lowPass(blockSum * perBlock);
-    blockSum = 0;
-    blockFill = 0;
-    if (++keptFill < kept) continue;
-    keptFill = 0;
-    decimated_.push_back(float(filtered));
-    while (pitchOfNextFrame()) {
-    }
+}
+
+// Block means summed in order from the block's first sample, whether or not a block is cut
+// between two calls, so that the blocks' cuts leave no trace.
+void VoiceTrack::feedDecimation(std::span<const float> mono) {
+  const float perBlock = 1 / float(firstStep_);
+  std::size_t at = 0;
+  for (; at < mono.size() && blockFill_ > 0; ++at) {
+    blockSum_ += mono[at];
+    if (++blockFill_ < firstStep_) continue;
+    means_.push_back(blockSum_ * perBlock);
+    blockSum_ = 0;
+    blockFill_ = 0;
   }
-  lowPass_ = lowPass;
-  blockSum_ = blockSum;
-  blockFill_ = blockFill;
-  keptFill_ = keptFill;
+  for (; at + firstStep_ <= mono.size(); at += firstStep_) {
+    float sum = 0;
+    for (std::size_t k = 0; k < firstStep_; ++k) sum += mono[at + k];
+    means_.push_back(sum * perBlock);
+  }
+  for (; at < mono.size(); ++at) {
+    blockSum_ += mono[at];
+    ++blockFill_;
+  }
+  // Each kept sample is the low-pass centred on its block mean.
+  const std::size_t kept = decimation_ / firstStep_, taps = lowPass_.size();
+  std::size_t next = 0;
+  for (; next + taps <= means_.size(); next += kept)
+    decimated_.push_back(dot(lowPass_.data(), means_.data() + next, taps));
+  means_.erase(means_.begin(), means_.begin() + std::ptrdiff_t(std::min(next, means_.size())));
 }
 
 std::vector<double> VoiceTrack::levels() const {
@@ -230,31 +328,18 @@ bool VoiceTrack::pitchOfNextFrame() {
   return true;
 }
 
-double VoiceTrack::yinPitch(const float* __restrict x) {
-  float* __restrict d = difference_.data();
-  std::size_t last = maxLag_ + 1;
-  // Lags in the inner loop: every lag's sum grows at once, which the compiler can vectorise
-  // (a single sum it may not reorder).
-  std::fill(d, d + last + 1, 0.0f);
-  for (std::size_t j = 0; j < window_; ++j) {
-    const float xj = x[j];
-    const float* later = x + j;
-    for (std::size_t lag = 1; lag <= last; ++lag) {
-      float diff = xj - later[lag];
-      d[lag] += diff * diff;
-    }
-  }
-  // The cumulative mean normalised difference, in place.
-  d[0] = 1;
-  float running = 0;
-  for (std::size_t lag = 1; lag <= last; ++lag) {
-    running += d[lag];
-    d[lag] = running > 0 ? d[lag] * float(lag) / running : 1;
-  }
+// YIN's steps: the cumulative mean normalised difference, the first lag it dips under the
+// threshold at (or its deepest dip), the bottom of that dip, and a parabola through it.
+double VoiceTrack::yinPitch(const float* x) {
+  // A copy with room past the last lag, which the last block of lags reads.
+  std::copy(x, x + (window_ + maxLag_ + 1), windowCopy_.begin());
+  NormalisedDifference d(windowCopy_.data(), window_, difference_.data());
   std::size_t lag = minLag_;
   while (lag <= maxLag_ && d[lag] >= yinThreshold) ++lag;
   if (lag > maxLag_) {
-    lag = std::size_t(std::min_element(d + minLag_, d + maxLag_ + 1) - d);
+    lag = minLag_;
+    for (std::size_t other = minLag_ + 1; other <= maxLag_; ++other)
+      if (d[other] < d[lag]) lag = other;
     if (d[lag] >= voicedBelow) return 0;
   }
   while (lag < maxLag_ && d[lag + 1] < d[lag]) ++lag;
@@ -285,9 +370,8 @@ VoiceFigures voiceFigures(std::span<const double> levels, std::span<const double
   std::vector<double> tones = checkedSemitones(pitches.first(frames), in);
   if (tones.empty()) return out;
   MeanAndSpread pitch = meanAndSpread(tones);
-  std::sort(tones.begin(), tones.end());
-  out.pitchMedianHz = std::exp2(quantileOfSorted(tones, 0.5) / 12);
-  out.pitchRangeSemitones = quantileOfSorted(tones, 0.95) - quantileOfSorted(tones, 0.05);
+  out.pitchMedianHz = std::exp2(quantile(tones, 0.5) / 12);
+  out.pitchRangeSemitones = quantile(tones, 0.95) - quantile(tones, 0.05);
   out.pitchVariationSemitones = pitch.spread;
   out.monotone = pitch.spread < monotoneBelowSemitones;
   return out;

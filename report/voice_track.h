@@ -4,7 +4,6 @@
 // frequency. The pitch is found with YIN (de Cheveigné and Kawahara, 2002) on the signal
 // brought down to about 4 kHz, which keeps the first harmonics of any speaking voice and makes
 // a 300 s recording a few milliseconds' work.
-#include <array>
 #include <cstddef>
 #include <span>
 #include <vector>
@@ -19,13 +18,6 @@ constexpr double highestPitchHz = 450;
 // A standard deviation of the pitch under this over the speaking time is a monotone voice:
 // about 12 % of the median frequency, where lively speech varies by 3 semitones and more.
 constexpr double monotoneBelowSemitones = 2.0;
-
-// A fourth-order low-pass as two second-order sections, sample by sample.
-struct LowPass {
-  double b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
-  std::array<std::array<double, 2>, 2> stages{};
-  double operator()(double x);
-};
 
 class VoiceTrack {
  public:
@@ -46,16 +38,18 @@ class VoiceTrack {
 
  private:
   void feedMono(std::span<const float> mono);
+  void feedLevels(std::span<const float> mono);
+  void feedDecimation(std::span<const float> mono);
   bool pitchOfNextFrame();
-  double yinPitch(const float* __restrict window);
+  double yinPitch(const float* window);
 
   std::size_t frameLength_;
   std::size_t channels_;
   std::size_t firstStep_;   // input samples to a block mean
   std::size_t decimation_;  // input samples to a decimated one
   double decimatedRate_;
-  LowPass lowPass_;
-  std::size_t window_;   // YIN's integration window, in decimated samples
+  std::vector<float> lowPass_;  // taps on the block means, a multiple of four long
+  std::size_t window_;          // YIN's integration window, in decimated samples
   std::size_t minLag_;
   std::size_t maxLag_;
   bool withPitch_;
@@ -65,14 +59,15 @@ class VoiceTrack {
   double mixed_ = 0;
   double frameSum_ = 0;
   std::size_t frameFill_ = 0;
-  double blockSum_ = 0;
+  float blockSum_ = 0;
   std::size_t blockFill_ = 0;
-  std::size_t keptFill_ = 0;
 
   std::vector<double> levels_;
+  std::vector<float> means_;      // block means the low-pass has still to reach
   std::vector<float> decimated_;  // from decimatedStart_ on
   std::size_t decimatedStart_ = 0;
   std::vector<double> pitches_;
+  std::vector<float> windowCopy_;
   std::vector<float> difference_;
 };
 
