@@ -145,16 +145,19 @@ VoiceTrack::VoiceTrack(int frequency, int channels, bool withPitch)
 
 void VoiceTrack::feed(std::span<const float> samples) {
   if (channels_ == 1) return feedMono(samples);
-  // Mixed a block at a time; a sample frame cut between two calls is finished by the next.
-  std::vector<float> mono;
-  mono.reserve(std::min<std::size_t>(samples.size() / channels_ + 1, 4096));
+  // Mixed a block at a time into room kept between calls, so a recording that streams
+  // allocates nothing per call; a sample frame cut between two calls is finished by the next.
+  constexpr std::size_t mixedBlock = 4096;
+  std::vector<float>& mono = mono_;
+  mono.reserve(mixedBlock);
+  mono.clear();
   for (float sample : samples) {
     mixed_ += sample;
     if (++channelAt_ < channels_) continue;
     mono.push_back(float(mixed_ / double(channels_)));
     channelAt_ = 0;
     mixed_ = 0;
-    if (mono.size() == mono.capacity()) {
+    if (mono.size() == mixedBlock) {
       feedMono(mono);
       mono.clear();
     }
@@ -174,14 +177,6 @@ double sumOfSquares(std::span<const float> x) {
   return s[0] + s[1] + s[2] + s[3];
 }
 
-// `n` a multiple of four.
-float dot(const float* a, const float* b, std::size_t n) {
-  float s[4] = {0, 0, 0, 0};
-  for (std::size_t i = 0; i < n; i += 4)
-    for (std::size_t k = 0; k < 4; ++k) s[k] += a[i + k] * b[i + k];
-  return (s[0] + s[1]) + (s[2] + s[3]);
-}
-
 // Four floats, one vector register of any processor the app runs on.
 using Lanes = float __attribute__((vector_size(16)));
 
@@ -189,6 +184,40 @@ Lanes lanesAt(const float* p) {
   Lanes v;
   std::memcpy(&v, p, sizeof v);
   return v;
+}
+
+// `n` a multiple of four.
+float dot(const float* a, const float* b, std::size_t n) {
+  Lanes s{};
+  for (std::size_t i = 0; i < n; i += 4) s += lanesAt(a + i) * lanesAt(b + i);
+  return (s[0] + s[1]) + (s[2] + s[3]);
+}
+
+// Each block summed in order from its first sample, as a block cut between two calls is.
+inline float* blockMeansOf(std::size_t step, const float* in, std::size_t blocks, float* out) {
+  const float perBlock = 1 / float(step);
+  for (std::size_t b = 0; b < blocks; ++b, in += step) {
+    float sum = 0;
+    for (std::size_t k = 0; k < step; ++k) sum += in[k];
+    *out++ = sum * perBlock;
+  }
+  return out;
+}
+
+template <std::size_t step>
+float* blockMeansOf(const float* in, std::size_t blocks, float* out) {
+  return blockMeansOf(step, in, blocks, out);
+}
+
+// The block lengths of the usual recording rates (8 to 48 kHz give 1 to 7) known to the
+// compiler, which unrolls their sums; other lengths by the general loop.
+float* blockMeans(std::size_t step, const float* in, std::size_t blocks, float* out) {
+  using Means = float* (*)(const float*, std::size_t, float*);
+  static constexpr Means known[] = {nullptr,          blockMeansOf<1>, blockMeansOf<2>,
+                                    blockMeansOf<3>,  blockMeansOf<4>, blockMeansOf<5>,
+                                    blockMeansOf<6>,  blockMeansOf<7>, blockMeansOf<8>};
+  if (step < std::size(known)) return known[step](in, blocks, out);
+  return blockMeansOf(step, in, blocks, out);
 }
 
 // YIN's difference function for lagBlock lags from `first` on. Each lag's sum grows in a lane
@@ -271,32 +300,37 @@ void VoiceTrack::feedLevels(std::span<const float> mono) {
 }
 
 // Block means summed in order from the block's first sample, whether or not a block is cut
-// between two calls, so that the blocks' cuts leave no trace.
+// between two calls, so that the blocks' cuts leave no trace. The means and the kept samples
+// are written into room made for them at once.
 void VoiceTrack::feedDecimation(std::span<const float> mono) {
   const float perBlock = 1 / float(firstStep_);
+  std::size_t held = means_.size();
+  means_.resize(held + (blockFill_ + mono.size()) / firstStep_);
+  float* mean = means_.data() + held;
   std::size_t at = 0;
   for (; at < mono.size() && blockFill_ > 0; ++at) {
     blockSum_ += mono[at];
     if (++blockFill_ < firstStep_) continue;
-    means_.push_back(blockSum_ * perBlock);
+    *mean++ = blockSum_ * perBlock;
     blockSum_ = 0;
     blockFill_ = 0;
   }
-  for (; at + firstStep_ <= mono.size(); at += firstStep_) {
-    float sum = 0;
-    for (std::size_t k = 0; k < firstStep_; ++k) sum += mono[at + k];
-    means_.push_back(sum * perBlock);
-  }
+  std::size_t blocks = (mono.size() - at) / firstStep_;
+  mean = blockMeans(firstStep_, mono.data() + at, blocks, mean);
+  at += blocks * firstStep_;
   for (; at < mono.size(); ++at) {
     blockSum_ += mono[at];
     ++blockFill_;
   }
   // Each kept sample is the low-pass centred on its block mean.
   const std::size_t kept = decimation_ / firstStep_, taps = lowPass_.size();
-  std::size_t next = 0;
-  for (; next + taps <= means_.size(); next += kept)
-    decimated_.push_back(dot(lowPass_.data(), means_.data() + next, taps));
-  means_.erase(means_.begin(), means_.begin() + std::ptrdiff_t(std::min(next, means_.size())));
+  if (means_.size() < taps) return;
+  std::size_t count = (means_.size() - taps) / kept + 1;
+  std::size_t written = decimated_.size();
+  decimated_.resize(written + count);
+  for (std::size_t i = 0; i < count; ++i)
+    decimated_[written + i] = dot(lowPass_.data(), means_.data() + i * kept, taps);
+  means_.erase(means_.begin(), means_.begin() + std::ptrdiff_t(std::min(count * kept, means_.size())));
 }
 
 std::vector<double> VoiceTrack::levels() const {

@@ -3,7 +3,7 @@
 // in dB of full scale, the channels mixed) and, where the frame is voiced, its fundamental
 // frequency. The pitch is found with YIN (de Cheveigné and Kawahara, 2002) on the signal
 // brought down to about 4 kHz, which keeps the first harmonics of any speaking voice and makes
-// a 300 s recording a few milliseconds' work.
+// YIN's work over a window some 140 times less than at 44.1 kHz.
 #include <cstddef>
 #include <span>
 #include <vector>
@@ -62,12 +62,13 @@ class VoiceTrack {
   float blockSum_ = 0;
   std::size_t blockFill_ = 0;
 
+  std::vector<float> mono_;  // a block of mixed samples
   std::vector<double> levels_;
   std::vector<float> means_;      // block means the low-pass has still to reach
   std::vector<float> decimated_;  // from decimatedStart_ on
   std::size_t decimatedStart_ = 0;
   std::vector<double> pitches_;
-  std::vector<float> windowCopy_;
+  std::vector<float> windowCopy_;  // a window with room past its last lag
   std::vector<float> difference_;
 };
 

@@ -22,14 +22,17 @@ using Curve = double (*)(double seconds, double base, double swing);
 // A voice-like sound: a glottal pulse's harmonics (falling 12 dB an octave) up to 3.5 kHz,
 // through three resonances that move between vowels every 0.3 s, in syllables of 0.2 s.
 // The phase follows the pitch, so the pitch may change smoothly.
-AudioClipPtr voice(double seconds, double base, double swing, Curve pitchAt, bool syllables) {
-  AudioClipPtr clip = silence(seconds);
+AudioClipPtr voice(double seconds, double base, double swing, Curve pitchAt, bool syllables,
+                   int frequency = rate) {
+  AudioClipPtr clip = std::make_shared<AudioClip>();
+  clip->frequency = frequency;
+  clip->samples.assign(std::size_t(seconds * frequency), 0.0f);
   const double vowels[][3] = {{700, 1200, 2500}, {300, 2300, 3000}, {500, 900, 2400}};
   double phase = 0;
   for (std::size_t i = 0; i < clip->samples.size(); ++i) {
-    double t = double(i) / rate;
+    double t = double(i) / frequency;
     double f0 = pitchAt(t, base, swing);
-    phase += twoPi * f0 / rate;
+    phase += twoPi * f0 / frequency;
     const double* formants = vowels[std::size_t(t / 0.3) % 3];
     double sample = 0;
     for (int k = 1; k * f0 < 3500; ++k) {
@@ -67,6 +70,7 @@ struct GlideCase {
   std::string name;
   double fromHz;
   double semitones;  // over two seconds
+  int frequency = rate;
 };
 
 class Glides : public ::testing::TestWithParam<GlideCase> {};
@@ -76,7 +80,7 @@ class Glides : public ::testing::TestWithParam<GlideCase> {};
 // and 1.9 s, the glide covers 0.9 of its semitones.
 TEST_P(Glides, RangeVariationAndMedianOfAKnownGlide) {
   const GlideCase& c = GetParam();
-  AudioClipPtr clip = voice(2, c.fromHz, c.semitones, glide, false);
+  AudioClipPtr clip = voice(2, c.fromHz, c.semitones, glide, false, c.frequency);
   VoiceTrack track(clip->frequency, clip->channels);
   track.feed(clip->samples);
   std::vector<Span> middle{{0.1, 1.9}};
@@ -93,6 +97,15 @@ INSTANTIATE_TEST_SUITE_P(Generated, Glides,
                                            GlideCase{"high_voice_third", 220, 4},
                                            GlideCase{"child_fourth", 300, 5},
                                            GlideCase{"falling", 330, -9}),
+                         [](const auto& info) { return info.param.name; });
+
+// The rates a microphone records at: each brings the voice down by blocks of its own length.
+INSTANTIATE_TEST_SUITE_P(RecordingRates, Glides,
+                         ::testing::Values(GlideCase{"at_8000", 120, 7, 8000},
+                                           GlideCase{"at_16000", 120, 7, 16000},
+                                           GlideCase{"at_22050", 330, -9, 22050},
+                                           GlideCase{"at_48000", 80, 12, 48000},
+                                           GlideCase{"at_96000", 120, 7, 96000}),
                          [](const auto& info) { return info.param.name; });
 
 struct SpeechCase {
@@ -142,12 +155,13 @@ void expectClose(const std::vector<double>& a, const std::vector<double>& b, con
 
 // The recording path hands the samples over in blocks of whatever size the device gives: the
 // track is the one of the whole recording fed at once (to the rounding of sums cut
-// elsewhere), on one channel or two.
+// elsewhere), on one channel or two, at either usual rate.
 TEST(VoiceTrack, BlocksOfAnySizeGiveTheWholeRecordingsTrack) {
   AudioClipPtr mono = voice(1.3, 140, 4, intonation, true);
   AudioClip stereo{"stereo", 2, rate, {}};
   for (float s : mono->samples) stereo.samples.insert(stereo.samples.end(), {s, s});
-  for (const AudioClip* clip : {mono.get(), &stereo}) {
+  AudioClipPtr at48k = voice(1.3, 140, 4, intonation, true, 48000);
+  for (const AudioClip* clip : {mono.get(), &stereo, at48k.get()}) {
     VoiceTrack whole = fedInBlocks(*clip, clip->samples.size());
     ASSERT_GT(whole.figures().pitchMedianHz, 0);
     for (std::size_t block : {1u, 37u, 441u, 4096u}) {
