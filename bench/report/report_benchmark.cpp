@@ -118,6 +118,8 @@ void BM_VoiceTrackStreamed300s(benchmark::State& state) {
   std::sort(feeds.begin(), feeds.end());
   state.counters["longest_frame_feed_ms"] = feeds.back();
   state.counters["p999_frame_feed_ms"] = feeds[std::size_t(0.999 * double(feeds.size() - 1))];
+  state.counters["target_ms"] = 50;
+  state.counters["frame_ms"] = 16.7;
 }
 BENCHMARK(BM_VoiceTrackStreamed300s)->Unit(benchmark::kMillisecond);
 
