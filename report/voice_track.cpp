@@ -30,8 +30,8 @@ constexpr double voicedBelow = 0.3;
 constexpr int octaveCheckFrames = 10;
 constexpr double octaveSlackSemitones = 3;
 constexpr double silenceDb = -120;
-// Lags of the difference function worked out together, four vectors of four.
-constexpr std::size_t lagBlock = 16;
+// Lags of the difference function worked out together, eight vectors of four.
+constexpr std::size_t lagBlock = 32;
 // Samples of the decimated signal behind the next window that are kept before trimming.
 constexpr std::size_t trimAfter = 8192;
 
@@ -220,33 +220,27 @@ float* blockMeans(std::size_t step, const float* in, std::size_t blocks, float* 
   return blockMeansOf(step, in, blocks, out);
 }
 
-// YIN's difference function for lagBlock lags from `first` on. Each lag's sum grows in a lane
-// of its own as the window is walked, so the sums stay in registers and add side by side, each
-// in the window's order.
-void differenceBlock(const float* x, std::size_t window, std::size_t first, float* out) {
-  static_assert(lagBlock == 16);
-  Lanes s0{}, s1{}, s2{}, s3{};
+// The window's products with itself moved on by lagBlock lags from `first` on. Each lag's
+// sum grows in a lane of its own as the window is walked, so the sums stay in registers and
+// add side by side, each in the window's order.
+void correlationBlock(const float* x, std::size_t window, std::size_t first, float* out) {
+  Lanes sums[lagBlock / 4] = {};
   for (std::size_t j = 0; j < window; ++j) {
     const Lanes now = Lanes{} + x[j];
     const float* later = x + j + first;
-    Lanes d0 = now - lanesAt(later), d1 = now - lanesAt(later + 4);
-    Lanes d2 = now - lanesAt(later + 8), d3 = now - lanesAt(later + 12);
-    s0 += d0 * d0;
-    s1 += d1 * d1;
-    s2 += d2 * d2;
-    s3 += d3 * d3;
+    for (std::size_t k = 0; k < lagBlock / 4; ++k) sums[k] += now * lanesAt(later + 4 * k);
   }
-  std::memcpy(out, &s0, sizeof s0);
-  std::memcpy(out + 4, &s1, sizeof s1);
-  std::memcpy(out + 8, &s2, sizeof s2);
-  std::memcpy(out + 12, &s3, sizeof s3);
+  std::memcpy(out, sums, sizeof sums);
 }
 
-// The cumulative mean normalised difference, a block of lags at a time as the search for the
-// period reaches them: most voices dip under the threshold within the first half of the lags.
+// YIN's difference function, the window against itself moved on by a lag, as the two
+// windows' energies less twice their product (its equation 7), normalised by its cumulative
+// mean, a block of lags at a time as the search for the period reaches them: most voices dip
+// under the threshold within the first half of the lags.
 class NormalisedDifference {
  public:
-  NormalisedDifference(const float* x, std::size_t window, float* d) : x_(x), window_(window), d_(d) {}
+  NormalisedDifference(const float* x, std::size_t window, float* d)
+      : x_(x), window_(window), d_(d), energy_(sumOfSquares({x, window})), moved_(energy_) {}
   float operator[](std::size_t lag) {
     while (lag > done_) nextBlock();
     return d_[lag];
@@ -254,10 +248,13 @@ class NormalisedDifference {
 
  private:
   void nextBlock() {
-    differenceBlock(x_, window_, done_ + 1, d_ + done_ + 1);
+    correlationBlock(x_, window_, done_ + 1, d_ + done_ + 1);
     for (std::size_t lag = done_ + 1; lag <= done_ + lagBlock; ++lag) {
-      running_ += d_[lag];
-      d_[lag] = running_ > 0 ? d_[lag] * float(lag) / running_ : 1;
+      double leaving = x_[lag - 1], coming = x_[lag - 1 + window_];
+      moved_ += coming * coming - leaving * leaving;
+      auto difference = float(std::max(0.0, energy_ + moved_ - 2 * double(d_[lag])));
+      running_ += difference;
+      d_[lag] = running_ > 0 ? difference * float(lag) / running_ : 1;
     }
     done_ += lagBlock;
   }
@@ -265,6 +262,8 @@ class NormalisedDifference {
   const float* x_;
   std::size_t window_;
   float* d_;
+  double energy_;         // of the window
+  double moved_;          // of the window moved on by done_ lags
   std::size_t done_ = 0;  // lags normalised in d_, from 1
   float running_ = 0;
 };
