@@ -234,9 +234,9 @@ void correlationBlock(const float* x, std::size_t window, std::size_t first, flo
 }
 
 // YIN's difference function, the window against itself moved on by a lag, as the two
-// windows' energies less twice their product (its equation 7), normalised by its cumulative
-// mean, a block of lags at a time as the search for the period reaches them: most voices dip
-// under the threshold within the first half of the lags.
+// windows' energies less twice their product (equation 7 of the paper), normalised by its
+// cumulative mean, a block of lags at a time as the search for the period reaches them: a
+// voice above some 115 Hz is found within the first block.
 class NormalisedDifference {
  public:
   NormalisedDifference(const float* x, std::size_t window, float* d)
