@@ -64,7 +64,7 @@ void MicrophoneRecorder::stopCaptureHere() { endCapture(true); }
 void MicrophoneRecorder::endCapture(bool cut) {
   std::size_t frames = captured();
   if (microphone_ && !device_.empty()) microphone_->end(device_);
-  if (cut && clip_ && frames < clip_->frames()) clip_->samples.resize(frames * std::size_t(clip_->channels));
+  if (cut && clip_) clip_->keepFrames(frames);
   recording_ = false;
   recorded_ = true;
   events().finished.raise(clip_);
