@@ -261,14 +261,16 @@ std::filesystem::path SoundRecordingManager::recordingFile(int session) const {
 }
 
 double SoundRecordingManager::restsUntil() const {
-  const bool passing = passing_ && passedOn_ < passing_->frames();
+  const bool passing = passing_ && recorder_ && passedOn_ < recorder_->reached();
   return encoder_ || passing || transcript_ ? 0 : restsForGood;
 }
 
 // ---- keyboard shortcuts ------------------------------------------------------------------
 
 void SoundRecordingManager::onUpdate() {
-  if (passing_ && recorder_ && recorder_->clip() == passing_) passOn(recorder_->captured());
+  // What the microphone never reached is handed over by the save, if one comes: a capture
+  // stopped early and left costs nothing for the rest of its planned length.
+  if (passing_ && recorder_ && recorder_->clip() == passing_) passOn(recorder_->reached());
   keepTranscript();
   const Keyboard* keys = runtime().platform().keyboard;
   if (keys->keyDown('R')) startRecording(10);

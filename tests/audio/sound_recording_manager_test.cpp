@@ -212,6 +212,14 @@ TEST_F(RecordingManager, HandsOnEachSampleOfTheSavedClipOnceInOrder) {
     EXPECT_FALSE(heard.empty()) << "heard while it records";
     if (c.stop) manager().stopRecording();
     const AudioClipPtr clip = manager().recorder()->clip();
+    if (c.stop) {
+      sim().advance(0.2);
+      std::size_t before = 0;
+      for (const Heard& h : heard) before += h.samples.size();
+      EXPECT_EQ(before, manager().recorder()->reached());
+      // The silence the microphone never reached waits for a save, which may not come.
+      if (c.seconds < c.length) EXPECT_LT(before, clip->frames());
+    }
     std::vector<float> whole(clip->sampleCount());
     clip->read(0, whole);
     ASSERT_TRUE(save(0).ok());
