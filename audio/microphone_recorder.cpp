@@ -52,6 +52,7 @@ void MicrophoneRecorder::startCapture(bool loop, int lengthSeconds, int frequenc
   clip_ = microphone_->start(device_, loop, lengthSeconds, frequency);
   recording_ = clip_ != nullptr;
   recorded_ = false;
+  reached_ = 0;
   if (!clip_) events().error.raise("Microphone could not be opened.");
 }
 
@@ -63,8 +64,9 @@ void MicrophoneRecorder::stopCaptureHere() { endCapture(true); }
 // cut after the end.
 void MicrophoneRecorder::endCapture(bool cut) {
   std::size_t frames = captured();
+  reached_ = frames;
   if (microphone_ && !device_.empty()) microphone_->end(device_);
-  if (cut && clip_ && frames < clip_->frames()) clip_->samples.resize(frames * std::size_t(clip_->channels));
+  if (cut && clip_) clip_->keepFrames(frames);
   recording_ = false;
   recorded_ = true;
   events().finished.raise(clip_);

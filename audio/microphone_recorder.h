@@ -52,6 +52,9 @@ class MicrophoneRecorder {
   // Frames of the current clip that are final: those the capture has written so far, all of
   // them once it has stopped or run to its end.
   std::size_t captured() const;
+  // Frames of the current clip the microphone reached: captured() while it records; after an
+  // early stop, only those it wrote, not the silence after them.
+  std::size_t reached() const { return recording_ ? captured() : reached_; }
 
  private:
   void probe();
@@ -64,6 +67,7 @@ class MicrophoneRecorder {
   bool recording_ = false;
   bool recorded_ = false;
   AudioClipPtr clip_;
+  std::size_t reached_ = 0;
 };
 
 }  // namespace rehearse

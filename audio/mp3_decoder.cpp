@@ -62,31 +62,32 @@ const std::string allowed = "the " + std::to_string(long(limits::clipSeconds / 6
 // clip. A stream that declares more than the longest clip is refused before its samples take
 // any memory; the length comes from the encoder's info frame or, without one, from the size
 // of the bytes.
-bool takeFormat(mpg123_handle* handle, AudioClip& clip, bool& known, std::string* error) {
+bool takeFormat(mpg123_handle* handle, Mp3Format& format, bool& known, std::string* error) {
   long rate = 0;
   int channels = 0;
   int encoding = 0;
   mpg123_getformat(handle, &rate, &channels, &encoding);
-  if (known && (rate != clip.frequency || channels != clip.channels)) {
+  if (known && (rate != format.frequency || channels != format.channels)) {
     fail(error, "the stream changes its format midway");
     return false;
   }
   known = true;
-  clip.frequency = static_cast<int>(rate);
-  clip.channels = channels;
+  format.frequency = static_cast<int>(rate);
+  format.channels = channels;
   if (const off_t length = mpg123_length(handle); length > 0) {
     if (std::size_t(length) > longestClipFrames(rate)) {
       fail(error, "the stream declares " + inMinutes(double(length) / double(rate)) + ", more than " + allowed);
       return false;
     }
-    clip.samples.reserve(std::size_t(length) * channels);
+    format.declaredFrames = std::size_t(length);
   }
   return true;
 }
 
 }  // namespace
 
-std::optional<AudioClip> decodeMp3(std::span<const std::uint8_t> bytes, std::string* error) {
+std::optional<Mp3Format> decodeMp3Blocks(std::span<const std::uint8_t> bytes, const Mp3Blocks& take,
+                                         std::string* error) {
   Handle handle = openFeed(error);
   if (!handle) return std::nullopt;
   // Knowing the total lets the library estimate the length of a stream without an info frame.
@@ -94,25 +95,43 @@ std::optional<AudioClip> decodeMp3(std::span<const std::uint8_t> bytes, std::str
   if (mpg123_feed(handle.get(), bytes.data(), bytes.size()) != MPG123_OK)
     return fail(error, mpg123_strerror(handle.get()));
 
-  AudioClip clip;
+  Mp3Format format;
   bool formatKnown = false;
+  std::size_t samples = 0;
   std::vector<float> block(16 * 1024);
   for (;;) {
     std::size_t done = 0;
     const int code = mpg123_read(handle.get(), block.data(), block.size() * sizeof(float), &done);
-    clip.samples.insert(clip.samples.end(), block.begin(), block.begin() + done / sizeof(float));
+    const std::size_t count = done / sizeof(float);
+    samples += count;
+    if (count > 0 && formatKnown) take(format, std::span<const float>(block).first(count));
     // A declared length can lie; the samples themselves cannot.
-    if (formatKnown && clip.frames() > longestClipFrames(clip.frequency))
+    if (formatKnown && samples / std::size_t(format.channels) > longestClipFrames(format.frequency))
       return fail(error, "the stream is longer than " + allowed);
     if (code == MPG123_NEW_FORMAT) {
-      if (!takeFormat(handle.get(), clip, formatKnown, error)) return std::nullopt;
+      if (!takeFormat(handle.get(), format, formatKnown, error)) return std::nullopt;
     } else if (code == MPG123_NEED_MORE || code == MPG123_DONE) {
       break;  // all bytes were fed at once, so needing more is the end of the stream
     } else if (code != MPG123_OK) {
       return fail(error, mpg123_strerror(handle.get()));
     }
   }
-  if (!formatKnown || clip.samples.empty()) return fail(error, "no MPEG audio frames");
+  if (!formatKnown || samples == 0) return fail(error, "no MPEG audio frames");
+  return format;
+}
+
+std::optional<AudioClip> decodeMp3(std::span<const std::uint8_t> bytes, std::string* error) {
+  AudioClip clip;
+  auto format = decodeMp3Blocks(
+      bytes,
+      [&clip](const Mp3Format& format, std::span<const float> block) {
+        if (clip.samples.empty()) clip.samples.reserve(format.declaredFrames * std::size_t(format.channels));
+        clip.samples.insert(clip.samples.end(), block.begin(), block.end());
+      },
+      error);
+  if (!format) return std::nullopt;
+  clip.frequency = format->frequency;
+  clip.channels = format->channels;
   return clip;
 }
 

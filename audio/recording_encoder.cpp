@@ -12,6 +12,10 @@
 #include "audio/wav_to_mp3.h"
 
 namespace rehearse {
+namespace {
+// The clip is read through a buffer this long, not all at once.
+constexpr std::size_t kReadSamples = std::size_t(1) << 16;
+}  // namespace
 
 // What the UI thread and the background work share. The writer is touched only by the one
 // piece of work that runs at a time; everything else only on the UI thread, in calls and in
@@ -86,15 +90,17 @@ void RecordingEncoder::hand(std::size_t toFrame) {
   toFrame = std::min(toFrame, clip_->frames());
   if (toFrame <= handed_) return;
   const auto channels = std::size_t(clip_->channels);
-  const float* from = clip_->samples.data() + handed_ * channels;
-  const float* to = clip_->samples.data() + toFrame * channels;
-  appendPcm16(std::span<const float>(from, to), stream_->queued);
+  readInBlocks(*clip_, handed_ * channels, toFrame * channels, kReadSamples,
+               [this](std::span<const float> samples) { appendPcm16(samples, stream_->queued); });
   handed_ = toFrame;
   Stream::pump(stream_);
 }
 
-void RecordingEncoder::captured(std::size_t frames) {
-  if (!closed_) hand(frames);
+void RecordingEncoder::take(std::span<const float> samples) {
+  if (closed_ || samples.empty()) return;
+  appendPcm16(samples, stream_->queued);
+  handed_ += samples.size() / std::size_t(clip_->channels);
+  Stream::pump(stream_);
 }
 
 void RecordingEncoder::close() {

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "platform/audio_clip.h"
@@ -32,8 +33,9 @@ class RecordingEncoder {
   RecordingEncoder(const RecordingEncoder&) = delete;
   RecordingEncoder& operator=(const RecordingEncoder&) = delete;
 
-  // The capture has written its first `frames` frames, which no longer change.
-  void captured(std::size_t frames);
+  // The clip's next samples, from the first frame not handed yet, which the capture is done
+  // with; whole frames.
+  void take(std::span<const float> samples);
   // The clip as it is now is the whole recording: the rest of it is handed over and later
   // samples are not taken.
   void close();

@@ -81,6 +81,8 @@ void SoundRecordingManager::startRecording(int duration) {
                                                         recorder_->clip(), recordingBitRate, &error)
                                : nullptr;
   if (recorder_->clip() && !encoder_) logError("The recording cannot be encoded: " + error);
+  passing_ = recorder_->clip();
+  passedOn_ = 0;
   transcribeCapture();
   logLine("START RECORDING");
 }
@@ -116,6 +118,24 @@ void SoundRecordingManager::keepTranscript() {
       logError("The transcript " + transcriptFileName(transcript_->session) + " could not be saved: " + error);
   }
   std::exchange(transcript_, nullptr)->settled.complete(saved);
+}
+
+// Read from the clip in bounded blocks, so a long stretch (the silence a save hands over after
+// an early stop) never takes its whole length in floats.
+void SoundRecordingManager::passOn(std::size_t toFrame) {
+  if (!passing_) return;
+  const AudioClipPtr clip = passing_;
+  const auto channels = std::size_t(clip->channels);
+  toFrame = std::min(toFrame, clip->frames());
+  if (toFrame <= passedOn_) return;
+  constexpr std::size_t blockFrames = 1 << 16;
+  readInBlocks(*clip, passedOn_ * channels, toFrame * channels, blockFrames * channels,
+               [&](std::span<const float> block) {
+                 if (encoder_ && encoder_->clip() == clip) encoder_->take(block);
+                 const std::size_t from = passedOn_;
+                 passedOn_ += block.size() / channels;
+                 heard.raise(clip, from, block);
+               });
 }
 
 void SoundRecordingManager::stopRecording() {
@@ -162,6 +182,8 @@ SoundRecordingManager::Save SoundRecordingManager::saveRecording(int session) {
   // The capture's own encoder holds most of the recording already; a clip it did not follow,
   // or a second save of the same clip, is encoded whole.
   std::unique_ptr<RecordingEncoder> encoder;
+  if (clip == passing_) passOn(clip->frames());
+  passing_ = nullptr;
   if (encoder_ && encoder_->clip() == clip) encoder = std::move(encoder_);
   std::string error;
   if (!encoder)
@@ -199,6 +221,11 @@ SoundRecordingManager::Save SoundRecordingManager::saveRecording(int session) {
 
 void SoundRecordingManager::abandonRecording() {
   if (ensureRecorder().recording()) stopRecording();
+  // Nothing will take its encoding or its samples.
+  if (passing_ == recorder_->clip()) {
+    passing_ = nullptr;
+    encoder_.reset();
+  }
   auto* speech = getComponent<SpeechToText>();
   if (speech && recorder_->clip() && speech->abandonCapture(recorder_->clip()))
     logLine("The recording was left unsaved; its transcription stopped");
@@ -233,10 +260,17 @@ std::filesystem::path SoundRecordingManager::recordingFile(int session) const {
   return runtime().platform().device->persistentDataPath() / recordingFileName(session);
 }
 
+double SoundRecordingManager::restsUntil() const {
+  const bool passing = passing_ && recorder_ && passedOn_ < recorder_->reached();
+  return encoder_ || passing || transcript_ ? 0 : restsForGood;
+}
+
 // ---- keyboard shortcuts ------------------------------------------------------------------
 
 void SoundRecordingManager::onUpdate() {
-  if (encoder_) encoder_->captured(recorder_->captured());
+  // What the microphone never reached is handed over by the save, if one comes: a capture
+  // stopped early and left costs nothing for the rest of its planned length.
+  if (passing_ && recorder_ && recorder_->clip() == passing_) passOn(recorder_->reached());
   keepTranscript();
   const Keyboard* keys = runtime().platform().keyboard;
   if (keys->keyDown('R')) startRecording(10);

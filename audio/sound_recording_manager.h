@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "audio/microphone_recorder.h"
@@ -58,6 +59,12 @@ class SoundRecordingManager : public Component {
 
   const MicrophoneRecorder* recorder() const { return recorder_.get(); }
 
+  // The capture's samples as they arrive, in order and each once, from frame `from` of the
+  // clip: the same blocks its encoder takes, so that what is worked out of a recording as it
+  // records (the report's voice) covers what its file holds. A save hands over the rest of
+  // the clip as it then stands; nothing of the capture follows.
+  Signal<const AudioClipPtr&, std::size_t, std::span<const float>> heard;
+
   // A new recorder each time the manager is enabled; its handlers listen only while it is.
   void onEnable() override;
   void onDisable() override;
@@ -65,7 +72,7 @@ class SoundRecordingManager : public Component {
   void onUpdate() override;
   // Busy while it feeds a capture's encoder or waits for a transcript to keep; its keys are
   // input, which wakes the frame loop.
-  double restsUntil() const override { return encoder_ || transcript_ ? 0 : restsForGood; }
+  double restsUntil() const override;
   static void describe(ComponentTable<SoundRecordingManager>& t);
 
  private:
@@ -85,6 +92,7 @@ class SoundRecordingManager : public Component {
     bool dropped = false;                         // a later save's transcript took its place
   };
   void transcribeCapture();
+  void passOn(std::size_t toFrame);
   void keepTranscript();
   MicrophoneRecorder& ensureRecorder();
   std::filesystem::path recordingFile(int session) const;
@@ -94,6 +102,9 @@ class SoundRecordingManager : public Component {
   std::unique_ptr<RecordingEncoder> encoder_;
   std::shared_ptr<RecordingSaves> saves_ = std::make_shared<RecordingSaves>();
   std::shared_ptr<PendingTranscript> transcript_;
+  // The capture whose samples are passed on as they arrive, and how many frames have been.
+  AudioClipPtr passing_;
+  std::size_t passedOn_ = 0;
   // The capture last handed to a save: saving it again writes the same recording.
   AudioClipPtr savedClip_;
   // The last save asked for; the legacy upload sends its file once it is written.

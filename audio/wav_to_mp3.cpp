@@ -13,14 +13,13 @@ namespace {
 // The 16-bit values of the clip, one second at a time, exactly as the WAV image would hold
 // them.
 void feedSeconds(const AudioClip& clip, Mp3Writer& writer) {
-  const std::span<const float> samples(clip.samples.data(), clip.frames() * clip.channels);
-  const std::size_t second = std::size_t(clip.frequency) * clip.channels;
-  std::vector<std::int16_t> pcm(std::min(second, samples.size()));
-  for (std::size_t at = 0; at < samples.size(); at += second) {
-    const auto chunk = samples.subspan(at, std::min(second, samples.size() - at));
+  const std::size_t second = std::size_t(clip.frequency) * std::size_t(clip.channels);
+  std::vector<std::int16_t> pcm;
+  readInBlocks(clip, 0, clip.frames() * std::size_t(clip.channels), second, [&](std::span<const float> chunk) {
+    pcm.resize(chunk.size());
     for (std::size_t i = 0; i < chunk.size(); ++i) pcm[i] = toPcm16(chunk[i]);
-    writer.write(std::span<const std::int16_t>(pcm).first(chunk.size()));
-  }
+    writer.write(pcm);
+  });
 }
 
 }  // namespace

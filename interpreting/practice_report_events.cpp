@@ -5,6 +5,7 @@
 
 #include "audio/mp3_decoder.h"
 #include "audio/recording_file.h"
+#include "audio/sound_recording_manager.h"
 #include "core/activity_log.h"
 #include "core/prefs_keys.h"
 #include "core/prefs_store.h"
@@ -105,7 +106,55 @@ std::vector<WordTiming> wordsOf(const SpeechToText* speech) {
   return words;
 }
 
+// The recording's file read back a block at a time, never decoded whole.
+std::optional<report::HeardVoice> hearMp3(std::span<const std::uint8_t> bytes, std::string* error) {
+  std::optional<report::VoiceHearing> hearing;
+  const auto format = decodeMp3Blocks(
+      bytes,
+      [&hearing](const Mp3Format& format, std::span<const float> block) {
+        if (!hearing) hearing.emplace(format.frequency, format.channels);
+        hearing->feed(block);
+      },
+      error);
+  if (!format || !hearing) return std::nullopt;
+  return hearing->heard();
+}
+
 }  // namespace
+
+void PracticeReportEvents::onEnable() {
+  auto* recorder = getComponent<SoundRecordingManager>();
+  if (!recorder) return;
+  connections_.push_back(recorder->heard.connect(
+      *this, [this](const AudioClipPtr& clip, std::size_t from, std::span<const float> samples) {
+        hear(clip, from, samples);
+      }));
+}
+
+void PracticeReportEvents::onDisable() {
+  for (Connection& c : connections_) c.disconnect();
+  connections_.clear();
+  hearing_.reset();
+}
+
+// A capture is heard from its first frame on; one whose samples were missed is not heard at all
+// and its report reads the recording instead.
+void PracticeReportEvents::hear(const AudioClipPtr& clip, std::size_t from, std::span<const float> samples) {
+  if (from == 0) hearing_.emplace(Hearing{clip, report::VoiceHearing(clip->frequency, clip->channels)});
+  if (!hearing_ || hearing_->clip.lock() != clip || hearing_->voice.frames() != from) {
+    hearing_.reset();
+    return;
+  }
+  hearing_->voice.feed(samples);
+}
+
+// The voice as heard, when it was heard whole: the clip as its save took it.
+std::optional<report::HeardVoice> PracticeReportEvents::heardVoiceOf(const AudioClipPtr& clip) {
+  std::optional<Hearing> hearing = std::exchange(hearing_, std::nullopt);
+  if (!clip || !hearing || hearing->clip.lock() != clip || hearing->voice.frames() != clip->frames())
+    return std::nullopt;
+  return hearing->voice.heard();
+}
 
 WebView* PracticeReportEvents::mainPage() const {
   auto* interpreting = getComponent<InterpretingEvents>();
@@ -138,7 +187,9 @@ void PracticeReportEvents::practiceTranscribed(PracticeKind kind) {
     input.wordsKnown = taken->words.has_value();
     input.words = taken->words.value_or(std::vector<WordTiming>{});
   } else {
-    input.recording = source ? source->clip : nullptr;
+    AudioClipPtr clip = source ? source->clip : nullptr;
+    input.voice = heardVoiceOf(clip);
+    if (!input.voice) input.recording = clip;
     input.words = wordsOf(getComponent<SpeechToText>());
   }
   input.english = kind == PracticeKind::SpeakingVR || lang() == "EN";
@@ -201,7 +252,7 @@ void PracticeReportEvents::compute(ReportInput input, AudioClipPtr sourceTrack) 
   runtime().platform().background->run(
       [result, undecoded, sourceTrack, mp3 = job_->mp3, input = std::move(input)]() mutable {
         if (sourceTrack) input.source = report::detectSpeech(*sourceTrack);
-        if (mp3) input.recording = decodeMp3Clip(*mp3, recordingFileName(0), undecoded.get());
+        if (mp3) input.voice = hearMp3(*mp3, undecoded.get());
         *result = report::computeReport(input);
       },
       [job, result, undecoded, folder] {

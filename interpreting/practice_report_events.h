@@ -5,12 +5,15 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "engine/component.h"
 #include "engine/component_type.h"
+#include "engine/signal.h"
 #include "engine/ui.h"
+#include "report/heard_voice.h"
 #include "report/practice_report.h"
 #include "report/progress.h"
 
@@ -68,6 +71,9 @@ class PracticeReportEvents : public Component {
   // The report on the panel, if one is shown.
   const std::optional<report::Report>& shownReport() const { return shown_; }
 
+  // The recording manager on this object is heard while it records.
+  void onEnable() override;
+  void onDisable() override;
   void onUpdate() override;
   // The labels follow the language, which changes only in a frame; a report being made is
   // waited for frame by frame.
@@ -83,6 +89,8 @@ class PracticeReportEvents : public Component {
     std::shared_ptr<const std::vector<std::uint8_t>> mp3;
     std::optional<std::vector<WordTiming>> words;
   };
+  void hear(const AudioClipPtr& clip, std::size_t from, std::span<const float> samples);
+  std::optional<report::HeardVoice> heardVoiceOf(const AudioClipPtr& clip);
   void show(const report::Report& report);
   void showCards(const report::Report& report);
   void showAxis(const report::Report& report);
@@ -99,6 +107,14 @@ class PracticeReportEvents : public Component {
   // The main web view, whose page the report is drawn over.
   WebView* mainPage() const;
 
+  // The voice of the capture being recorded on this object, heard as its samples arrive, so
+  // that the report does not read the recording again.
+  struct Hearing {
+    std::weak_ptr<const AudioClip> clip;
+    report::VoiceHearing voice;
+  };
+  std::optional<Hearing> hearing_;
+  std::vector<Connection> connections_;
   std::optional<TakenTranscript> taken_;
   std::shared_ptr<Job> job_;
   std::optional<report::Report> shown_;

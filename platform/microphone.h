@@ -19,7 +19,8 @@ class Microphone {
   virtual ~Microphone() = default;
   virtual std::vector<std::string> devices() const = 0;
   virtual FrequencyRange frequencyRange(const std::string& device) const = 0;
-  // A clip of lengthSeconds * frequency frames, zero-filled, written as capture goes on.
+  // A clip of lengthSeconds * frequency frames held as AudioClip::captured, silent until the
+  // capture writes it.
   // Null when the device cannot be opened.
   virtual AudioClipPtr start(const std::string& device, bool loop, int lengthSeconds, int frequency) = 0;
   virtual void end(const std::string& device) = 0;

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "report/gaze.h"
+#include "report/heard_voice.h"
 #include "report/voice_track.h"
 
 namespace rehearse::report {
@@ -124,12 +125,11 @@ Report computeReport(const ReportInput& input) {
   r.module = input.module;
   r.exercise = input.exercise;
   std::vector<double> levels, pitches;
-  if (input.recording) {
-    r.length = input.recording->length();
-    VoiceTrack voice(input.recording->frequency, input.recording->channels);
-    voice.feed(input.recording->samples);
-    levels = voice.levels();
-    pitches = voice.pitches();
+  if (input.voice || input.recording) {
+    HeardVoice heard = input.voice ? *input.voice : hearClip(*input.recording);
+    r.length = heard.length;
+    levels = std::move(heard.levels);
+    pitches = std::move(heard.pitches);
     r.speech = detectSpeech(levels);
     r.voiceLane = voiceLane(levels, pitches);
   }

@@ -115,6 +115,14 @@ struct Report {
   bool operator==(const Report&) const = default;
 };
 
+// What a report needs of a recording's sound (report/heard_voice.h works it out): its length
+// and the level and pitch of every 10 ms frame.
+struct HeardVoice {
+  double length = 0;  // seconds
+  std::vector<double> levels;
+  std::vector<double> pitches;
+};
+
 // What a report is worked out from; the clip is shared, never copied.
 struct ReportInput {
   std::string id;
@@ -123,6 +131,9 @@ struct ReportInput {
   int module = 0;
   std::string exercise;
   AudioClipPtr recording;
+  // The recording's sound as it was heard while it recorded or read back from its file; when
+  // it is given, `recording` is not read.
+  std::optional<HeardVoice> voice;
   std::vector<WordTiming> words;
   // False when the recording's words are not known at all, which is not the same as none.
   bool wordsKnown = true;

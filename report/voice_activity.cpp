@@ -56,7 +56,8 @@ std::vector<Span> closeShortGaps(const std::vector<Span>& runs) {
 
 std::vector<double> frameLevels(const AudioClip& clip) {
   VoiceTrack levels(clip.frequency, clip.channels, false);
-  levels.feed(clip.samples);
+  readInBlocks(clip, 0, clip.sampleCount(), std::size_t(1) << 16,
+               [&levels](std::span<const float> block) { levels.feed(block); });
   return levels.levels();
 }
 

@@ -15,7 +15,7 @@ constexpr std::size_t kBacklogLimit = 4 * SpeechToText::kChunkFrames;
 std::string clipProblem(const AudioClip& clip) {
   if (clip.channels <= 0) return "it has " + std::to_string(clip.channels) + " channels";
   if (clip.frequency <= 0) return "its sample rate is " + std::to_string(clip.frequency) + " Hz";
-  if (clip.samples.size() % std::size_t(clip.channels))
+  if (clip.sampleCount() % std::size_t(clip.channels))
     return "its samples do not fill whole frames of " + std::to_string(clip.channels) + " channels";
   return {};
 }

@@ -7,7 +7,7 @@
 // before the practice and its peak from then to the upload. Figures are printed, never
 // asserted.
 //
-//   bench-save-upload [--pace N] [--lengths S,S,...] [--after-save-only]
+//   bench-save-upload [--pace N] [--lengths S,S,...] [--after-save-only | --while-recording-only]
 //     N: how many times faster than real time the practice itself records (default 2; 1 is
 //     what a phone does); S: the practices' lengths in seconds (default 60,300,900,3600)
 #include <chrono>
@@ -108,21 +108,19 @@ class ThreadBackground final : public Background {
 };
 
 // The recordings of pocketsphinx-testdata with a second's pause after each, at the capture's
-// rate, over and over: someone speaking for as long as the microphone listens.
-std::vector<float> speech(double seconds) {
+// rate; the microphone repeats them, someone speaking for as long as it listens, without the
+// benchmark holding an hour of samples itself.
+std::vector<float> speech() {
   std::vector<AudioClipPtr> parts;
   for (const auto& file : test_audio::recordingFiles()) parts.push_back(test_audio::readRecording(file));
-  auto once = test_audio::resampled(*test_audio::joined(parts, 1.0), 44100);
-  std::vector<float> out;
-  while (out.size() < std::size_t(seconds * 44100))
-    out.insert(out.end(), once->samples.begin(), once->samples.end());
-  return out;
+  return test_audio::resampled(*test_audio::joined(parts, 1.0), 44100)->samples;
 }
 
 struct Figures {
   double saveToUpload = 0;  // seconds
   double longestFrame = 0;  // seconds
   std::size_t words = 0;
+  double restMb = 0;        // resident once the app has started, before any practice
   double beforeMb = 0;      // resident before the practice
   double peakMb = 0;        // resident at the peak, from the practice's start to its upload
 };
@@ -137,6 +135,11 @@ class Practice {
     app_.services.prefs.setString("token", "tok-1234");
     app_.services.prefs.setString("userid", "u9");
     if (auto error = app_.launch(); !error.empty()) throw std::runtime_error(error);
+    app_.h.microphone().source = speech();
+    app_.h.microphone().repeats = true;
+    frames(1.0, 0);
+    malloc_trim(0);
+    restMb_ = residentMb("VmRSS");
     events().contentJson = Json::parse(
         R"({"Media_baseURL":"https://media.test/","modules":[{"ex1":["","","practice.mp4"]}]})");
     events().currentModule = 1;
@@ -146,7 +149,6 @@ class Practice {
   // records, otherwise only after the save.
   Figures run(double seconds, double pace, bool streamed) {
     app_.h.component<SoundRecordingManager>("EventSystem").transcribeWhileRecording = streamed;
-    app_.h.microphone().source = speech(seconds + 1);
     app_.h.video().videos[kVideo] = {std::uint64_t(seconds * 30), 30, 1280, 720};
     for (const char* panel : {"Canvas/panelInterpreting", "Canvas/panelInterpreting/panelPractice"})
       app_.h.object(panel).setActive(true);
@@ -155,6 +157,7 @@ class Practice {
     Figures out;
     malloc_trim(0);  // what earlier practices freed, as the app does at rest
     resetResidentPeak();
+    out.restMb = restMb_;
     out.beforeMb = residentMb("VmRSS");
     events().nonVRStart();
     const double started = app_.h.runtime().time();
@@ -203,6 +206,7 @@ class Practice {
     }
   }
 
+  double restMb_ = 0;
   PocketsphinxRecognizerFactory recognizers_;
   ThreadBackground background_;
   test::SimApp app_;
@@ -232,27 +236,32 @@ int main(int argc, char** argv) {
   const char* paceText = option(argc, argv, "--pace");
   double pace = paceText ? std::stod(paceText) : 2;
   const auto lengths = lengthsFrom(option(argc, argv, "--lengths"));
-  bool afterSaveOnly = false;
-  for (int i = 1; i < argc; ++i) afterSaveOnly = afterSaveOnly || !std::strcmp(argv[i], "--after-save-only");
+  bool afterSaveOnly = false, whileRecordingOnly = false;
+  for (int i = 1; i < argc; ++i) {
+    afterSaveOnly = afterSaveOnly || !std::strcmp(argv[i], "--after-save-only");
+    whileRecordingOnly = whileRecordingOnly || !std::strcmp(argv[i], "--while-recording-only");
+  }
   std::printf("save to upload of a non-VR practice (recording paced at %.1f x real time)\n", pace);
-  std::printf("  %-30s %8s %12s %14s %7s %10s %10s %9s\n", "path", "length", "save->upload",
-              "longest frame", "words", "before", "peak", "per s");
+  std::printf("  %-30s %8s %12s %14s %7s %9s %9s %9s %11s %10s %9s\n", "path", "length",
+              "save->upload", "longest frame", "words", "at rest", "before", "peak", "over before",
+              "over rest", "per s");
   Practice practice;
   practice.run(8, 0, false);  // the model loads at the first transcription; not in the figures
   for (bool streamed : {false, true}) {
-    if (streamed && afterSaveOnly) continue;
+    if ((streamed && afterSaveOnly) || (!streamed && whileRecordingOnly)) continue;
     for (double seconds : lengths) {
       // Transcribed after the save, nothing happens while it records, so the recording may
       // run as fast as the loop goes; transcribed while it records, no faster than the pace.
       Figures f = practice.run(seconds, streamed ? pace : 0, streamed);
-      std::printf("  %-30s %6.0f s %10.2f s %11.1f ms %7zu %7.0f MB %7.0f MB %6.3f MB\n",
+      std::printf("  %-30s %6.0f s %10.2f s %11.1f ms %7zu %6.0f MB %6.0f MB %6.0f MB %8.0f MB %7.0f MB %6.3f MB\n",
                   streamed ? "transcribed while it records" : "transcribed after the save", seconds,
-                  f.saveToUpload, f.longestFrame * 1000, f.words, f.beforeMb, f.peakMb,
-                  (f.peakMb - f.beforeMb) / seconds);
+                  f.saveToUpload, f.longestFrame * 1000, f.words, f.restMb, f.beforeMb, f.peakMb,
+                  f.peakMb - f.beforeMb, f.peakMb - f.restMb, (f.peakMb - f.beforeMb) / seconds);
       std::fflush(stdout);
     }
   }
   std::printf("targets: under 2 s for 300 s; no frame over 16 ms; a 900 s practice's peak at most\n"
-              "150 MB above the app at rest (the raw capture alone is 0.09 MB a second as 16-bit)\n");
+              "150 MB above the app at rest (the raw capture alone is 0.09 MB a second as 16-bit);\n"
+              "at rest: the app started, before its first practice loads the recogniser's model\n");
   return 0;
 }

@@ -52,7 +52,7 @@ AudioClipPtr QtMicrophone::start(const std::string& device, bool loop, int lengt
   capture->clip->name = "microphone";
   capture->clip->channels = 1;
   capture->clip->frequency = frequency;
-  capture->clip->samples.assign(std::size_t(lengthSeconds) * frequency, 0.0f);
+  capture->clip->captured.emplace(std::size_t(lengthSeconds) * std::size_t(frequency));
   capture->loop = loop;
   capture->source = std::make_unique<QAudioSource>(input, format);
   capture->io = capture->source->start();
@@ -72,7 +72,7 @@ void QtMicrophone::read(Capture& capture) {
   QByteArray bytes = capture.io->readAll();
   auto* pcm = reinterpret_cast<const std::int16_t*>(bytes.constData());
   std::size_t count = std::size_t(bytes.size()) / 2;
-  auto& samples = capture.clip->samples;
+  auto& samples = *capture.clip->captured;
   for (std::size_t i = 0; i < count && capture.recording; ++i) {
     if (capture.written >= samples.size()) {
       if (!capture.loop) {
@@ -83,7 +83,7 @@ void QtMicrophone::read(Capture& capture) {
       }
       capture.written = 0;
     }
-    samples[capture.written++] = pcm[i] / 32768.0f;
+    samples.set(capture.written++, pcm[i]);
   }
 }
 

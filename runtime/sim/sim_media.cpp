@@ -147,7 +147,7 @@ AudioClipPtr SimMicrophone::start(const std::string& device, bool loop, int leng
   clip_->name = "Microphone";
   clip_->channels = 1;
   clip_->frequency = frequency;
-  clip_->samples.assign(std::size_t(lengthSeconds) * std::size_t(frequency), 0.0f);
+  clip_->captured.emplace(std::size_t(lengthSeconds) * std::size_t(frequency));
   recording_ = true;
   loop_ = loop;
   written_ = 0;
@@ -164,15 +164,19 @@ void SimMicrophone::advance(double dt) {
   if (!recording_ || !clip_) return;
   double target = written_ + dt * clip_->frequency;
   std::size_t from = std::size_t(written_);
-  std::size_t to = std::min<std::size_t>(std::size_t(target), clip_->samples.size());
+  CapturedSamples& samples = *clip_->captured;
+  std::size_t to = std::min<std::size_t>(std::size_t(target), samples.size());
   double step = double(sourceRate) / clip_->frequency;
   for (std::size_t i = from; i < to; ++i) {
     std::size_t s = std::size_t(double(sourceAt_) + double(i - from) * step);
-    clip_->samples[i] = s < source.size() ? source[s] : 0.0f;
+    if (repeats && !source.empty()) s %= source.size();
+    const std::int16_t value = s < source.size() ? capturedValue(source[s]) : 0;
+    // Silence after the source is what the clip reads anyway; it takes no memory.
+    if (value != 0 || samples.at(i) != 0) samples.set(i, value);
   }
   sourceAt_ += std::size_t(double(to - from) * step);
   written_ = double(to);
-  if (to >= clip_->samples.size()) {
+  if (to >= samples.size()) {
     if (loop_) {
       written_ = 0;
     } else {

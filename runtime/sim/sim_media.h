@@ -91,6 +91,8 @@ class SimMicrophone : public Microphone {
   FrequencyRange range;
   // Mono samples the "room" produces, at `sourceRate`; silence after they run out.
   std::vector<float> source;
+  // The source starts again once it runs out, for a room that speaks as long as it is heard.
+  bool repeats = false;
   int sourceRate = 44100;
   bool opens = true;
 

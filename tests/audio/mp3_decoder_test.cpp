@@ -57,6 +57,32 @@ TEST(DecodeMp3, DecodesTheWholeFramesOfACutOffStream) {
   EXPECT_LT(clip->frames(), 2 * 44100u);
 }
 
+// A reader that keeps only what it works out gets the very samples a whole decoding holds, and
+// the same refusals.
+TEST(DecodeMp3, BlockByBlockGivesTheWholeClipsSamples) {
+  for (const auto& mp3 : {encodedTone(2.0), noise(4096)}) {
+    std::string wholeError, blocksError;
+    const auto whole = decodeMp3(mp3, &wholeError);
+    std::vector<float> joined;
+    int blocks = 0;
+    const auto format = decodeMp3Blocks(
+        mp3,
+        [&](const Mp3Format& format, std::span<const float> block) {
+          EXPECT_EQ(block.size() % std::size_t(format.channels), 0u);
+          joined.insert(joined.end(), block.begin(), block.end());
+          ++blocks;
+        },
+        &blocksError);
+    ASSERT_EQ(bool(whole), bool(format));
+    EXPECT_EQ(wholeError, blocksError);
+    if (!whole) continue;
+    EXPECT_GT(blocks, 1) << "handed over in pieces";
+    EXPECT_EQ(format->frequency, whole->frequency);
+    EXPECT_EQ(format->channels, whole->channels);
+    EXPECT_EQ(joined, whole->samples);
+  }
+}
+
 TEST(DecodeMp3, SkipsALeadingTag) {
   const auto mp3 = encodedTone(1.0);
   std::vector<std::uint8_t> tagged = bytesOf(std::string("ID3\x03\0\0\0\0\0\x0A", 10));

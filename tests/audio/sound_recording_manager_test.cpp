@@ -146,21 +146,23 @@ TEST_F(RecordingManager, SavesARunningCaptureAsItIsAndLetsItGoOn) {
   EXPECT_FALSE(manager().recorder()->recorded());
 }
 
+// Captures saved in the ways a practice saves them, the frames falling evenly or not.
+struct CaptureCase {
+  const char* name;
+  int length;
+  double seconds;
+  bool stop;
+  double fps;
+};
+const CaptureCase captureCases[] = {{"run to its end", 3, 3.5, true, 60},
+                                    {"stopped early", 4, 1.3, true, 60},
+                                    {"saved while it runs on", 4, 1.7, false, 60},
+                                    {"uneven frames", 3, 2.9, true, 37}};
+
 // The recording is encoded while it is captured; the file must hold the very bytes that
 // encoding the whole clip at the moment of the save gives, however the frames fell.
 TEST_F(RecordingManager, AFileEncodedWhileRecordingHasTheBytesOfTheWholeClipEncodedAtTheSave) {
-  struct Case {
-    const char* name;
-    int length;
-    double seconds;
-    bool stop;
-    double fps;
-  };
-  const Case cases[] = {{"run to its end", 3, 3.5, true, 60},
-                        {"stopped early", 4, 1.3, true, 60},
-                        {"saved while it runs on", 4, 1.7, false, 60},
-                        {"uneven frames", 3, 2.9, true, 37}};
-  for (const Case& c : cases) {
+  for (const CaptureCase& c : captureCases) {
     SCOPED_TRACE(c.name);
     manager().startRecording(c.length);
     sim().advance(c.seconds, c.fps);
@@ -174,6 +176,62 @@ TEST_F(RecordingManager, AFileEncodedWhileRecordingHasTheBytesOfTheWholeClipEnco
     ASSERT_TRUE(saved.value()) << saved.value().error().message;
     EXPECT_EQ(saved.value()->checksum, recordingChecksum(*whole));
     EXPECT_EQ(fileBytes(0), *whole);
+  }
+}
+
+// An hour planned takes memory only for what the microphone has heard.
+TEST_F(RecordingManager, ACapturesMemoryFollowsWhatItHeardNotItsPlannedLength) {
+  manager().startRecording(3600);
+  sim().advance(2.0);
+  const AudioClip& clip = *manager().recorder()->clip();
+  ASSERT_TRUE(clip.captured);
+  EXPECT_EQ(clip.frames(), 3600u * 44100);
+  const std::size_t heard = 2 * 44100 * sizeof(std::int16_t);
+  EXPECT_GE(clip.captured->heldBytes(), heard);
+  EXPECT_LE(clip.captured->heldBytes(), heard + CapturedSamples::kBlock * sizeof(std::int16_t));
+}
+
+// What is worked out of a recording as it records (the report's voice) sees every sample of the
+// clip the file holds, once and in order: the capture's as it arrives, and the rest of the clip
+// at the save. Nothing follows the save.
+TEST_F(RecordingManager, HandsOnEachSampleOfTheSavedClipOnceInOrder) {
+  for (const CaptureCase& c : captureCases) {
+    SCOPED_TRACE(c.name);
+    struct Heard {
+      AudioClipPtr clip;
+      std::size_t from;
+      std::vector<float> samples;
+    };
+    std::vector<Heard> heard;
+    auto connection = manager().heard.connect(
+        manager(), [&](const AudioClipPtr& clip, std::size_t from, std::span<const float> samples) {
+          heard.push_back({clip, from, {samples.begin(), samples.end()}});
+        });
+    manager().startRecording(c.length);
+    sim().advance(c.seconds, c.fps);
+    EXPECT_FALSE(heard.empty()) << "heard while it records";
+    if (c.stop) manager().stopRecording();
+    const AudioClipPtr clip = manager().recorder()->clip();
+    if (c.stop) {
+      sim().advance(0.2);
+      std::size_t before = 0;
+      for (const Heard& h : heard) before += h.samples.size();
+      EXPECT_EQ(before, manager().recorder()->reached());
+      // The silence the microphone never reached waits for a save, which may not come.
+      if (c.seconds < c.length) EXPECT_LT(before, clip->frames());
+    }
+    std::vector<float> whole(clip->sampleCount());
+    clip->read(0, whole);
+    ASSERT_TRUE(save(0).ok());
+    sim().advance(0.5);
+    std::vector<float> joined;
+    for (const Heard& h : heard) {
+      EXPECT_EQ(h.clip, clip);
+      EXPECT_EQ(h.from, joined.size()) << "in order, none twice";
+      joined.insert(joined.end(), h.samples.begin(), h.samples.end());
+    }
+    EXPECT_EQ(joined, whole);
+    connection.disconnect();
   }
 }
 
