@@ -4,9 +4,14 @@
 # video that cannot be played, and a page that does not come. For each, the message is open,
 # wholly on the screen and on top (expect-visible), still so some seconds later, and goes only
 # when the user acts on it. Screenshots of each state in each language are left in WORK-FOLDER.
-# usage: app_failure_states.sh APP SERVICE SAMPLE-CONTENT WORK-FOLDER
+# The states share nothing, so one run may take a few of them (STATE: signin-offline,
+# no-microphone, video-failed, stalled-page; all by default) and runs side by side take the rest.
+# usage: app_failure_states.sh APP SERVICE SAMPLE-CONTENT WORK-FOLDER [STATE…]
 set -euo pipefail
 app=$1 service=$2 content=$3 work=$4
+shift 4
+states=("$@")
+[ ${#states[@]} -gt 0 ] || states=(signin-offline no-microphone video-failed stalled-page)
 # shellcheck source=end_to_end_lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/end_to_end_lib.sh"
 
@@ -114,16 +119,18 @@ SCRIPT
 
 # Sign-in: a service that was started and stopped leaves its port closed; a data folder per
 # language holds only the language chosen in an earlier session.
-start_service "$service" "$content" "$work/gone-service" || fail "the service did not start"
-stop_services
-session_pids=()
-for lang in "${langs[@]}"; do
-  rm -rf "$work/app" && mkdir -p "$work/app"
-  printf '{"language": "%s"}\n' "$lang" >"$work/app/prefs.json"
-  signin_offline "$lang" >"$work/signin-$lang.script"
-  echo quit >>"$work/signin-$lang.script"
-  run_script "signin-$lang"
-done
+run_signin_offline() {
+  start_service "$service" "$content" "$work/gone-service" || fail "the service did not start"
+  stop_services
+  session_pids=()
+  for lang in "${langs[@]}"; do
+    rm -rf "$work/app" && mkdir -p "$work/app"
+    printf '{"language": "%s"}\n' "$lang" >"$work/app/prefs.json"
+    signin_offline "$lang" >"$work/signin-$lang.script"
+    echo quit >>"$work/signin-$lang.script"
+    run_script "signin-$lang"
+  done
+}
 
 # The practice: a sound server without a microphone first, then a pipe microphone with the
 # practice's video made unplayable. Languages in turn, in one run each.
@@ -142,13 +149,24 @@ run_states() {  # NAME STATE CONTENT [SERVICE OPTION…]
   session_pids=()
 }
 
-PULSE_SERVER=unix:$work/no-sound-server/native run_states no-microphone no_microphone "$content"
-start_test_microphone
-echo "not a video" | content_with "$content" "$work/broken-content" media/video/practice-1.mp4
-run_states video-failed video_failed "$work/broken-content"
-run_states stalled-page stalled_page "$content" --delay-reply /service/interpreting/forum.php=60
+run_no_microphone() {
+  PULSE_SERVER=unix:$work/no-sound-server/native run_states no-microphone no_microphone "$content"
+}
+# The pipe microphone, once for the run, for the states after the one without a microphone.
+microphone() { [ -n "${fifo:-}" ] || start_test_microphone; }
+run_video_failed() {
+  microphone
+  echo "not a video" | content_with "$content" "$work/broken-content" media/video/practice-1.mp4
+  run_states video-failed video_failed "$work/broken-content"
+}
+run_stalled_page() {
+  microphone
+  run_states stalled-page stalled_page "$content" --delay-reply /service/interpreting/forum.php=60
+}
 
-for lang in "${langs[@]}"; do
-  for shot in signin-offline no-microphone video-failed stalled-page; do is_png "$work/$shot-$lang.png"; done
+for state in "${states[@]}"; do
+  declare -F "run_${state//-/_}" >/dev/null || fail "no state $state"
+  "run_${state//-/_}"
+  for lang in "${langs[@]}"; do is_png "$work/$state-$lang.png"; done
 done
-echo "failure states: ok (screenshots in $work)"
+echo "failure states: ${states[*]}: ok (screenshots in $work)"

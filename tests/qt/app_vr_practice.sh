@@ -284,6 +284,10 @@ trigger
 wait 1.5
 wait-closed Canvas/panelLoading 60
 wait-open Canvas/panelReports/panelReport 30
+# The page reloads behind the report once the upload is in, its loading panel over both until
+# the page is there: on a busy machine that can be after the report opened.
+wait-file $work/page-reloaded 30
+wait-closed Canvas/panelLoading 20
 wait 1
 expect-open $ps/panelVRPractice
 screenshot $work/speaking-report.png
@@ -293,6 +297,7 @@ wait 2
 screenshot $work/speaking-page-after-upload.png
 quit
 SCRIPT
+when_requested "GET /site/speaking/vr_landing.php" "$work/page-reloaded" 2
 run_script speaking
 
 [ "$(requests "POST /site/api/upload_speaking_audio.php 200")" = 1 ] ||
