@@ -7,7 +7,7 @@
 // before the practice and its peak from then to the upload. Figures are printed, never
 // asserted.
 //
-//   bench-save-upload [--pace N] [--lengths S,S,...] [--after-save-only]
+//   bench-save-upload [--pace N] [--lengths S,S,...] [--after-save-only | --while-recording-only]
 //     N: how many times faster than real time the practice itself records (default 2; 1 is
 //     what a phone does); S: the practices' lengths in seconds (default 60,300,900,3600)
 #include <chrono>
@@ -239,15 +239,18 @@ int main(int argc, char** argv) {
   const char* paceText = option(argc, argv, "--pace");
   double pace = paceText ? std::stod(paceText) : 2;
   const auto lengths = lengthsFrom(option(argc, argv, "--lengths"));
-  bool afterSaveOnly = false;
-  for (int i = 1; i < argc; ++i) afterSaveOnly = afterSaveOnly || !std::strcmp(argv[i], "--after-save-only");
+  bool afterSaveOnly = false, whileRecordingOnly = false;
+  for (int i = 1; i < argc; ++i) {
+    afterSaveOnly = afterSaveOnly || !std::strcmp(argv[i], "--after-save-only");
+    whileRecordingOnly = whileRecordingOnly || !std::strcmp(argv[i], "--while-recording-only");
+  }
   std::printf("save to upload of a non-VR practice (recording paced at %.1f x real time)\n", pace);
   std::printf("  %-30s %8s %12s %14s %7s %10s %10s %9s\n", "path", "length", "save->upload",
               "longest frame", "words", "before", "peak", "per s");
   Practice practice;
   practice.run(8, 0, false);  // the model loads at the first transcription; not in the figures
   for (bool streamed : {false, true}) {
-    if (streamed && afterSaveOnly) continue;
+    if ((streamed && afterSaveOnly) || (!streamed && whileRecordingOnly)) continue;
     for (double seconds : lengths) {
       // Transcribed after the save, nothing happens while it records, so the recording may
       // run as fast as the loop goes; transcribed while it records, no faster than the pace.
