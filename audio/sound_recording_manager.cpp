@@ -105,19 +105,29 @@ void SoundRecordingManager::keepTranscript() {
   auto* speech = getComponent<SpeechToText>();
   const auto state = speech ? speech->captureState(transcript_->clip) : SpeechToText::CaptureState::None;
   if (state == SpeechToText::CaptureState::Running || !transcript_->saved) return;
-  const Result<SavedRecording>& saved = *transcript_->saved;
-  if (state == SpeechToText::CaptureState::Finished && saved) {
-    RecordingTranscript kept{transcript_->clip->frames(), saved->checksum, {}, std::vector<WordTiming>{}};
-    for (const auto& result : speech->results()) {
-      kept.results.push_back(result.text);
-      kept.words->insert(kept.words->end(), result.words.begin(), result.words.end());
-    }
-    std::string error;
-    const auto folder = runtime().platform().device->persistentDataPath();
-    if (!writeTranscript(folder, transcript_->session, kept, &error))
-      logError("The transcript " + transcriptFileName(transcript_->session) + " could not be saved: " + error);
+  const Result<SavedRecording> saved = *transcript_->saved;
+  auto pending = std::exchange(transcript_, nullptr);
+  if (state != SpeechToText::CaptureState::Finished || !saved) {
+    pending->settled.complete(saved);
+    return;
   }
-  std::exchange(transcript_, nullptr)->settled.complete(saved);
+  RecordingTranscript kept{pending->clip->frames(), saved->checksum, {}, std::vector<WordTiming>{}};
+  for (const auto& result : speech->results()) {
+    kept.results.push_back(result.text);
+    kept.words->insert(kept.words->end(), result.words.begin(), result.words.end());
+  }
+  // Written off the frame, as long as the recording's words; the save settles once it is.
+  auto error = std::make_shared<std::string>();
+  runtime().platform().background->run(
+      [error, kept = std::move(kept), session = pending->session,
+       folder = runtime().platform().device->persistentDataPath()] {
+        if (!writeTranscript(folder, session, kept, error.get()) && error->empty()) *error = "not written";
+      },
+      [error, pending, saved] {
+        if (!error->empty())
+          logError("The transcript " + transcriptFileName(pending->session) + " could not be saved: " + *error);
+        pending->settled.complete(saved);
+      });
 }
 
 // Read from the clip in bounded blocks, so a long stretch (the silence a save hands over after
@@ -238,16 +248,18 @@ void SoundRecordingManager::uploadRecording(int session) { start(Upload(session)
 Step<> SoundRecordingManager::Upload(int session) {
   const std::string name = recordingFileName(session);
   if (lastSave_) co_await lastSave_->file;
-  auto bytes = readWholeFile(recordingFile(session));
-  if (!bytes) {
+  auto reading = readForUpload(runtime(), recordingFile(session));
+  UploadFile read = co_await reading;
+  if (!read.bytes) {
     logError("No recording " + name + " to upload");
     co_return;
   }
   const ServiceConfig& config = runtime().context<ServiceClient>().config();
   UploadForm upload{UploadBase::legacy, "uploadRecording.php",
-                    {FormField{"userId", config.LegacyUserId}}, FilePart{"file", name, std::move(*bytes)}};
-  nameUpload(upload);
-  SentUpload sent = co_await sendUpload(*this, upload, keepBeforeSending(runtime(), upload));
+                    {FormField{"userId", config.LegacyUserId}}, FilePart{"file", name, std::move(*read.bytes)}};
+  nameUpload(upload, read.checksum);
+  KeptUpload kept = co_await keepBeforeSending(*this, upload);
+  SentUpload sent = co_await sendUpload(*this, std::move(upload), kept);
   if (!sent.reply) co_return;
   if (formPostFailed(*sent.reply)) {
     logFailure(*sent.reply);

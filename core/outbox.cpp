@@ -14,6 +14,7 @@
 #include "core/service_config.h"
 #include "core/utc_time.h"
 #include "engine/log.h"
+#include "platform/background.h"
 
 namespace rehearse {
 namespace {
@@ -154,7 +155,9 @@ std::optional<OutboxEntry> readEntry(const fs::path& folder, const std::string& 
 
 fs::path outboxFolder(const fs::path& dataFolder) { return dataFolder / "outbox"; }
 
-void nameUpload(UploadForm& form) {
+void nameUpload(UploadForm& form) { nameUpload(form, fnv1a64(form.file.bytes)); }
+
+void nameUpload(UploadForm& form, std::uint64_t fileChecksum) {
   // Each text ends in a zero byte, so that "ab" + "c" and "a" + "bc" differ.
   auto text = [](std::uint64_t hash, std::string_view more) {
     const std::uint8_t end = 0;
@@ -169,7 +172,7 @@ void nameUpload(UploadForm& form) {
       what = text(text(what, f.name), f.value);
   char id[33];
   std::snprintf(id, sizeof id, "%016llx%016llx",
-                static_cast<unsigned long long>(fnv1a64(form.file.bytes)),
+                static_cast<unsigned long long>(fileChecksum),
                 static_cast<unsigned long long>(what));
   form.fields.push_back({uploadIdField, id});
 }
@@ -195,6 +198,12 @@ KeepOutcome keepInOutbox(const fs::path& folder, const UploadForm& form, const s
     error = "could not make " + folder.string() + ": " + ec.message();
     return KeepOutcome::notWritten;
   }
+  // What a removal set aside and did not delete (the app ended first) goes before the
+  // limits are counted.
+  for (const auto& item : fs::directory_iterator(folder, ec))
+    if (const std::string name = item.path().filename().string(); name.starts_with(".") && name.ends_with(".gone"))
+      fs::remove_all(item.path(), ec);
+  ec.clear();
   auto names = entryNames(folder);
   std::uintmax_t held = bytesUnder(folder);
   if (names.size() >= limits.entries || held + form.file.bytes.size() > limits.bytes) {
@@ -255,12 +264,17 @@ Result<> markRefused(const fs::path& folder, const OutboxEntry& entry, int statu
 }
 
 // Renamed aside first, so that an entry half removed can never be listed and sent again.
-Result<> removeFromOutbox(const fs::path& folder, const OutboxEntry& entry) {
+Result<> removeFromOutbox(const fs::path& folder, const OutboxEntry& entry, Background* background) {
   const fs::path gone = folder / ("." + entry.name + ".gone");
   std::error_code ec;
   fs::rename(folder / entry.name, gone, ec);
   if (ec) return Error{"could not remove " + (folder / entry.name).string() + ": " + ec.message()};
-  fs::remove_all(gone, ec);
+  auto discard = [gone] {
+    std::error_code ignored;
+    fs::remove_all(gone, ignored);
+  };
+  if (background) background->run(discard, [] {});
+  else discard();
   return {};
 }
 

@@ -28,6 +28,7 @@
 namespace rehearse {
 
 struct ServiceConfig;
+class Background;
 
 // Which of the configured base URLs an upload goes to.
 enum class UploadBase { service, site, legacy };
@@ -70,6 +71,8 @@ inline constexpr const char* uploadIdField = "uploadid";
 // two sends of one recording. So every send of it, in whatever run of the app, carries the
 // same id, even where no setting could be written to remember one (a full disk).
 void nameUpload(UploadForm& form);
+// The same, with the fnv1a64 checksum of the file's bytes worked out already (off the frame).
+void nameUpload(UploadForm& form, std::uint64_t fileChecksum);
 // The upload's id part, or empty.
 std::string uploadIdOf(const std::vector<FormField>& fields);
 
@@ -98,6 +101,9 @@ std::vector<FormField> fieldsToSend(const OutboxEntry& entry, const std::string&
 std::string uploadUrl(const ServiceConfig& config, const UploadForm& form);
 
 Result<> markRefused(const std::filesystem::path& folder, const OutboxEntry& entry, int status);
-Result<> removeFromOutbox(const std::filesystem::path& folder, const OutboxEntry& entry);
+// The entry is gone from the list once this returns; with a `background`, its files are
+// deleted there (an hour's recording is some 28 MB).
+Result<> removeFromOutbox(const std::filesystem::path& folder, const OutboxEntry& entry,
+                          Background* background = nullptr);
 
 }  // namespace rehearse

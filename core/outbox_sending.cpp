@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "core/checksum.h"
+#include "core/files.h"
+#include "core/off_the_frame.h"
 #include "core/prefs_keys.h"
 #include "core/prefs_store.h"
 #include "core/service_client.h"
@@ -52,9 +55,10 @@ void logRemovalFailure(const std::string& error) {
 enum class SendOutcome { delivered, refused, failed };
 
 // A delivered entry is removed, a refused one marked; anything else leaves it waiting.
-SendOutcome settle(Outbox& outbox, const OutboxEntry& entry, const Reply& reply) {
+SendOutcome settle(Outbox& outbox, Background* background, const OutboxEntry& entry,
+                   const Reply& reply) {
   if (!uploadNotDelivered(reply)) {
-    if (auto removed = removeFromOutbox(outbox.folder(), entry); !removed)
+    if (auto removed = removeFromOutbox(outbox.folder(), entry, background); !removed)
       logRemovalFailure(removed.error().message);
     return SendOutcome::delivered;
   }
@@ -67,8 +71,6 @@ SendOutcome settle(Outbox& outbox, const OutboxEntry& entry, const Reply& reply)
 
 Step<Reply> postEntry(Component& owner, const OutboxEntry& entry, std::vector<FormField> fields,
                       FilePart file) {
-  Outbox& outbox = owner.runtime().context<Outbox>();
-  InFlightMark out(outbox, entry.name);
   ServiceClient& service = owner.runtime().context<ServiceClient>();
   co_return co_await service.postForm(uploadUrl(service.config(), entry.form), std::move(fields),
                                       std::move(file));
@@ -76,7 +78,12 @@ Step<Reply> postEntry(Component& owner, const OutboxEntry& entry, std::vector<Fo
 
 Step<SendOutcome> sendEntry(Component& owner, const OutboxEntry& entry, const std::string& token) {
   Outbox& outbox = owner.runtime().context<Outbox>();
-  auto bytes = outboxRecording(outbox.folder(), entry);
+  // Out from the read on: nothing else sends it meanwhile.
+  InFlightMark out(outbox, entry.name);
+  auto reading = offTheFrame<std::optional<Bytes>>(
+      *owner.runtime().platform().background,
+      [folder = outbox.folder(), entry] { return outboxRecording(folder, entry); });
+  auto bytes = co_await reading;
   if (!bytes) {
     log::error("Outbox: the recording of the " + describe(entry) + " cannot be read");
     co_return SendOutcome::failed;
@@ -90,7 +97,7 @@ Step<SendOutcome> sendEntry(Component& owner, const OutboxEntry& entry, const st
     logFailure(reply);
   else
     logReply("Outbox: not accepted. ", reply);
-  co_return settle(outbox, entry, reply);
+  co_return settle(outbox, owner.runtime().platform().background, entry, reply);
 }
 
 Step<> resendInBackground(Component& owner) { co_await resendOutbox(owner, ResendScope::waiting); }
@@ -105,12 +112,39 @@ bool uploadNotDelivered(const Reply& reply) {
          reply.status >= 300;
 }
 
-KeptUpload keepBeforeSending(Runtime& runtime, const UploadForm& form) {
+Completion<UploadFile> readForUpload(Runtime& runtime, std::filesystem::path file) {
+  return offTheFrame<UploadFile>(*runtime.platform().background, [file = std::move(file)] {
+    UploadFile read{readWholeFile(file)};
+    if (read.bytes) read.checksum = fnv1a64(*read.bytes);
+    return read;
+  });
+}
+
+Step<KeptUpload> keepBeforeSending(Component& owner, UploadForm& form) {
+  Runtime& runtime = owner.runtime();
   Outbox& outbox = runtime.context<Outbox>();
-  const std::string userid = runtime.context<PrefsStore>().getString(prefs::userid);
-  std::string error;
-  KeptUpload kept;
-  kept.outcome = keepInOutbox(outbox.folder(), form, userid, 0, outbox.limits(), error, &kept.entry);
+  struct Keeping {
+    KeptUpload kept;
+    std::string error;
+    UploadForm form;
+  };
+  // The form goes to the work and comes back with its outcome; a step destroyed meanwhile
+  // leaves it to the work until that ends.
+  auto lent = std::make_shared<UploadForm>(std::move(form));
+  auto keeping = offTheFrame<Keeping>(
+      *runtime.platform().background,
+      [lent, folder = outbox.folder(), limits = outbox.limits(), one = outbox.keeping(),
+       userid = runtime.context<PrefsStore>().getString(prefs::userid)] {
+        std::lock_guard held(*one);
+        Keeping done;
+        done.kept.outcome = keepInOutbox(folder, *lent, userid, 0, limits, done.error, &done.kept.entry);
+        done.form = std::move(*lent);
+        return done;
+      });
+  Keeping done = co_await keeping;
+  form = std::move(done.form);
+  const std::string& error = done.error;
+  const KeptUpload& kept = done.kept;
   switch (kept.outcome) {
     case KeepOutcome::kept: break;
     case KeepOutcome::full:
@@ -122,15 +156,16 @@ KeptUpload keepBeforeSending(Runtime& runtime, const UploadForm& form) {
                  " could not be written to the outbox before it is sent (" + error + ")");
       break;
   }
-  return kept;
+  co_return kept;
 }
 
-Step<SentUpload> sendUpload(Component& owner, const UploadForm& form, const KeptUpload& kept) {
+Step<SentUpload> sendUpload(Component& owner, UploadForm form, const KeptUpload& kept) {
   Outbox& outbox = owner.runtime().context<Outbox>();
   ServiceClient& service = owner.runtime().context<ServiceClient>();
   SentUpload sent;
   if (kept.entry.empty()) {
-    sent.reply = co_await service.postForm(uploadUrl(service.config(), form), form.fields, form.file);
+    sent.reply = co_await service.postForm(uploadUrl(service.config(), form), std::move(form.fields),
+                                           std::move(form.file));
     sent.delivered = !uploadNotDelivered(*sent.reply);
     co_return sent;
   }
@@ -142,8 +177,10 @@ Step<SentUpload> sendUpload(Component& owner, const UploadForm& form, const Kept
     log::info("Outbox: no sign-in to send the " + describe(*entry) + " with; it waits");
     co_return sent;
   }
-  sent.reply = co_await postEntry(owner, *entry, form.fields, form.file);
-  sent.delivered = settle(outbox, *entry, *sent.reply) == SendOutcome::delivered;
+  InFlightMark out(outbox, kept.entry);
+  sent.reply = co_await postEntry(owner, *entry, std::move(form.fields), std::move(form.file));
+  sent.delivered = settle(outbox, owner.runtime().platform().background, *entry, *sent.reply) ==
+                   SendOutcome::delivered;
   if (!sent.delivered) log::info("Outbox: the upload to " + form.path + " was not delivered and is kept");
   co_return sent;
 }

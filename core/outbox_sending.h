@@ -4,12 +4,16 @@
 // sending at a time.
 //
 // A flow keeps its upload (keepBeforeSending) before it sends it (sendUpload), so the
-// recording outlives a kill, a lost reply or an error status; the occasions that send again
+// recording outlives a kill, a lost reply or an error status. Whatever grows with the
+// recording (reading it, its checksum, its copy into the outbox, the form's encoding) runs on
+// the platform's Background, so no frame waits for an hour's recording; the occasions that send again
 // (the landing panel's first showing of a run, the saved-recordings list opening, "send
 // again") start resendOutbox. There is no loop and no timer: a pass that fails leaves the
 // rest for the next occasion.
+#include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -43,23 +47,36 @@ class Outbox {
   // The landing panel's first showing of the run has started a pass.
   bool sentAtStart = false;
 
+  // Held by the background work that keeps an upload: two kept at once would pick one name.
+  std::shared_ptr<std::mutex> keeping() const { return keeping_; }
+
  private:
   std::filesystem::path folder_;
   OutboxLimits limits_;
   std::shared_ptr<Sends> sends_ = std::make_shared<Sends>();
+  std::shared_ptr<std::mutex> keeping_ = std::make_shared<std::mutex>();
 };
 
 // True when the reply does not count as the upload having reached the service: no reply, or
 // any status outside 200-299.
 bool uploadNotDelivered(const Reply& reply);
 
+// A file read off the frame for an upload, with the fnv1a64 checksum of its bytes (the one
+// nameUpload takes); nothing when it cannot be read.
+struct UploadFile {
+  std::optional<Bytes> bytes;
+  std::uint64_t checksum = 0;
+};
+Completion<UploadFile> readForUpload(Runtime& runtime, std::filesystem::path file);
+
 // The upload kept for the signed-in user before it is sent; `entry` names it when kept.
 struct KeptUpload {
   KeepOutcome outcome = KeepOutcome::notWritten;
   std::string entry;
 };
-// Whatever comes of it is logged.
-KeptUpload keepBeforeSending(Runtime& runtime, const UploadForm& form);
+// Whatever comes of it is logged. The form is lent to the background work that writes the
+// copy, and is the caller's again, unchanged, once the step ends.
+Step<KeptUpload> keepBeforeSending(Component& owner, UploadForm& form);
 
 struct SentUpload {
   // Nothing when the upload was not sent now: its entry is out already (a pass sends it), or
@@ -68,8 +85,9 @@ struct SentUpload {
   bool delivered = false;
 };
 // Sends the upload as its flow built it, and settles its entry (`kept.entry`, if any) by the
-// reply as a pass would: removed once delivered, marked on a refusal, kept otherwise.
-Step<SentUpload> sendUpload(Component& owner, const UploadForm& form, const KeptUpload& kept);
+// reply as a pass would: removed once delivered, marked on a refusal, kept otherwise. The form
+// is moved into the request, never copied.
+Step<SentUpload> sendUpload(Component& owner, UploadForm form, const KeptUpload& kept);
 
 class PrefsStore;
 // True while "presentation0.mp3" holds a recording whose upload is not in the outbox yet (a

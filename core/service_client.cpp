@@ -94,19 +94,26 @@ Completion<Reply> ServiceClient::postForm(std::string url, std::vector<FormField
   HttpRequest request;
   request.method = "POST";
   request.url = std::move(url);
-  if (file) {
-    auto form = encodeMultipartForm(fields, *file);
-    request.contentType = std::move(form.contentType);
-    request.body = std::move(form.body);
-  } else {
-    auto body = encodeUrlForm(fields);
-    request.contentType = urlEncodedContentType;
-    request.body.assign(body.begin(), body.end());
-  }
   request.fields = std::move(fields);
   request.file = std::move(file);
   request.redirectCheck = [from = request.url](const std::string& target) { return formRedirectRefusal(from, target); };
-  return send(std::move(request), {});
+  if (!request.file) {
+    auto body = encodeUrlForm(request.fields);
+    request.contentType = urlEncodedContentType;
+    request.body.assign(body.begin(), body.end());
+    return send(std::move(request), {});
+  }
+  // A file part is a recording, as large as an hour of speech: its body is made off the frame.
+  Completion<Reply> done;
+  auto encoding = std::make_shared<HttpRequest>(std::move(request));
+  background_.run(
+      [encoding] {
+        auto form = encodeMultipartForm(encoding->fields, *encoding->file);
+        encoding->contentType = std::move(form.contentType);
+        encoding->body = std::move(form.body);
+      },
+      [&http = http_, encoding, done] { transfer(http, std::move(*encoding), {}, done); });
+  return done;
 }
 
 Completion<Reply> ServiceClient::getText(std::string url) {
@@ -137,17 +144,29 @@ Completion<Reply> ServiceClient::getImage(std::string url) {
   });
 }
 
+// Decoded in the background: a recording may be an hour long.
 Completion<Reply> ServiceClient::getAudio(std::string url) {
-  return get(std::move(url), limits::audioReplyBytes, [decoder = audioDecoder_](Reply reply, Completion<Reply> done) {
-    std::string why;
-    if (decoder) reply.clip = decoder(reply.body, reply.url, why);
-    if (!reply.clip) {
-      reply.outcome = RequestOutcome::dataProcessingFailure;
-      reply.errorText = decoder ? "Cannot decode the audio from " + reply.url + " (" +
-                                      (why.empty() ? "MP3 expected" : why) + ")"
-                                : "No MP3 decoder for " + reply.url;
-    }
-    done.complete(std::move(reply));
+  return get(std::move(url), limits::audioReplyBytes, [&background = background_, decoder = audioDecoder_](
+                                                          Reply reply, Completion<Reply> done) {
+    struct Decoding {
+      Reply reply;
+      std::string why;
+    };
+    auto decoding = std::make_shared<Decoding>(Decoding{std::move(reply), {}});
+    background.run(
+        [decoding, decoder] {
+          if (decoder) decoding->reply.clip = decoder(decoding->reply.body, decoding->reply.url, decoding->why);
+        },
+        [decoding, decoder, done]() mutable {
+          Reply& decoded = decoding->reply;
+          if (!decoded.clip) {
+            decoded.outcome = RequestOutcome::dataProcessingFailure;
+            decoded.errorText = decoder ? "Cannot decode the audio from " + decoded.url + " (" +
+                                              (decoding->why.empty() ? "MP3 expected" : decoding->why) + ")"
+                                        : "No MP3 decoder for " + decoded.url;
+          }
+          done.complete(std::move(decoded));
+        });
   });
 }
 
@@ -163,35 +182,51 @@ Completion<Reply> ServiceClient::get(std::string url, std::size_t maxReplyBytes,
   return send(getRequest(std::move(url), maxReplyBytes), std::move(finish));
 }
 
+// Decoding runs only on a clean reply: an error page is not a picture or a clip.
+void ServiceClient::finishReply(std::string url, HttpResponse response, std::size_t maxReplyBytes,
+                                const Finish& finish, Completion<Reply> done) {
+  Reply reply = classify(std::move(url), std::move(response), maxReplyBytes);
+  if (reply.outcome == RequestOutcome::success && finish) finish(std::move(reply), done);
+  else done.complete(std::move(reply));
+}
+
+void ServiceClient::transfer(Http& http, HttpRequest request, Finish finish, Completion<Reply> done) {
+  std::string url = request.url;
+  const std::size_t limit = request.maxReplyBytes;
+  http.send(std::move(request), [done, finish = std::move(finish), url, limit](HttpResponse response) mutable {
+    finishReply(url, std::move(response), limit, finish, done);
+  });
+}
+
 Completion<Reply> ServiceClient::send(HttpRequest request, Finish finish) {
   Completion<Reply> done;
-  // Decoding runs only on a clean reply: an error page is not a picture or a clip.
-  auto finished = [done, finish = std::move(finish), limit = request.maxReplyBytes](
-                      std::string url, HttpResponse response) mutable {
-    Reply reply = classify(std::move(url), std::move(response), limit);
-    if (reply.outcome == RequestOutcome::success && finish) finish(std::move(reply), done);
-    else done.complete(std::move(reply));
-  };
+  // The app's own files are read in the background too: a recording may be an hour long.
   if (request.method == "GET" && request.url.starts_with(fileScheme)) {
-    auto response = readLocalFile(request);
-    finished(request.url, std::move(response));
+    struct Reading {
+      HttpRequest request;
+      HttpResponse response;
+    };
+    auto reading = std::make_shared<Reading>(Reading{std::move(request), {}});
+    background_.run([reading, folder = dataFolder_] { reading->response = readLocalFile(reading->request, folder); },
+                    [reading, finish = std::move(finish), done] {
+                      finishReply(reading->request.url, std::move(reading->response),
+                                  reading->request.maxReplyBytes, finish, done);
+                    });
     return done;
   }
-  std::string url = request.url;
-  http_.send(std::move(request), [finished, url](HttpResponse response) mutable {
-    finished(url, std::move(response));
-  });
+  transfer(http_, std::move(request), std::move(finish), done);
   return done;
 }
 
-HttpResponse ServiceClient::readLocalFile(const HttpRequest& request) const {
+HttpResponse ServiceClient::readLocalFile(const HttpRequest& request,
+                                          const std::filesystem::path& dataFolder) {
   const std::string& url = request.url;
   std::filesystem::path given = url.substr(fileScheme.size());
   std::error_code ec;
   // Resolving ".." and links first, so that neither can lead out of the folder.
   auto path = std::filesystem::weakly_canonical(given, ec);
-  auto folder = std::filesystem::weakly_canonical(dataFolder_, ec);
-  if (ec || dataFolder_.empty() || !given.is_absolute() || !isInside(path, folder))
+  auto folder = std::filesystem::weakly_canonical(dataFolder, ec);
+  if (ec || dataFolder.empty() || !given.is_absolute() || !isInside(path, folder))
     return refused("Not served: " + url + " is outside the app's data folder");
   std::ifstream in(path, std::ios::binary);
   if (!std::filesystem::is_regular_file(path, ec) || !in) return refused("Cannot open " + path.string());

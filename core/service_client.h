@@ -65,7 +65,10 @@ class ServiceClient {
   static HttpRequest getRequest(std::string url, std::size_t maxReplyBytes);
   Completion<Reply> get(std::string url, std::size_t maxReplyBytes, Finish finish);
   Completion<Reply> send(HttpRequest request, Finish finish);
-  HttpResponse readLocalFile(const HttpRequest& request) const;
+  static void transfer(Http& http, HttpRequest request, Finish finish, Completion<Reply> done);
+  static void finishReply(std::string url, HttpResponse response, std::size_t maxReplyBytes,
+                          const Finish& finish, Completion<Reply> done);
+  static HttpResponse readLocalFile(const HttpRequest& request, const std::filesystem::path& dataFolder);
 
   Http& http_;
   Background& background_;

@@ -380,7 +380,7 @@ class InterpretingEvents : public Component {
   std::vector<FormField> uploadForm(UploadKind kind);
   // Kept in the outbox before it leaves; the mark that held "presentation0.mp3" is let go
   // once the outbox holds the upload, or once the service took it.
-  Step<SentUpload> deliver(const UploadForm& upload, UploadKind kind);
+  Step<SentUpload> deliver(UploadForm upload, UploadKind kind);
   void releaseMark(UploadKind kind);
   // The module's short problem message (`uploadProblemMsg`), gone again after a few seconds.
   void showProblem(const std::string& text);

@@ -78,14 +78,14 @@ std::string waitingText(const std::string& lang, std::size_t waiting, std::size_
 // An unreadable recording goes as an empty part and has its own message already; there is
 // nothing worth keeping then. One that could not be kept stays held by its mark, and so in
 // "presentation0.mp3", until a later start keeps or sends it.
-Step<SentUpload> InterpretingEvents::deliver(const UploadForm& upload, UploadKind kind) {
+Step<SentUpload> InterpretingEvents::deliver(UploadForm upload, UploadKind kind) {
   if (upload.file.bytes.empty()) {
     releaseMark(kind);
-    co_return co_await sendUpload(*this, upload, KeptUpload{});
+    co_return co_await sendUpload(*this, std::move(upload), KeptUpload{});
   }
-  KeptUpload kept = keepBeforeSending(runtime(), upload);
+  KeptUpload kept = co_await keepBeforeSending(*this, upload);
   if (kept.outcome == KeepOutcome::kept) releaseMark(kind);
-  SentUpload sent = co_await sendUpload(*this, upload, kept);
+  SentUpload sent = co_await sendUpload(*this, std::move(upload), kept);
   if (sent.delivered && kept.outcome != KeepOutcome::kept) releaseMark(kind);
   if (!sent.delivered) showProblem(messageFor(kept.outcome, textsFor(lang)));
   co_return sent;

@@ -243,30 +243,31 @@ void PracticeReportEvents::startSource(ReportInput input, PracticeKind kind) {
 }
 
 // A report takes a few milliseconds on a phone, but a long recording (or a long video's
-// sound) could take a frame.
+// sound) could take a frame; so could keeping it, and reading it back, as long as its lanes.
 void PracticeReportEvents::compute(ReportInput input, AudioClipPtr sourceTrack) {
   auto result = std::make_shared<Report>();
-  auto undecoded = std::make_shared<std::string>();  // logged on the UI thread, like every line
+  // Logged on the UI thread, like every line.
+  auto undecoded = std::make_shared<std::string>();
+  auto notKept = std::make_shared<std::optional<std::string>>();
   std::weak_ptr<Job> job = job_;
-  auto folder = dataFolderOf(*this);
   runtime().platform().background->run(
-      [result, undecoded, sourceTrack, mp3 = job_->mp3, input = std::move(input)]() mutable {
+      [job, result, undecoded, notKept, sourceTrack, mp3 = job_->mp3, folder = dataFolderOf(*this),
+       input = std::move(input)]() mutable {
         if (sourceTrack) input.source = report::detectSpeech(*sourceTrack);
         if (mp3) input.voice = hearMp3(*mp3, undecoded.get());
         *result = report::computeReport(input);
+        if (job.expired()) return;  // its component has gone: nobody shows or keeps it
+        // The panel shows the report as it was kept (the file rounds its lanes), so it reads
+        // the same now as from "My reports" later.
+        *notKept = report::saveReport(folder, *result);
+        if (!*notKept)
+          if (auto kept = report::loadReport(folder, result->id)) *result = std::move(*kept);
       },
-      [job, result, undecoded, folder] {
+      [job, result, undecoded, notKept] {
         if (!undecoded->empty())
           log::error("Practice report: the recording does not decode: " + *undecoded);
-        auto alive = job.lock();
-        if (!alive) return;
-        // The panel shows the report as it was kept (the file rounds its lanes), so it reads the
-        // same now as from "My reports" later.
-        if (auto failure = report::saveReport(folder, *result))
-          log::error("Practice report not kept: " + *failure);
-        else if (auto kept = report::loadReport(folder, result->id))
-          *result = std::move(*kept);
-        alive->done = std::move(*result);
+        if (*notKept) log::error("Practice report not kept: " + **notKept);
+        if (auto alive = job.lock()) alive->done = std::move(*result);
       });
 }
 

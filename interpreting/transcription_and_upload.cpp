@@ -50,21 +50,15 @@ struct RecordingPart {
   FilePart part;
   std::uint64_t checksum = 0;
 };
-Step<RecordingPart> readRecordingPart(const Component& c) {
+Step<RecordingPart> readRecordingPart(Component& c) {
   const std::string name = recordingFileName(uploadSession);
-  struct Read {
-    std::optional<Bytes> bytes;
-    std::uint64_t checksum = 0;
-  };
   // Named before the await: temporaries inside a co_await expression are not safe with GCC 12.
-  const std::filesystem::path file = recordingPath(c);
-  auto reading = offTheFrame<Read>(*c.runtime().platform().background, [file] {
-    Read read{readWholeFile(file)};
-    read.checksum = recordingChecksum(read.bytes ? *read.bytes : Bytes{});
-    return read;
-  });
-  Read read = co_await reading;
-  if (!read.bytes) log::error("The recording " + name + " could not be read for its upload");
+  auto reading = readForUpload(c.runtime(), recordingPath(c));
+  UploadFile read = co_await reading;
+  if (!read.bytes) {
+    log::error("The recording " + name + " could not be read for its upload");
+    read.checksum = recordingChecksum(Bytes{});
+  }
   co_return RecordingPart{FilePart{"audio", name, read.bytes ? std::move(*read.bytes) : Bytes{}},
                           read.checksum};
 }
@@ -78,12 +72,23 @@ void reportPractice(InterpretingEvents& events, report::PracticeKind kind) {
 // A recording transcribed while it was captured (a VR scene's) left its transcript beside it;
 // when that transcript is of these very bytes, decoding and transcribing the file again would
 // only repeat it. Its results go through the result handler as the recogniser's would.
-bool takeSavedTranscript(InterpretingEvents& events) {
-  auto bytes = readWholeFile(recordingPath(events));
-  if (!bytes) return false;
-  auto folder = events.runtime().platform().device->persistentDataPath();
-  auto transcript = matchingTranscript(folder, uploadSession, *bytes);
-  if (!transcript) return false;
+// The file and its transcript are read, and matched, off the frame.
+Step<bool> takeSavedTranscript(InterpretingEvents& events) {
+  struct Taken {
+    std::optional<Bytes> bytes;
+    std::optional<RecordingTranscript> transcript;
+  };
+  auto reading = offTheFrame<Taken>(
+      *events.runtime().platform().background,
+      [file = recordingPath(events), folder = events.runtime().platform().device->persistentDataPath()] {
+        Taken taken{readWholeFile(file), std::nullopt};
+        if (taken.bytes) taken.transcript = matchingTranscript(folder, uploadSession, *taken.bytes);
+        return taken;
+      });
+  Taken taken = co_await reading;
+  auto& bytes = taken.bytes;
+  auto& transcript = taken.transcript;
+  if (!transcript) co_return false;
   log::info("The transcript " + transcriptFileName(uploadSession) + " belongs to " +
             recordingFileName(uploadSession) + "; it is not transcribed again");
   events.speechText.clear();
@@ -92,7 +97,7 @@ bool takeSavedTranscript(InterpretingEvents& events) {
     reports->transcriptTaken(std::make_shared<const Bytes>(std::move(*bytes)),
                              std::move(transcript->words));
   events.OnFinished();
-  return true;
+  co_return true;
 }
 
 std::string problemText(const std::string& lang) {
@@ -250,8 +255,8 @@ Step<> InterpretingEvents::uploadRecording(Transcription done) {
   }
   UploadForm upload{UploadBase::service, "api/upload_audio.php", uploadForm(done.kind),
                     std::move(read.part)};
-  nameUpload(upload);
-  SentUpload sent = co_await deliver(upload, done.kind);
+  nameUpload(upload, read.checksum);
+  SentUpload sent = co_await deliver(std::move(upload), done.kind);
   for (Object* panel : {panelLoading, panelEndNonVR, FSVideo}) setPanelActive(panel, false);
   if (goBack) {
     btnBackDisabled = false;
@@ -289,8 +294,8 @@ Step<> InterpretingEvents::uploadRecordingVR(Transcription done) {
   RecordingPart read = co_await readRecordingPart(*this);
   UploadForm upload{UploadBase::site, "api/upload_speaking_audio.php", std::move(fields),
                     std::move(read.part)};
-  nameUpload(upload);
-  SentUpload sent = co_await deliver(upload, UploadKind::speaking);
+  nameUpload(upload, read.checksum);
+  SentUpload sent = co_await deliver(std::move(upload), UploadKind::speaking);
   log::info(sent.reply ? sent.reply->text() : "The upload waits in the outbox");
   if (!done.resumed) {
     webview->reload();
@@ -311,7 +316,8 @@ void InterpretingEvents::PSVRSave() {
 // A recording that cannot be loaded is given up: its mark moves on, so the app never waits for
 // it again, and the user is told.
 Step<> InterpretingEvents::loadMP3toClip() {
-  if (takeSavedTranscript(*this)) co_return;
+  auto taking = takeSavedTranscript(*this);
+  if (co_await taking) co_return;
   std::string url = "file://" + runtime().platform().device->persistentDataPath().string() + "/" +
                     recordingFileName(uploadSession);
   Reply reply = co_await serviceOf(*this).getAudio(url);

@@ -1,6 +1,6 @@
 // The wait a trainee sees after a non-VR practice: wall-clock seconds from `nonVRSave` to the
-// upload request leaving the app, and the longest UI frame in between, for a 60 s and a 300 s
-// recording of speech. The real main scene runs on the simulated runtime with the real
+// upload request leaving the app, and the longest UI frame from the save until its reply is
+// settled and the loading panel gone, for recordings of speech from a minute to an hour. The real main scene runs on the simulated runtime with the real
 // pocketsphinx recogniser and the real MP3 encoder; background work runs on a thread, as on
 // the phone. Frames are paced at 60 per second of wall time after the save, so the loading
 // panel's frames are what a display would show. Beside each: the process's resident memory
@@ -175,6 +175,13 @@ class Practice {
       if (since(start) > 10 * seconds) throw std::runtime_error("no upload");
     }
     out.saveToUpload = since(start);
+    // The frames go on counting until the reply is settled and the loading panel gone: the
+    // trainee sees those too.
+    for (double settled = out.saveToUpload; app_.h.isOpen("Canvas/panelLoading");) {
+      out.longestFrame = std::max(out.longestFrame, frame({}));
+      paceTo(start, settled += kFrame);
+      if (since(start) > 10 * seconds) throw std::runtime_error("the loading panel stays");
+    }
     out.peakMb = residentMb("VmHWM");
     std::string text = app_.h.http().requestsTo(kUpload).back().field("audiotext");
     for (char c : text) out.words += c == ' ' || c == '\n';

@@ -3,9 +3,10 @@
 // goes through the decoder's silence detector in blocks of the size its command-line decoder
 // uses, so utterances end where that decoder ends them; each utterance is then decoded whole,
 // as the batch decoder decodes a file, with its cepstral mean taken over all of it. That makes
-// the batch decoder's word error rate (22.8 % on the test recordings, against 39.1 % for the
-// running mean of the continuous decoder) at the continuous decoder's speed. There are no
-// partial hypotheses: nothing is searched before an utterance is over.
+// the batch decoder's word error rate at the continuous decoder's speed: 22.8 % on the test
+// recordings, against 39.1 % for the running mean of the continuous decoder; on speech it was
+// not tuned to, the three come within two points of each other (ARCHITECTURE.md, "Speech to
+// text"). There are no partial hypotheses: nothing is searched before an utterance is over.
 #include <cstddef>
 #include <memory>
 #include <string>

@@ -58,7 +58,9 @@ void FrameLoop::start(double refreshRate) {
   sleeping_ = false;
   double rate = refreshRate >= 20 ? refreshRate : 60;
   refreshMs_ = int(std::lround(1000 / rate));
-  timer_.start(refreshMs_);
+  // The first frame at once: the window is up, and a refresh's wait would only put off the
+  // first scene's picture and everything that counts from it.
+  timer_.start(0);
 }
 
 bool FrameLoop::eventFilter(QObject*, QEvent* event) {

@@ -1,6 +1,9 @@
 #include "runtime/qt/qt_http.h"
 
 #include <QFile>
+#include <QIODevice>
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -31,6 +34,27 @@ struct Transfer {
   }
 };
 
+// The request's body as the network reads it, in pieces, from the bytes the request was
+// handed with: a recording's upload is never copied whole on the UI thread.
+class BodyDevice final : public QIODevice {
+ public:
+  explicit BodyDevice(Bytes body) : body_(std::move(body)) { open(QIODevice::ReadOnly); }
+  bool isSequential() const override { return false; }
+  qint64 size() const override { return qint64(body_.size()); }
+
+ protected:
+  qint64 readData(char* data, qint64 most) override {
+    const qint64 n = std::min(most, size() - pos());
+    if (n <= 0) return n < 0 ? -1 : 0;
+    std::memcpy(data, body_.data() + pos(), std::size_t(n));
+    return n;
+  }
+  qint64 writeData(const char*, qint64) override { return -1; }
+
+ private:
+  Bytes body_;
+};
+
 // With the file system's reason, so that a full disk reads as one in the log.
 HttpResponse cannotWrite(const std::filesystem::path& file, const QFile& handle) {
   HttpResponse response;
@@ -54,15 +78,21 @@ void QtHttp::send(HttpRequest request, std::function<void(HttpResponse)> done) {
   if (trust_.hasExtraCas()) qrequest.setSslConfiguration(trust_.configuration());
   if (!request.contentType.empty())
     qrequest.setHeader(QNetworkRequest::ContentTypeHeader, QString::fromStdString(request.contentType));
-  QByteArray body(reinterpret_cast<const char*>(request.body.data()), qsizetype(request.body.size()));
   // Without a check of its own a request keeps the client's policy (no https to http, no other
   // schemes).
   const bool checked = bool(request.redirectCheck);
   if (checked) qrequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
   QNetworkReply* reply = nullptr;
-  if (request.method == "GET") reply = manager_.get(qrequest);
-  else if (request.method == "POST") reply = manager_.post(qrequest, body);
-  else reply = manager_.sendCustomRequest(qrequest, QByteArray::fromStdString(request.method), body);
+  if (request.method == "GET") {
+    reply = manager_.get(qrequest);
+  } else {
+    // Owned by the reply, so it lasts as long as the network may read it.
+    auto* body = new BodyDevice(std::move(request.body));
+    qrequest.setHeader(QNetworkRequest::ContentLengthHeader, body->size());
+    if (request.method == "POST") reply = manager_.post(qrequest, body);
+    else reply = manager_.sendCustomRequest(qrequest, QByteArray::fromStdString(request.method), body);
+    body->setParent(reply);
+  }
 
   // Stopped as soon as the declared or the received length passes the limit, so no more than
   // the limit and one network read is ever held.

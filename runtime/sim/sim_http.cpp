@@ -91,24 +91,29 @@ SimReply SimHttp::replyFor(const std::string& url) {
 void SimHttp::send(HttpRequest request, std::function<void(HttpResponse)> done) {
   const std::string asked = request.url;
   SimReply r = replyFor(request.url);
-  sent_.push_back({request, *clock_});
+  // Kept as it was handed over, not copied: an upload's body and file are as large as an hour's
+  // recording, and the phone's client does not copy them either.
+  sent_.push_back({std::move(request), *clock_});
   for (int hops = 0; !r.location.empty(); ++hops) {
+    const HttpRequest& last = sent_.back().request;
     if (hops == 10) {
       r = SimReply::connectionFailure("Too many redirects from " + asked);
-    } else if (std::string refused = request.redirectCheck ? request.redirectCheck(r.location) : ""; !refused.empty()) {
+    } else if (std::string refused = last.redirectCheck ? last.redirectCheck(r.location) : ""; !refused.empty()) {
       log::info(refused);
       r = SimReply::connectionFailure(refused);
     } else {
-      request.url = r.location;
-      r = replyFor(request.url);
-      sent_.push_back({request, *clock_});
+      HttpRequest next = last;
+      next.url = r.location;
+      r = replyFor(next.url);
+      sent_.push_back({std::move(next), *clock_});
     }
   }
+  const HttpRequest& answered = sent_.back().request;
   HttpResponse response{r.replied, r.status, {}, r.errorText};
   // As a real transfer is stopped once it passes the limit, nothing of the body is kept.
-  if (r.body.size() > request.maxReplyBytes) response.tooLarge = true;
+  if (r.body.size() > answered.maxReplyBytes) response.tooLarge = true;
   else response.body = std::move(r.body);
-  InFlight flight{*clock_ + r.delay, request.bodyFile, nullptr, 0, std::move(response), std::move(done)};
+  InFlight flight{*clock_ + r.delay, answered.bodyFile, nullptr, 0, std::move(response), std::move(done)};
   // As a phone's client does, the body file is opened (and emptied) when the request leaves
   // and written as the body arrives, so two transfers into one file write over each other.
   if (!flight.bodyFile.empty()) {

@@ -418,12 +418,21 @@ class LegacyUpload : public RecordingManager {
     record(1, 1.0);
     ASSERT_TRUE(save(session).ok());
   }
+  // The file is read, kept and its body made off the frame: frames until the upload's step is
+  // over.
+  void upload(int session) {
+    const std::size_t before = sim().runtime().scheduler().liveCount();
+    manager().uploadRecording(session);
+    for (int frames = 0; frames < 30 && sim().runtime().scheduler().liveCount() > before; ++frames)
+      sim().frame();
+    EXPECT_EQ(sim().runtime().scheduler().liveCount(), before) << "the upload did not end";
+  }
 };
 
 TEST_F(LegacyUpload, SendsTheSessionsFileWithTheUserId) {
   saveSession(2);
   sim().http().reply(url, SimReply::ok("stored"));
-  manager().uploadRecording(2);
+  upload(2);
 
   const auto sent = sim().http().requestsTo(url);
   ASSERT_EQ(sent.size(), 1u);
@@ -433,7 +442,6 @@ TEST_F(LegacyUpload, SendsTheSessionsFileWithTheUserId) {
   EXPECT_EQ(sent[0].request.file->fileName, "presentation2.mp3");
   EXPECT_EQ(sent[0].request.file->bytes, fileBytes(2));
   EXPECT_EQ(sent[0].field("userId"), "5f2b9c0d41a7e");
-  sim().frame();
   EXPECT_TRUE(sim().logged("Form upload complete! stored"));
 }
 
@@ -449,8 +457,7 @@ TEST_F(LegacyUpload, LogsTheReplyWhateverItsStatusAndTheErrorWhenNoneCame) {
   };
   for (const auto& c : cases) {
     sim().http().replyOnce(url, c.reply);
-    manager().uploadRecording(0);
-    sim().frame();
+    upload(0);
     EXPECT_TRUE(sim().logContains(c.logged)) << c.logged;
   }
   EXPECT_FALSE(sim().logContains("Form upload complete! Connection refused"));
@@ -465,8 +472,7 @@ TEST_F(LegacyUpload, AnUploadThatDidNotArriveIsKeptWithItsForm) {
   for (SimReply reply : {SimReply::connectionFailure("Connection refused"),
                          SimReply::withStatus(500, "server trouble")}) {
     sim().http().replyOnce(url, reply);
-    manager().uploadRecording(2);
-    sim().frame();
+    upload(2);
     auto entries = outboxEntries(folder);
     ASSERT_EQ(entries.size(), 1u);
     const OutboxEntry& entry = entries[0];
@@ -481,8 +487,7 @@ TEST_F(LegacyUpload, AnUploadThatDidNotArriveIsKeptWithItsForm) {
     EXPECT_EQ(outboxRecording(folder, entry), fileBytes(2));
   }
   sim().http().replyOnce(url, SimReply::ok("stored"));
-  manager().uploadRecording(2);
-  sim().frame();
+  upload(2);
   EXPECT_TRUE(outboxEntries(folder).empty());
   auto sent = sim().http().requestsTo(url);
   ASSERT_EQ(sent.size(), 3u);
@@ -490,8 +495,7 @@ TEST_F(LegacyUpload, AnUploadThatDidNotArriveIsKeptWithItsForm) {
 }
 
 TEST_F(LegacyUpload, SendsNothingWithoutARecordingFile) {
-  manager().uploadRecording(1);
-  sim().frame();
+  upload(1);
   EXPECT_TRUE(sim().http().requests().empty());
   EXPECT_TRUE(sim().logContains("presentation1.mp3"));
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 
 #include "core/app_core.h"
 #include "core/outbox_sending.h"
@@ -10,6 +11,7 @@
 #include "core/service_config.h"
 #include "core_probe.h"
 #include "full_disk.h"
+#include "platform/background.h"
 #include "runtime/sim/harness.h"
 #include "test_support.h"
 
@@ -118,6 +120,40 @@ TEST_F(OutboxFolder, ListsOldestFirstAndForgetsRemovedEntries) {
   ASSERT_EQ(keep(interpretingForm("x", "ex1_advanced")), KeepOutcome::kept);
   EXPECT_EQ(names(outboxEntries(folder)),
             (std::vector<std::string>{"ex2_elementary", "ex3_advanced", "ex1_advanced"}));
+}
+
+// Work handed to the background waits here until the test runs it.
+struct HeldBackground : Background {
+  std::vector<std::function<void()>> work;
+  void run(std::function<void()> job, std::function<void()>) override { work.push_back(std::move(job)); }
+};
+
+bool anythingHiddenIn(const fs::path& folder) {
+  for (const auto& item : fs::directory_iterator(folder))
+    if (item.path().filename().string().starts_with(".")) return true;
+  return false;
+}
+
+// A delivered entry leaves the list at once and its files (as large as an hour's recording) go
+// in the background. What a removal set aside but did not delete, the app having ended first,
+// goes at the next keep and is not counted against the limits.
+TEST_F(OutboxFolder, ARemovedEntryLeavesTheListAtOnceAndItsFilesGoInTheBackground) {
+  ASSERT_EQ(keep(interpretingForm(std::string(3000, 'a'), "ex1")), KeepOutcome::kept);
+  HeldBackground later;
+  ASSERT_TRUE(removeFromOutbox(folder, outboxEntries(folder).at(0), &later));
+  EXPECT_TRUE(outboxEntries(folder).empty());
+  ASSERT_EQ(later.work.size(), 1u);
+  EXPECT_TRUE(anythingHiddenIn(folder));
+  later.work[0]();
+  EXPECT_FALSE(anythingHiddenIn(folder));
+
+  ASSERT_EQ(keep(interpretingForm(std::string(3000, 'b'), "ex2")), KeepOutcome::kept);
+  ASSERT_TRUE(removeFromOutbox(folder, outboxEntries(folder).at(0), &later));
+  limits = {50, 4000};
+  EXPECT_EQ(keep(interpretingForm(std::string(3000, 'c'), "ex3")), KeepOutcome::kept);
+  EXPECT_FALSE(anythingHiddenIn(folder));
+  later.work[1]();  // a deletion that outlived its run's removal harms nothing
+  EXPECT_EQ(names(outboxEntries(folder)), std::vector<std::string>{"ex3"});
 }
 
 // An entry this code did not write whole is left where it is and out of the list; the others
@@ -278,6 +314,10 @@ class OutboxResend : public testing::Test {
   Step<> runPass(ResendScope scope, ResendResult& result) {
     result = co_await resendOutbox(probe(), scope);
   }
+  Step<> keepAndSend(UploadForm form) {
+    KeptUpload kept = co_await keepBeforeSending(probe(), form);
+    co_await sendUpload(probe(), std::move(form), kept);
+  }
   std::vector<std::string> sentExercises() {
     std::vector<std::string> out;
     for (const SentRequest& r : h.http().requests()) out.push_back(r.field("ex"));
@@ -289,6 +329,27 @@ class OutboxResend : public testing::Test {
   SimHarness h{CORE_TEST_SCENES};
   AppCore core{h.platform(), ServiceConfig{}};
 };
+
+// The copy is made in the background from the form the flow lends it, and is whole in the
+// outbox before the request leaves; the request carries the form as the flow built it.
+TEST_F(OutboxResend, AnUploadIsKeptWholeBeforeItLeavesAndSentAsItWasBuilt) {
+  h.http().reply(uploadAudio, SimReply::ok("{}", 1.0));
+  UploadForm form = interpretingForm("mp3-take");
+  nameUpload(form);
+  const UploadForm built = form;
+  probe().start(keepAndSend(std::move(form)));
+  for (int frames = 0; frames < 10 && h.http().requests().empty(); ++frames) h.frame();
+  ASSERT_EQ(h.http().requests().size(), 1u);
+  auto entries = outboxEntries(core.outbox().folder());
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(outboxRecording(core.outbox().folder(), entries[0]), bytesOf("mp3-take"));
+  const SentRequest& sent = h.http().requests()[0];
+  EXPECT_EQ(sent.request.fields, built.fields);
+  ASSERT_TRUE(sent.request.file);
+  EXPECT_EQ(*sent.request.file, built.file);
+  h.advance(2);
+  EXPECT_TRUE(waiting().empty()) << "delivered, so forgotten";
+}
 
 TEST_F(OutboxResend, SendsOldestFirstWithTheCurrentTokenAndRemovesWhatArrived) {
   keep("ex1");

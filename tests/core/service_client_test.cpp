@@ -37,10 +37,13 @@ class ServiceClientTest : public testing::Test {
   TempFolder data;
   ServiceClient client{http, background, ServiceConfig{}, data.path(), fakeMp3Decoder};
 
-  // The reply, and the decoding it started in the background.
+  // The reply, with the work before it (a file read, a multipart body) and after it (decoding)
+  // that runs in the background, delivered as the frame loop would.
   Reply finish(Completion<Reply> done) {
-    http.deliver();
-    background.deliver();
+    for (int round = 0; round < 3 && !done.done(); ++round) {
+      http.deliver();
+      background.deliver();
+    }
     EXPECT_TRUE(done.done());
     return done.done() ? done.value() : Reply{};
   }
@@ -214,10 +217,9 @@ TEST_F(ServiceClientTest, AFileGetWritesTheBodyToItsFileAndKeepsNoneOfIt) {
 
 TEST_F(ServiceClientTest, ALocalFilePastTheLimitIsNotRead) {
   std::filesystem::resize_file((test::writeFile(data / "big.mp3", "MP3:"), data / "big.mp3"), (128 << 20) + 1);
-  auto done = client.getAudio("file://" + (data / "big.mp3").string());
-  ASSERT_TRUE(done.done());
-  EXPECT_EQ(done.value().outcome, RequestOutcome::connectionFailure);
-  EXPECT_NE(done.value().errorText.find("larger than the 128 MB allowed"), std::string::npos);
+  Reply reply = finish(client.getAudio("file://" + (data / "big.mp3").string()));
+  EXPECT_EQ(reply.outcome, RequestOutcome::connectionFailure);
+  EXPECT_NE(reply.errorText.find("larger than the 128 MB allowed"), std::string::npos);
 }
 
 TEST_F(ServiceClientTest, ErrorStatusKeepsTheBodyForFlowsThatReadIt) {
@@ -296,7 +298,10 @@ TEST_F(ServiceClientTest, FormPostIsUrlEncodedInTheCallersOrder) {
 TEST_F(ServiceClientTest, FormPostWithAFileIsMultipart) {
   http.reply("https://s/api/upload_audio.php", SimReply::ok("{}"));
   FilePart audio{"audio", "presentation0.mp3", asBytes("MP3:frames")};
-  finish(client.postForm("https://s/api/upload_audio.php", {{"vrmode", "no"}}, audio));
+  auto done = client.postForm("https://s/api/upload_audio.php", {{"vrmode", "no"}}, audio);
+  http.deliver();
+  EXPECT_TRUE(http.requests().empty()) << "a recording's body is made in the background first";
+  finish(done);
   const HttpRequest& sent = http.requests().at(0).request;
   const std::string prefix = "multipart/form-data; boundary=";
   ASSERT_EQ(sent.contentType.rfind(prefix, 0), 0u);
@@ -349,6 +354,7 @@ TEST_F(ServiceClientTest, ReplyAfterTheClientIsGoneHarmsNothing) {
   }
   clock = 1.0;
   http.deliver();
+  background.deliver();
   ASSERT_TRUE(done.done());
   EXPECT_TRUE(done.value().clip);
 }
@@ -356,9 +362,11 @@ TEST_F(ServiceClientTest, ReplyAfterTheClientIsGoneHarmsNothing) {
 TEST_F(ServiceClientTest, LocalFileInTheDataFolderIsReadWithoutTheNetwork) {
   test::writeFile(data / "presentation0.mp3", "MP3:recorded");
   auto audio = client.getAudio("file://" + data.path().string() + "/presentation0.mp3");
-  ASSERT_TRUE(audio.done());  // nothing to wait for
-  EXPECT_EQ(audio.value().outcome, RequestOutcome::success);
-  EXPECT_EQ(audio.value().clip->name, "file://" + data.path().string() + "/presentation0.mp3");
+  EXPECT_FALSE(audio.done()) << "a recording is read and decoded in the background";
+  Reply reply = finish(audio);
+  EXPECT_EQ(reply.outcome, RequestOutcome::success);
+  ASSERT_TRUE(reply.clip);
+  EXPECT_EQ(reply.clip->name, "file://" + data.path().string() + "/presentation0.mp3");
   EXPECT_TRUE(http.requests().empty());
 }
 
@@ -371,12 +379,11 @@ TEST_F(ServiceClientTest, LocalFilesOutsideTheDataFolderAreNotServed) {
                                elsewhere.path().filename().string() + "/secret.txt",
                            (data / "link.txt").string(), (data / "missing.txt").string(), data.path().string(),
                            std::string("relative/notes.txt")}) {
-    auto done = client.getText("file://" + path);
-    ASSERT_TRUE(done.done());
-    EXPECT_EQ(done.value().outcome, RequestOutcome::connectionFailure) << path;
-    EXPECT_TRUE(done.value().body.empty()) << path;
+    Reply reply = finish(client.getText("file://" + path));
+    EXPECT_EQ(reply.outcome, RequestOutcome::connectionFailure) << path;
+    EXPECT_TRUE(reply.body.empty()) << path;
   }
-  EXPECT_EQ(client.getText("file://" + (data / "notes.txt").string()).value().text(), "mine");
+  EXPECT_EQ(finish(client.getText("file://" + (data / "notes.txt").string())).text(), "mine");
   EXPECT_TRUE(http.requests().empty());
 }
 

@@ -259,8 +259,16 @@ TEST_F(NonVRPractice, SaveTranscribesUploadsInOrderAndOpensTheSavedList) {
   EXPECT_FALSE(h.isOpen(nonvr::panel));
   EXPECT_FALSE(h.isOpen(at::loading));
   EXPECT_TRUE(h.isOpen(at::savedList)) << "the check with show true opens the list";
-  ASSERT_FALSE(h.http().requestsTo(checkUrl).empty());
-  EXPECT_GT(h.http().requestsTo(checkUrl).back().time, uploads[0].time);
+  // The request's place in the order they left; none: past the end.
+  const auto& sent = h.http().requests();
+  auto lastTo = [&](const std::string& url) {
+    std::size_t at = sent.size();
+    for (std::size_t i = 0; i < sent.size(); ++i)
+      if (sent[i].request.url == url) at = i;
+    return at;
+  };
+  ASSERT_LT(lastTo(checkUrl), sent.size());
+  EXPECT_GT(lastTo(checkUrl), lastTo(uploadUrl)) << "the list is asked for after the upload";
 }
 
 // The recogniser hears the practice as it is recorded; at the save only the end remains, and

@@ -77,9 +77,9 @@ TEST_F(VRHandOff, AnInterpretingPracticeGoesFromThePreVRPanelToTheUpload) {
   EXPECT_EQ(storedOnDisk(prefs::pendingUploadAudio), "YES");
   h.frame();  // the interpreting panel sees the mark
   // "PROCESSING" lasts as long as the transcription; the scene left its transcript beside the
-  // recording, so the transcription is over in the same frame, and once the file is read (off
-  // the frame) only the upload is under way.
-  h.frame();
+  // recording, so the transcription is over once the file and the transcript are read (off the
+  // frame), and once the upload is kept (off the frame too) only its request is under way.
+  for (int frames = 0; frames < 10 && h.http().requestsTo(uploadUrl).empty(); ++frames) h.frame();
   EXPECT_EQ(prefs().getString(prefs::pendingUploadAudio), "NO");
   EXPECT_TRUE(h.isOpen(at::loading));
   EXPECT_EQ(h.http().requestsTo(uploadUrl).size(), 1u);
@@ -222,7 +222,8 @@ TEST_F(SpeakingHandOff, APracticeGoesFromThePageThroughTheRoomToTheUploadAndBack
   EXPECT_FALSE(h.isOpen(vr::last));
 
   gazeAndTrigger(vr::next + "/button");
-  h.frame();
+  // Read from its file and decoded off the frame.
+  for (int frames = 0; frames < 5 && shown(vr::monitor2) != slideFile(1); ++frames) h.frame();
   EXPECT_EQ(shown(vr::monitor2), slideFile(1)) << "the second slide, read by its content";
   EXPECT_FALSE(h.isOpen(vr::next));
   gazeAndTrigger(vr::start + "/button");
