@@ -136,7 +136,7 @@ class CapturedSamples {
   std::size_t heldBytes() const {
     std::lock_guard lock(mutex_);
     std::size_t n = 0;
-    for (const auto& block : blocks_) n += block.samples.size() * sizeof(std::int16_t);
+    for (const auto& block : blocks_) n += block.samples.capacity() * sizeof(std::int16_t);
     return n;
   }
   std::size_t movedBytes() const {
@@ -165,7 +165,8 @@ class CapturedSamples {
     while (resident_.size() > scratch_.window && spilling()) {
       Block& old = blocks_[resident_.front()];
       if (!moveOut(resident_.front(), old)) return;
-      old.samples = {};
+      // A fresh vector, so that the memory goes (assigning {} would keep it).
+      old.samples = std::vector<std::int16_t>();
       old.inFile = true;
       resident_.pop_front();
     }
