@@ -1,6 +1,6 @@
 #pragma once
 // The phone itself: orientation, screen, platform kind, network, identity, permissions and
-// the app's persistent data folder.
+// the app's persistent data and cache folders.
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -40,6 +40,8 @@ class Device {
 
   // The app's private folder that survives restarts.
   virtual std::filesystem::path persistentDataPath() const = 0;
+  // The app's private folder for what it may lose (scratch files); it may not exist yet.
+  virtual std::filesystem::path cachePath() const = 0;
 };
 
 }  // namespace rehearse

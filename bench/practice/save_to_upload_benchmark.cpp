@@ -8,8 +8,11 @@
 // asserted.
 //
 //   bench-save-upload [--pace N] [--lengths S,S,...] [--after-save-only | --while-recording-only]
+//                     [--capture-in-memory]
 //     N: how many times faster than real time the practice itself records (default 2; 1 is
-//     what a phone does); S: the practices' lengths in seconds (default 60,300,900,3600)
+//     what a phone does); S: the practices' lengths in seconds (default 60,300,900,3600);
+//     --capture-in-memory: the capture's older blocks are not moved to a scratch file, for
+//     the figures beside those of the app as it is
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -145,6 +148,8 @@ class Practice {
     events().currentModule = 1;
   }
 
+  void keepCaptureInMemory() { app_.h.microphone().scratchFolder.clear(); }
+
   // One practice from the ready overlay to the upload; `streamed`: transcribed while it
   // records, otherwise only after the save.
   Figures run(double seconds, double pace, bool streamed) {
@@ -243,16 +248,20 @@ int main(int argc, char** argv) {
   const char* paceText = option(argc, argv, "--pace");
   double pace = paceText ? std::stod(paceText) : 2;
   const auto lengths = lengthsFrom(option(argc, argv, "--lengths"));
-  bool afterSaveOnly = false, whileRecordingOnly = false;
+  bool afterSaveOnly = false, whileRecordingOnly = false, inMemory = false;
   for (int i = 1; i < argc; ++i) {
     afterSaveOnly = afterSaveOnly || !std::strcmp(argv[i], "--after-save-only");
     whileRecordingOnly = whileRecordingOnly || !std::strcmp(argv[i], "--while-recording-only");
+    inMemory = inMemory || !std::strcmp(argv[i], "--capture-in-memory");
   }
-  std::printf("save to upload of a non-VR practice (recording paced at %.1f x real time)\n", pace);
+  std::printf("save to upload of a non-VR practice (recording paced at %.1f x real time; the capture's\n"
+              "older blocks %s)\n",
+              pace, inMemory ? "kept in memory" : "moved to a scratch file");
   std::printf("  %-30s %8s %12s %14s %7s %9s %9s %9s %11s %10s %9s\n", "path", "length",
               "save->upload", "longest frame", "words", "at rest", "before", "peak", "over before",
               "over rest", "per s");
   Practice practice;
+  if (inMemory) practice.keepCaptureInMemory();
   practice.run(8, 0, false);  // the model loads at the first transcription; not in the figures
   for (bool streamed : {false, true}) {
     if ((streamed && afterSaveOnly) || (!streamed && whileRecordingOnly)) continue;

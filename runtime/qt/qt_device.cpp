@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QTimeZone>
 #include <QNetworkInformation>
+#include <QStandardPaths>
 
 #include "runtime/qt/rules/device_id.h"
 
@@ -31,6 +32,11 @@ QtDevice::QtDevice(std::filesystem::path dataFolder)
 }
 
 QtDevice::~QtDevice() { setKeepAwake(false); }
+
+std::filesystem::path QtDevice::cachePath() const {
+  const QString folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+  return folder.isEmpty() ? dataFolder_ / "cache" : std::filesystem::path(folder.toStdString());
+}
 
 bool QtDevice::networkReachable() const {
   auto* info = QNetworkInformation::instance();

@@ -42,6 +42,7 @@ class QtDevice : public Device {
   }
   int utcOffsetAt(std::int64_t utcSeconds) const override;
   std::filesystem::path persistentDataPath() const override { return dataFolder_; }
+  std::filesystem::path cachePath() const override;
 
  private:
   void changed(bool wasLandscape);

@@ -19,6 +19,8 @@ QAudioDevice inputNamed(const std::string& name) {
 }
 }  // namespace
 
+QtMicrophone::QtMicrophone(std::filesystem::path scratchFolder) : scratchFolder_(std::move(scratchFolder)) {}
+
 QtMicrophone::~QtMicrophone() {
   for (auto& [name, capture] : captures_)
     if (capture->source) capture->source->stop();
@@ -52,7 +54,9 @@ AudioClipPtr QtMicrophone::start(const std::string& device, bool loop, int lengt
   capture->clip->name = "microphone";
   capture->clip->channels = 1;
   capture->clip->frequency = frequency;
-  capture->clip->captured.emplace(std::size_t(lengthSeconds) * std::size_t(frequency));
+  capture->clip->captured.emplace(std::size_t(lengthSeconds) * std::size_t(frequency),
+                                  CaptureScratch{scratchFolder_, CaptureScratch{}.window,
+                                                 [](const std::string& problem) { log::error("microphone: " + problem); }});
   capture->loop = loop;
   capture->source = std::make_unique<QAudioSource>(input, format);
   capture->io = capture->source->start();
@@ -73,7 +77,7 @@ void QtMicrophone::read(Capture& capture) {
   auto* pcm = reinterpret_cast<const std::int16_t*>(bytes.constData());
   std::size_t count = std::size_t(bytes.size()) / 2;
   auto& samples = *capture.clip->captured;
-  for (std::size_t i = 0; i < count && capture.recording; ++i) {
+  for (std::size_t i = 0; i < count && capture.recording;) {
     if (capture.written >= samples.size()) {
       if (!capture.loop) {
         // A full clip ends the capture, as the phone's recorder does.
@@ -83,7 +87,10 @@ void QtMicrophone::read(Capture& capture) {
       }
       capture.written = 0;
     }
-    samples.set(capture.written++, pcm[i]);
+    const std::size_t n = std::min(count - i, samples.size() - capture.written);
+    samples.write(capture.written, std::span(pcm + i, n));
+    capture.written += n;
+    i += n;
   }
 }
 

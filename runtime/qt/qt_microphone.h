@@ -3,6 +3,7 @@
 // rate, written from the clip's start as sound arrives; a looping capture wraps round, a
 // plain one stops when the clip is full.
 #include <QAudioSource>
+#include <filesystem>
 #include <map>
 #include <memory>
 
@@ -12,6 +13,8 @@ namespace rehearse {
 
 class QtMicrophone : public Microphone {
  public:
+  // A capture's older blocks go to a scratch file in `scratchFolder`; none: all stay in memory.
+  explicit QtMicrophone(std::filesystem::path scratchFolder = {});
   ~QtMicrophone() override;
   std::vector<std::string> devices() const override;
   FrequencyRange frequencyRange(const std::string& device) const override;
@@ -31,6 +34,7 @@ class QtMicrophone : public Microphone {
   };
   void read(Capture& capture);
 
+  std::filesystem::path scratchFolder_;
   std::map<std::string, std::unique_ptr<Capture>> captures_;
 };
 

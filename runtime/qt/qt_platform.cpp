@@ -52,7 +52,7 @@ QtPlatform::QtPlatform(std::filesystem::path dataFolder, ResourceFolders resourc
                                                 [service](std::string_view url) { return isServicePage(url, service); },
                                                 *trust_)),
       video_(std::make_unique<QtVideoHost>(*pending_, *trust_)),
-      microphone_(std::make_unique<QtMicrophone>()),
+      microphone_(std::make_unique<QtMicrophone>(device_->cachePath())),
       audio_(std::make_unique<QtAudioOutput>()),
       shareSheet_(std::make_unique<QtShareSheet>(*window_)),
       browser_(std::make_unique<QtBrowser>()),

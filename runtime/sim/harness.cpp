@@ -34,6 +34,7 @@ SimHarness::SimHarness(std::filesystem::path sceneFolder, std::filesystem::path 
   platform_.webViews = &webViews_;
   platform_.video = &video_;
   platform_.microphone = &microphone_;
+  microphone_.scratchFolder = device_.cachePath();
   platform_.audio = &audio_;
   platform_.browser = &browser_;
   platform_.shareSheet = &share_;

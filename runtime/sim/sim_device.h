@@ -54,6 +54,7 @@ class SimDevice : public Device {
     return utcOffset ? utcOffset(utcSeconds) : 0;
   }
   std::filesystem::path persistentDataPath() const override { return dataPath_; }
+  std::filesystem::path cachePath() const override { return dataPath_; }
 
  private:
   std::filesystem::path dataPath_;

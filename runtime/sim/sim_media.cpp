@@ -4,6 +4,8 @@
 #include <cstring>
 #include <fstream>
 
+#include "engine/log.h"
+
 namespace rehearse {
 
 SimVideoInfo SimVideoPlayer::info() const {
@@ -147,7 +149,9 @@ AudioClipPtr SimMicrophone::start(const std::string& device, bool loop, int leng
   clip_->name = "Microphone";
   clip_->channels = 1;
   clip_->frequency = frequency;
-  clip_->captured.emplace(std::size_t(lengthSeconds) * std::size_t(frequency));
+  clip_->captured.emplace(std::size_t(lengthSeconds) * std::size_t(frequency),
+                          CaptureScratch{scratchFolder, scratchWindow,
+                                         [](const std::string& problem) { log::error("microphone: " + problem); }});
   recording_ = true;
   loop_ = loop;
   written_ = 0;
@@ -167,13 +171,13 @@ void SimMicrophone::advance(double dt) {
   CapturedSamples& samples = *clip_->captured;
   std::size_t to = std::min<std::size_t>(std::size_t(target), samples.size());
   double step = double(sourceRate) / clip_->frequency;
+  std::vector<std::int16_t> values(to > from ? to - from : 0);
   for (std::size_t i = from; i < to; ++i) {
     std::size_t s = std::size_t(double(sourceAt_) + double(i - from) * step);
     if (repeats && !source.empty()) s %= source.size();
-    const std::int16_t value = s < source.size() ? capturedValue(source[s]) : 0;
-    // Silence after the source is what the clip reads anyway; it takes no memory.
-    if (value != 0 || samples.at(i) != 0) samples.set(i, value);
+    values[i - from] = s < source.size() ? capturedValue(source[s]) : 0;
   }
+  samples.write(from, values);
   sourceAt_ += std::size_t(double(to - from) * step);
   written_ = double(to);
   if (to >= samples.size()) {

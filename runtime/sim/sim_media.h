@@ -95,6 +95,9 @@ class SimMicrophone : public Microphone {
   bool repeats = false;
   int sourceRate = 44100;
   bool opens = true;
+  // Where a capture's older blocks go (none: all stay in memory), and how many stay in memory.
+  std::filesystem::path scratchFolder;
+  std::size_t scratchWindow = CaptureScratch{}.window;
 
   std::vector<std::string> devices() const override { return deviceNames; }
   FrequencyRange frequencyRange(const std::string&) const override { return range; }

@@ -191,6 +191,48 @@ TEST_F(RecordingManager, ACapturesMemoryFollowsWhatItHeardNotItsPlannedLength) {
   EXPECT_LE(clip.captured->heldBytes(), heard + CapturedSamples::kBlock * sizeof(std::int16_t));
 }
 
+// A long capture whose older blocks go to the scratch file saves, as it records and again
+// from the clip after that, the very bytes of one held whole in memory.
+TEST(RecordingManagerMovingBlocks, SavesTheBytesOfACaptureHeldInMemory) {
+  struct Saved {
+    std::vector<std::uint8_t> first, second;
+    std::size_t moved = 0;
+  };
+  const auto recordAndSaveTwice = [](bool moving) {
+    test::RecordingHarness app{AUDIO_TEST_SCENES};
+    auto& microphone = app.sim.microphone();
+    microphone.source = test::toneClip(7.3, 44100, {440.0, 1234.5}).samples;
+    microphone.repeats = true;
+    if (moving)
+      microphone.scratchWindow = 2;
+    else
+      microphone.scratchFolder.clear();
+    EXPECT_EQ(app.sim.load("Recording"), "");
+    app.sim.frame();
+    auto& manager = app.sim.component<SoundRecordingManager>("EventSystem");
+    manager.startRecording(40);
+    app.sim.advance(31.0);
+    manager.stopRecording();
+    Saved saved;
+    for (int session : {0, 1}) {
+      auto file = manager.saveRecording(session).file;
+      for (int frames = 0; !file.done() && frames < 10; ++frames) app.sim.frame();
+      EXPECT_TRUE(file.done() && file.value().ok());
+      (session == 0 ? saved.first : saved.second) = readWholeFile(app.file(session)).value_or(std::vector<std::uint8_t>{});
+    }
+    saved.moved = manager.recorder()->clip()->captured->movedBytes();
+    return saved;
+  };
+  const Saved inMemory = recordAndSaveTwice(false);
+  const Saved moved = recordAndSaveTwice(true);
+  EXPECT_EQ(inMemory.moved, 0u);
+  EXPECT_GT(moved.moved, 15 * CapturedSamples::kBlock) << "most of the capture went to the file";
+  ASSERT_FALSE(inMemory.first.empty());
+  EXPECT_EQ(moved.first, inMemory.first) << "encoded while recording";
+  EXPECT_EQ(moved.second, inMemory.second) << "encoded from the clip at a second save";
+  EXPECT_EQ(inMemory.second, inMemory.first);
+}
+
 // What is worked out of a recording as it records (the report's voice) sees every sample of the
 // clip the file holds, once and in order: the capture's as it arrives, and the rest of the clip
 // at the save. Nothing follows the save.
