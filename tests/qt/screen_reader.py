@@ -48,14 +48,24 @@ def shown(nodes):
 
 
 changed = []  # the source of each accessible-name change, read when asked
+announced = []  # (role, name) of each accessible-name change, read as it arrives
 
 
 def on_name_change(event):
     changed.append(event.source)
+    # Read now: on a busy machine the panel may be laid out again before the test asks, and the
+    # node that announced the change is then gone, though the announcement was made.
+    try:
+        announced.append((event.source.getRoleName(), str(event.any_data or event.source.name)))
+    except Exception:  # that node went before its event was read
+        pass
 
 
 def heard(role, name):
-    """Whether a node whose name changed is now a ROLE named NAME."""
+    """Whether a ROLE named NAME was announced: a node that said so as its name changed, or one
+    whose name changed and that is now a ROLE named NAME."""
+    if (role, name) in announced:
+        return True
     for source in changed:
         try:
             if source.getRoleName() == role and source.name == name:
