@@ -31,7 +31,7 @@ std::optional<int> octet(std::string_view digits) {
 // Only the plain dotted form: "127.1", "0177.0.0.1" and other spellings that some resolvers
 // read as loopback are refused rather than guessed at.
 bool isIpv4Loopback(std::string_view host) {
-  // Split by hand: clang 14, which builds the fuzzing tree, cannot compile libstdc++ 12's views.
+  // Split by hand: clang 14, which builds the sanitized tree, cannot compile libstdc++ 12's views.
   std::vector<std::optional<int>> parts;
   for (std::size_t from = 0;;) {
     auto dot = host.find('.', from);

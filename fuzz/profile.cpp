@@ -9,7 +9,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace rehearse;
   auto replies = fuzz::documents(data, size, 1);
   fuzz::FuzzApp run;
-  auto& h = run.app.h;
   run.signedIn(fuzz::replyOf(replies[0]));
   run.launch();
   run.settle(4);

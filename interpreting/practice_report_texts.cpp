@@ -145,10 +145,6 @@ const char* valueFormat(report::Figure f) {
   return f == report::Figure::Pace || f == report::Figure::AudienceShare ? "%.0f" : "%.1f";
 }
 
-std::string withUnit(report::Figure f, double value, const Phrases& p) {
-  return printed(valueFormat(f), value) + " " + p.units[int(f)];
-}
-
 std::string kindText(const Report& r, const Phrases& p) { return p.kinds[int(r.kind)]; }
 
 }  // namespace

@@ -22,8 +22,6 @@ std::string readAll(const std::filesystem::path& file) {
   return text.str();
 }
 
-Bytes bytesOf(std::string_view text) { return Bytes(text.begin(), text.end()); }
-
 TEST(DownloadFileName, IsTheLastPathSegmentPercentDecodedAndMadeSafe) {
   struct Case {
     std::string url, name;

@@ -407,7 +407,7 @@ TEST_F(ScriptRunTest, WaitFileWaitsUntilTheFileIsThereOrGivesUp) {
   std::filesystem::create_directories(folder);
   auto signal = (folder / "done").string();
   auto& button = h.component<Button>("Canvas/panel/button");
-  button.clicked.connect(button, [this, &button, signal] {
+  button.clicked.connect(button, [&button, signal] {
     button.start([](std::string path) -> Step<> {
       co_await wait(0.5);
       std::ofstream(path) << "done\n";

@@ -64,7 +64,7 @@ TEST(Gaze, FramesMakeSpansAndTheirSharesOfTheTalk) {
 
 // The report takes the spans of a VR practice within its recording only.
 TEST(Gaze, AVRReportTakesTheSpansWithinItsRecording) {
-  auto clip = std::make_shared<AudioClip>("talk", 1, 44100, std::vector<float>(44100 * 4, 0.0f));
+  auto clip = std::make_shared<AudioClip>(AudioClip{"talk", 1, 44100, std::vector<float>(44100 * 4, 0.0f)});
   ReportInput input;
   input.recording = clip;
   input.kind = PracticeKind::InterpretingVR;
