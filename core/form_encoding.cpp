@@ -66,21 +66,30 @@ std::string randomBoundary() {
 
 namespace {
 
+// Sized before it is filled: the file part is a recording of up to an hour, and a body grown
+// by doubling would hold up to twice its size, and a copy while it moves.
 Bytes multipartBody(std::string_view boundary, const std::vector<FormField>& fields,
                     const FilePart& file) {
-  Bytes body;
   const std::string delimiter = "--" + std::string(boundary) + "\r\n";
-  append(body, delimiter);
-  append(body, "Content-Disposition: form-data; name=\"" + headerParameter(file.field) +
-                   "\"; filename=\"" + headerParameter(file.fileName) + "\"\r\n");
-  append(body, "Content-Type: " + file.contentType + "\r\n\r\n");
+  const std::string fileHead = delimiter + "Content-Disposition: form-data; name=\"" +
+                               headerParameter(file.field) + "\"; filename=\"" +
+                               headerParameter(file.fileName) + "\"\r\nContent-Type: " +
+                               file.contentType + "\r\n\r\n";
+  std::vector<std::string> fieldHeads;
+  std::size_t size = fileHead.size() + file.bytes.size() + 2 + boundary.size() + 6;
+  for (const auto& field : fields) {
+    fieldHeads.push_back(delimiter + "Content-Disposition: form-data; name=\"" +
+                         headerParameter(field.name) + "\"\r\n\r\n");
+    size += fieldHeads.back().size() + field.value.size() + 2;
+  }
+  Bytes body;
+  body.reserve(size);
+  append(body, fileHead);
   body.insert(body.end(), file.bytes.begin(), file.bytes.end());
   append(body, "\r\n");
-  for (const auto& field : fields) {
-    append(body, delimiter);
-    append(body, "Content-Disposition: form-data; name=\"" + headerParameter(field.name) +
-                     "\"\r\n\r\n");
-    append(body, field.value);
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    append(body, fieldHeads[i]);
+    append(body, fields[i].value);
     append(body, "\r\n");
   }
   append(body, "--" + std::string(boundary) + "--\r\n");

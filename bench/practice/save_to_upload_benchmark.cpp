@@ -133,7 +133,6 @@ class Practice {
   Practice() {
     // The runtime holds its own copy of the platform, made with the app.
     app_.h.runtime().platform().speech = &recognizers_;
-    app_.h.runtime().platform().background = &background_;
     app_.h.http().replyPrefix(test::serviceUrl("api/"), SimReply::ok(R"({"status_message":"ok"})"));
     app_.services.prefs.setString("token", "tok-1234");
     app_.services.prefs.setString("userid", "u9");
@@ -221,7 +220,8 @@ class Practice {
   double restMb_ = 0;
   PocketsphinxRecognizerFactory recognizers_;
   ThreadBackground background_;
-  test::SimApp app_;
+  // The service client encodes an upload's body on the same thread, as on a phone.
+  test::SimApp app_{background_};
 };
 
 const char* option(int argc, char** argv, const char* name) {

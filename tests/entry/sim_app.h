@@ -31,6 +31,13 @@ struct SimApp {
     registerAppComponents(h.registry());
     services.attach(h.runtime());
   }
+  // The app with its background work on the caller's `background` (a thread, as on a phone)
+  // from the start: the services hold the one they are made with.
+  explicit SimApp(Background& background)
+      : h(SimHarness::defaultSceneFolder()), services(withBackground(h, background), testConfig()) {
+    registerAppComponents(h.registry());
+    services.attach(h.runtime());
+  }
   // The app started on a data folder that an earlier run left, the settings read from it.
   SimApp(std::filesystem::path sceneFolder, std::filesystem::path dataFolder)
       : h(std::move(sceneFolder), std::move(dataFolder)) {
@@ -46,6 +53,12 @@ struct SimApp {
 
   SimHarness h;
   AppServices services{h.platform(), testConfig()};
+
+ private:
+  static Platform& withBackground(SimHarness& h, Background& background) {
+    h.platform().background = &background;
+    return h.platform();
+  }
 };
 
 }  // namespace rehearse::test
