@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -92,6 +93,25 @@ TEST(RecognizerAgreement, WhileRecordingAndAfterTheSaveGiveTheSameResults) {
     for (std::size_t i = 0; i < afterSave.results.size(); ++i)
       EXPECT_EQ(whileRecording.results[i].words, afterSave.results[i].words);
   }
+}
+
+// The recogniser loads only the pronunciations of words its language model knows, written to
+// a temporary file; where no such file can be made it loads the whole dictionary, and hears
+// the same words either way.
+TEST(RecognizerAgreement, TheWholeDictionaryWhereNoneCanBeWrittenGivesTheSameWords) {
+  auto clip = test_audio::readRecording(test_audio::recordingFiles().at(5));
+  Transcription searchable = Transcriber(model()).transcribe(clip);
+  const char* before = std::getenv("TMPDIR");
+  const std::string kept = before ? before : "";
+  Transcriber withoutTemp(model());  // its simulated phone's folders made first
+  setenv("TMPDIR", "/nonexistent/rehearse-no-temp", 1);
+  Transcription whole = withoutTemp.transcribe(clip);
+  if (before) setenv("TMPDIR", kept.c_str(), 1);
+  else unsetenv("TMPDIR");
+  ASSERT_TRUE(searchable.finished);
+  ASSERT_TRUE(whole.finished) << whole.error.value_or("");
+  ASSERT_FALSE(searchable.results.empty());
+  EXPECT_EQ(texts(searchable.results), texts(whole.results));
 }
 
 // The accuracy of the batch decoder, which decodes each file whole, on the app's 44.1 kHz
