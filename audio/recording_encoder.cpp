@@ -29,8 +29,22 @@ struct RecordingEncoder::Stream {
   Background* background = nullptr;
   std::unique_ptr<Mp3Writer> writer;
   std::vector<std::int16_t> queued;
+  // The samples [from, to) of a finished clip, which the last piece reads after `queued`.
+  AudioClipPtr rest;
+  std::size_t restFrom = 0, restTo = 0;
   std::optional<Ending> ending;
   bool busy = false;
+
+  void writeRest() {
+    if (!rest) return;
+    std::vector<std::int16_t> pcm;
+    readInBlocks(*rest, restFrom, restTo, kReadSamples, [&](std::span<const float> samples) {
+      pcm.clear();
+      appendPcm16(samples, pcm);
+      writer->write(pcm);
+    });
+    rest = nullptr;
+  }
 
   // One piece of work at a time; the last one also ends the stream and writes the file.
   static void pump(const std::shared_ptr<Stream>& self) {
@@ -49,6 +63,7 @@ struct RecordingEncoder::Stream {
     self->background->run(
         [self, result, pcm = std::move(pcm), file = self->ending->file] {
           self->writer->write(pcm);
+          self->writeRest();
           *result = finish(*self->writer, file);
         },
         [self, result] {
@@ -66,21 +81,35 @@ struct RecordingEncoder::Stream {
   }
 };
 
-std::unique_ptr<RecordingEncoder> RecordingEncoder::open(Background& background, AudioClipPtr clip,
-                                                         int bitRate, std::string* error) {
+std::shared_ptr<RecordingEncoder::Stream> RecordingEncoder::openStream(Background& background,
+                                                                       const AudioClipPtr& clip,
+                                                                       int bitRate, std::string* error) {
   if (!clip) {
     if (error) *error = "nothing to encode";
     return nullptr;
   }
-  auto stream = std::make_shared<Stream>();
+  auto stream = std::make_shared<RecordingEncoder::Stream>();
   stream->background = &background;
   stream->writer = WavToMp3::OpenWriter(*clip, bitRate, error);
-  if (!stream->writer) return nullptr;
-  return std::unique_ptr<RecordingEncoder>(new RecordingEncoder(std::move(clip), std::move(stream)));
+  return stream->writer ? stream : nullptr;
 }
 
-RecordingEncoder::RecordingEncoder(AudioClipPtr clip, std::shared_ptr<Stream> stream)
-    : clip_(std::move(clip)), stream_(std::move(stream)) {}
+std::unique_ptr<RecordingEncoder> RecordingEncoder::open(Background& background, AudioClipPtr clip,
+                                                         int bitRate, std::string* error) {
+  auto stream = openStream(background, clip, bitRate, error);
+  if (!stream) return nullptr;
+  return std::unique_ptr<RecordingEncoder>(new RecordingEncoder(std::move(clip), std::move(stream), false));
+}
+
+std::unique_ptr<RecordingEncoder> RecordingEncoder::openFinished(Background& background, AudioClipPtr clip,
+                                                                 int bitRate, std::string* error) {
+  auto stream = openStream(background, clip, bitRate, error);
+  if (!stream) return nullptr;
+  return std::unique_ptr<RecordingEncoder>(new RecordingEncoder(std::move(clip), std::move(stream), true));
+}
+
+RecordingEncoder::RecordingEncoder(AudioClipPtr clip, std::shared_ptr<Stream> stream, bool finished)
+    : clip_(std::move(clip)), stream_(std::move(stream)), finished_(finished) {}
 
 RecordingEncoder::~RecordingEncoder() = default;
 
@@ -105,7 +134,15 @@ void RecordingEncoder::take(std::span<const float> samples) {
 
 void RecordingEncoder::close() {
   if (closed_) return;
-  hand(clip_->frames());
+  if (finished_) {
+    const auto channels = std::size_t(clip_->channels);
+    stream_->rest = clip_;
+    stream_->restFrom = handed_ * channels;
+    stream_->restTo = clip_->frames() * channels;
+    handed_ = clip_->frames();
+  } else {
+    hand(clip_->frames());
+  }
   closed_ = true;
   WavToMp3::AnnounceWavImage(*clip_);
 }

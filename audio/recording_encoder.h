@@ -29,6 +29,11 @@ class RecordingEncoder {
   // Null, with the reason, when the clip's format cannot be encoded.
   static std::unique_ptr<RecordingEncoder> open(Background& background, AudioClipPtr clip,
                                                 int bitRate, std::string* error);
+  // For a clip that no capture writes any more (a second save, or a capture that has ended):
+  // the work reads it a block at a time as it encodes, so that a save of an hour's clip holds
+  // neither a frame nor the hour's samples.
+  static std::unique_ptr<RecordingEncoder> openFinished(Background& background, AudioClipPtr clip,
+                                                        int bitRate, std::string* error);
   ~RecordingEncoder();
   RecordingEncoder(const RecordingEncoder&) = delete;
   RecordingEncoder& operator=(const RecordingEncoder&) = delete;
@@ -47,13 +52,16 @@ class RecordingEncoder {
 
  private:
   struct Stream;
-  RecordingEncoder(AudioClipPtr clip, std::shared_ptr<Stream> stream);
+  static std::shared_ptr<Stream> openStream(Background& background, const AudioClipPtr& clip,
+                                            int bitRate, std::string* error);
+  RecordingEncoder(AudioClipPtr clip, std::shared_ptr<Stream> stream, bool finished);
   void hand(std::size_t toFrame);
 
   AudioClipPtr clip_;
   std::shared_ptr<Stream> stream_;
   std::size_t handed_ = 0;  // frames given to the encoder so far
   bool closed_ = false;
+  bool finished_ = false;  // the work may read the clip itself
 };
 
 // The saves of one recording manager, written one after the other in the order they were

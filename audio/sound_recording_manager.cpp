@@ -196,8 +196,11 @@ SoundRecordingManager::Save SoundRecordingManager::saveRecording(int session) {
   passing_ = nullptr;
   if (encoder_ && encoder_->clip() == clip) encoder = std::move(encoder_);
   std::string error;
-  if (!encoder)
+  // An ended capture is written no more: the work reads it as it encodes.
+  if (!encoder && recorder_->recording())
     encoder = RecordingEncoder::open(*runtime().platform().background, clip, recordingBitRate, &error);
+  else if (!encoder)
+    encoder = RecordingEncoder::openFinished(*runtime().platform().background, clip, recordingBitRate, &error);
   if (!encoder) return notSaved("The recording could not be saved as " + name + ": " + error);
   Save save;
   std::shared_ptr<PendingTranscript> transcript;

@@ -22,6 +22,7 @@
 #include <malloc.h>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -126,6 +127,7 @@ struct Figures {
   double restMb = 0;        // resident once the app has started, before any practice
   double beforeMb = 0;      // resident before the practice
   double peakMb = 0;        // resident at the peak, from the practice's start to its upload
+  double secondSave = 0;    // seconds: the longest frame while the same recording is saved again
 };
 
 class Practice {
@@ -190,6 +192,14 @@ class Practice {
     std::string text = app_.h.http().requestsTo(kUpload).back().field("audiotext");
     for (char c : text) out.words += c == ' ' || c == '\n';
     frames(2.0, 0);  // the saved list's check
+    // The trainee saves the same recording again: it is encoded whole from the clip.
+    auto& manager = app_.h.component<SoundRecordingManager>("EventSystem");
+    std::optional<SharedCompletion<Result<SavedRecording>>> again;
+    out.secondSave = frame([&] { again = manager.saveRecording(0).file; });
+    for (auto start = Clock::now(); !again->done();) {
+      out.secondSave = std::max(out.secondSave, frame({}));
+      if (since(start) > seconds) throw std::runtime_error("the second save did not end");
+    }
     return out;
   }
 
@@ -257,9 +267,9 @@ int main(int argc, char** argv) {
   std::printf("save to upload of a non-VR practice (recording paced at %.1f x real time; the capture's\n"
               "older blocks %s)\n",
               pace, inMemory ? "kept in memory" : "moved to a scratch file");
-  std::printf("  %-30s %8s %12s %14s %7s %9s %9s %9s %11s %10s %9s\n", "path", "length",
+  std::printf("  %-30s %8s %12s %14s %7s %9s %9s %9s %11s %10s %9s %12s\n", "path", "length",
               "save->upload", "longest frame", "words", "at rest", "before", "peak", "over before",
-              "over rest", "per s");
+              "over rest", "per s", "saved again");
   Practice practice;
   if (inMemory) practice.keepCaptureInMemory();
   practice.run(8, 0, false);  // the model loads at the first transcription; not in the figures
@@ -269,15 +279,17 @@ int main(int argc, char** argv) {
       // Transcribed after the save, nothing happens while it records, so the recording may
       // run as fast as the loop goes; transcribed while it records, no faster than the pace.
       Figures f = practice.run(seconds, streamed ? pace : 0, streamed);
-      std::printf("  %-30s %6.0f s %10.2f s %11.1f ms %7zu %6.0f MB %6.0f MB %6.0f MB %8.0f MB %7.0f MB %6.3f MB\n",
+      std::printf("  %-30s %6.0f s %10.2f s %11.1f ms %7zu %6.0f MB %6.0f MB %6.0f MB %8.0f MB %7.0f MB %6.3f MB %9.1f ms\n",
                   streamed ? "transcribed while it records" : "transcribed after the save", seconds,
                   f.saveToUpload, f.longestFrame * 1000, f.words, f.restMb, f.beforeMb, f.peakMb,
-                  f.peakMb - f.beforeMb, f.peakMb - f.restMb, (f.peakMb - f.beforeMb) / seconds);
+                  f.peakMb - f.beforeMb, f.peakMb - f.restMb, (f.peakMb - f.beforeMb) / seconds,
+                  f.secondSave * 1000);
       std::fflush(stdout);
     }
   }
-  std::printf("targets: under 2 s for 300 s; no frame over 16 ms; a 900 s practice's peak at most\n"
-              "150 MB above the app at rest (the raw capture alone is 0.09 MB a second as 16-bit);\n"
+  std::printf("targets: under 2 s for 300 s; no frame over 16 ms, also when saved again; a 900 s\n"
+              "practice's peak at most 150 MB above the app at rest (the raw capture alone is\n"
+              "0.09 MB a second as 16-bit);\n"
               "at rest: the app started, before its first practice loads the recogniser's model\n");
   return 0;
 }
