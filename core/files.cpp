@@ -27,6 +27,7 @@ std::optional<std::vector<std::uint8_t>> readWholeFile(const std::filesystem::pa
   in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
   bytes.resize(std::size_t(in.gcount()));
   if (in) bytes.insert(bytes.end(), std::istreambuf_iterator<char>(in), {});
+  if (in.bad()) return std::nullopt;
   return bytes;
 }
 

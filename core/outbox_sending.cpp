@@ -115,7 +115,7 @@ bool uploadNotDelivered(const Reply& reply) {
 Completion<UploadFile> readForUpload(Runtime& runtime, std::filesystem::path file) {
   return offTheFrame<UploadFile>(*runtime.platform().background, [file = std::move(file)] {
     UploadFile read{readWholeFile(file)};
-    if (read.bytes) read.checksum = fnv1a64(*read.bytes);
+    read.checksum = fnv1a64(read.bytes ? *read.bytes : Bytes{});
     return read;
   });
 }

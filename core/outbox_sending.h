@@ -62,7 +62,7 @@ class Outbox {
 bool uploadNotDelivered(const Reply& reply);
 
 // A file read off the frame for an upload, with the fnv1a64 checksum of its bytes (the one
-// nameUpload takes); nothing when it cannot be read.
+// nameUpload takes); no bytes when it cannot be read, and the checksum of none.
 struct UploadFile {
   std::optional<Bytes> bytes;
   std::uint64_t checksum = 0;

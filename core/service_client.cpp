@@ -3,8 +3,8 @@
 #include "core/url_origin.h"
 
 #include <fstream>
-#include <iterator>
 
+#include "core/files.h"
 #include "core/form_encoding.h"
 #include "core/image_decoding.h"
 #include "core/tls_trust.h"
@@ -228,8 +228,8 @@ HttpResponse ServiceClient::readLocalFile(const HttpRequest& request,
   auto folder = std::filesystem::weakly_canonical(dataFolder, ec);
   if (ec || dataFolder.empty() || !given.is_absolute() || !isInside(path, folder))
     return refused("Not served: " + url + " is outside the app's data folder");
-  std::ifstream in(path, std::ios::binary);
-  if (!std::filesystem::is_regular_file(path, ec) || !in) return refused("Cannot open " + path.string());
+  if (!std::filesystem::is_regular_file(path, ec) || !std::ifstream(path))
+    return refused("Cannot open " + path.string());
   HttpResponse response;
   if (auto bytes = std::filesystem::file_size(path, ec); !ec && bytes > request.maxReplyBytes) {
     response.tooLarge = true;
@@ -242,8 +242,9 @@ HttpResponse ServiceClient::readLocalFile(const HttpRequest& request,
     response.status = 200;
     return response;
   }
-  response.body.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (in.bad()) return refused("Cannot read " + path.string());
+  auto bytes = readWholeFile(path);
+  if (!bytes) return refused("Cannot read " + path.string());
+  response.body = std::move(*bytes);
   response.replied = true;
   response.status = 200;
   return response;

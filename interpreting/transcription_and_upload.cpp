@@ -55,10 +55,7 @@ Step<RecordingPart> readRecordingPart(Component& c) {
   // Named before the await: temporaries inside a co_await expression are not safe with GCC 12.
   auto reading = readForUpload(c.runtime(), recordingPath(c));
   UploadFile read = co_await reading;
-  if (!read.bytes) {
-    log::error("The recording " + name + " could not be read for its upload");
-    read.checksum = recordingChecksum(Bytes{});
-  }
+  if (!read.bytes) log::error("The recording " + name + " could not be read for its upload");
   co_return RecordingPart{FilePart{"audio", name, read.bytes ? std::move(*read.bytes) : Bytes{}},
                           read.checksum};
 }
